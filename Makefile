@@ -1,0 +1,39 @@
+# The two commands a new machine needs: `make run` and `make test`. Both
+# install what is missing, configure and build first.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+INTEROP := tests/interop
+
+.PHONY: all deps configure build run test bench interop-deps clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/shell/toks
+
+# The independent Guitar Pro reader the tests check our files with.
+interop-deps: deps
+	@if [ ! -f $(INTEROP)/node_modules/.toks-stamp ] || \
+	    [ $(INTEROP)/package-lock.json -nt $(INTEROP)/node_modules/.toks-stamp ]; then \
+	    cd $(INTEROP) && npm ci --no-audit --no-fund --loglevel=error && \
+	    touch node_modules/.toks-stamp; \
+	fi
+
+test: build interop-deps
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	scripts/run-benchmarks $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

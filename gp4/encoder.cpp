@@ -1,0 +1,74 @@
+#include "gp4/encoder.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "riffs/notation.h"
+
+namespace gp4 {
+namespace {
+
+constexpr int kBeatFlagsNone = 0;
+// Bits 3, 2 and 1: strings 4, 5 and 6. A reader takes the note records in
+// string order from the highest string down, so the root comes last.
+constexpr int kStringsFourToSix = 14;
+constexpr int kNoteHasTypeAndFret = 32;
+constexpr int kNormalNote = 1;
+// The D and A strings are tuned a fifth above the string below, so two frets
+// up on each gives the octave and the fifth of the root on the low E string.
+constexpr int kOctaveAndFifthOffset = 2;
+
+void appendInt32(std::vector<std::string>& items, std::int64_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) {
+        items.push_back(std::to_string((bits >> shift) & 0xFFu));
+    }
+}
+
+void appendNote(std::vector<std::string>& items, std::int32_t fret) {
+    items.push_back(std::to_string(kNoteHasTypeAndFret));
+    items.push_back(std::to_string(kNormalNote));
+    items.push_back(std::to_string(fret));
+}
+
+void appendBeat(std::vector<std::string>& items, const std::string& token) {
+    const std::int32_t fret = riffs::NoteToFret(token);
+    items.push_back(std::to_string(kBeatFlagsNone));
+    items.push_back(std::to_string(riffs::DurationToCode(token)));
+    items.push_back(std::to_string(kStringsFourToSix));
+    appendNote(items, fret + kOctaveAndFifthOffset);  // string 4: the octave
+    appendNote(items, fret + kOctaveAndFifthOffset);  // string 5: the fifth
+    appendNote(items, fret);                          // string 6: the root
+}
+
+}  // namespace
+
+std::vector<std::string> EncodeRiffLine(std::string_view line) {
+    const auto blanks = std::count(line.begin(), line.end(), ' ');
+    const std::int64_t beats = blanks > 0 ? blanks - 1 : 0;
+
+    std::vector<std::string> items;
+    items.reserve(4 + static_cast<std::size_t>(beats) * kItemsPerBeat);
+    appendInt32(items, beats);
+
+    // Each blank after the first closes the token collected since the blank
+    // before it, so a line of b blanks gives exactly b - 1 beats.
+    bool inTokens = false;
+    std::string token;
+    for (const char c : line) {
+        if (c == ' ' && inTokens) {
+            appendBeat(items, token);
+            token.clear();
+            inTokens = false;
+        }
+        if (inTokens) {
+            token += c;
+        }
+        if (c == ' ' && !inTokens) {
+            inTokens = true;
+        }
+    }
+    return items;
+}
+
+}  // namespace gp4

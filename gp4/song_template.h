@@ -1,0 +1,25 @@
+// The fixed parts of every song file TOKS writes: a Guitar Pro 4.06 song of
+// one six-string guitar track and three measures in 32/4, of which only the
+// first measure (the riff) differs from file to file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gp4 {
+
+inline constexpr std::size_t kHeaderSize = 1010;
+inline constexpr std::size_t kTrailerSize = 16;
+
+// Everything from the version string through the definition of track 1.
+const std::vector<std::uint8_t>& HeaderTemplate();
+
+// Measures 2 and 3 of track 1: one empty whole beat, then one empty eighth.
+const std::vector<std::uint8_t>& Trailer();
+
+// Bytes as the byte items the File window lists: bytes above 127 as their
+// signed reading (216 becomes "-40"), the others as they are.
+std::vector<std::string> StoredItems(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace gp4

@@ -1,0 +1,60 @@
+// Drawing riffs from the pseudo-random source and writing them as riff lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "riffs/random.h"
+
+namespace riffs {
+
+inline constexpr int kMinNotes = 1;
+inline constexpr int kMaxNotes = 8;
+
+// How many values each note's name and duration draw: the name keeps the last
+// of them, the duration sums them all.
+inline constexpr int kDrawsPerChoice = 257;
+
+// Draws riffs one after another the way one run of the generate command does:
+// each riff reseeds the source, and the duration sum carries its remainder
+// from note to note and from riff to riff.
+class RiffGenerator {
+public:
+    explicit RiffGenerator(RandomSource& source) : source_(source) {}
+
+    // The notes text of one riff of `notes` notes after reseeding with `seed`:
+    // every token followed by one blank, e.g. "E(1/8) F#(1) ".
+    std::string DrawRiff(std::uint32_t seed, int notes);
+
+    // The remainder carried into the next note, 0 to 3.
+    std::int32_t DurationSum() const { return durationSum_; }
+
+private:
+    std::string_view DrawNoteName();
+    std::string_view DrawDurationToken();
+
+    RandomSource& source_;
+    std::int32_t durationSum_ = 0;
+};
+
+// "Riff" + number + ": " + notes text.
+std::string RiffLine(std::int32_t number, std::string_view notes);
+
+// The riff lines of a whole run whose clock read firstSeed, firstSeed + 1, ...
+// at the successive riffs (seeds wrap around at 2^32), numbered from
+// firstNumber. Uses its own source, so it leaves the shared one alone.
+std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
+                                           std::int32_t firstNumber);
+
+// The riff count typed into the count field: digits only, leading zeros
+// allowed.
+struct RiffCount {
+    enum class Status { Ok, Empty, NotDigits };
+    Status status = Status::Empty;
+    int value = 0;
+};
+RiffCount ParseRiffCount(std::string_view text);
+
+}  // namespace riffs
