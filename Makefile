@@ -30,7 +30,7 @@ interop-deps: deps
 	fi
 
 test: build interop-deps
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	scripts/run-benchmarks $(BUILD)

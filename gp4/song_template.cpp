@@ -39,7 +39,8 @@ constexpr std::uint8_t kTimeDenominator = 4;
 // "Дорожка 1" (track 1) in Windows-1251.
 constexpr std::string_view kTrackName = "\xC4\xEE\xF0\xEE\xE6\xEA\xE0 1";
 constexpr std::size_t kTrackNameFieldWidth = 40;
-constexpr std::array<std::int32_t, 7> kStandardTuning = {64, 59, 55, 50, 45, 40, -1};  // E4..E2, no 7th
+constexpr std::array<std::int32_t, 7> kStandardTuning = {64, 59, 55, 50,
+                                                         45, 40, -1};  // E4..E2, no 7th
 constexpr std::int32_t kTrackPort = 1;
 constexpr std::int32_t kTrackChannel = 1;
 constexpr std::int32_t kTrackEffectsChannel = 2;

@@ -13,8 +13,8 @@ namespace riffs {
 
 // The twelve note names, chromatically upward from E, sharps only. The index
 // of a name is the fret at which the note lies on the lowest string.
-inline constexpr std::array<std::string_view, 12> kNoteNames = {
-    "E", "F", "F#", "G", "G#", "A", "A#", "B", "C", "C#", "D", "D#"};
+inline constexpr std::array<std::string_view, 12> kNoteNames = {"E",  "F", "F#", "G",  "G#", "A",
+                                                                "A#", "B", "C",  "C#", "D",  "D#"};
 
 // The durations as the generator writes them, longest first, and the bare
 // texts between their parentheses that DurationToCode compares. The two

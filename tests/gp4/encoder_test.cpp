@@ -24,6 +24,10 @@ struct EncodingCase {
     std::string items;  // the whole beat block, blank-separated
 };
 
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Encoding : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(Encoding, GivesTheBeatBlockAndAFileOfMatchingLength) {
@@ -49,11 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"one note", "Riff1: C(1/8) ", "1 0 0 0 0 1 14 32 1 10 32 1 10 32 1 8"},
         EncodingCase{"no final blank loses the last token", "Riff1: E(1/4) F(1/4)",
                      "1 0 0 0 0 0 14 32 1 2 32 1 2 32 1 0"},
-        EncodingCase{"two adjacent blanks give an empty sixteenth on G#",
-                     "Riff1: E(1/4)  ",
+        EncodingCase{"two adjacent blanks give an empty sixteenth on G#", "Riff1: E(1/4)  ",
                      "2 0 0 0 0 0 14 32 1 2 32 1 2 32 1 0 0 2 14 32 1 18 32 1 18 32 1 16"},
-        EncodingCase{"a line without blanks gives an empty measure", "Riff1:E(1/4)",
-                     "0 0 0 0"},
+        EncodingCase{"a line without blanks gives an empty measure", "Riff1:E(1/4)", "0 0 0 0"},
         EncodingCase{"only the riff name", "Riff1: ", "0 0 0 0"}),
     [](const testing::TestParamInfo<EncodingCase>& info) { return std::to_string(info.index); });
 
@@ -84,8 +86,8 @@ TEST(SongFile, IsHeaderThenBeatBlockThenTrailer) {
     const std::string line = "Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ";
     const auto bytes = gp4::SongFileBytes(line);
     ASSERT_EQ(bytes.size(), 1078u);
-    EXPECT_TRUE(std::equal(gp4::HeaderTemplate().begin(), gp4::HeaderTemplate().end(),
-                           bytes.begin()));
+    EXPECT_TRUE(
+        std::equal(gp4::HeaderTemplate().begin(), gp4::HeaderTemplate().end(), bytes.begin()));
     EXPECT_TRUE(std::equal(gp4::Trailer().begin(), gp4::Trailer().end(), bytes.end() - 16));
     EXPECT_EQ(bytes[1010 + 4 + 12 * 2 + 1], 254);  // the whole note
     EXPECT_EQ(bytes[1010 + 4 + 12 * 3 + 1], 255);  // the half note
@@ -96,9 +98,9 @@ TEST(ByteItems, WriteTheLowEightBits) {
         std::string item;
         int byte;
     };
-    for (const Case& c : {Case{"-2", 254}, Case{"254", 254}, Case{"-1", 255}, Case{"-40", 216},
-                          Case{"216", 216}, Case{"256", 0}, Case{"0", 0}, Case{"120", 120},
-                          Case{"-256", 0}, Case{"-129", 127}}) {
+    for (const Case& c :
+         {Case{"-2", 254}, Case{"254", 254}, Case{"-1", 255}, Case{"-40", 216}, Case{"216", 216},
+          Case{"256", 0}, Case{"0", 0}, Case{"120", 120}, Case{"-256", 0}, Case{"-129", 127}}) {
         EXPECT_EQ(gp4::ByteOfItem(c.item), c.byte) << c.item;
     }
 }

@@ -57,9 +57,9 @@ TEST(SongTemplate, HoldsWhatReadersLookFor) {
     EXPECT_EQ(std::string(header.begin() + 1, header.begin() + 25), "FICHIER GUITAR PRO v4.06");
     EXPECT_EQ(std::vector<std::uint8_t>(header.begin() + 25, header.begin() + 31),
               (std::vector<std::uint8_t>{71, 0, 216, 251, 18, 0}));
-    EXPECT_EQ(Int32At(header, 120), 120);  // tempo
-    EXPECT_EQ(Int32At(header, 897), 3);    // measures
-    EXPECT_EQ(Int32At(header, 901), 1);    // tracks
+    EXPECT_EQ(Int32At(header, 120), 120);         // tempo
+    EXPECT_EQ(Int32At(header, 897), 3);           // measures
+    EXPECT_EQ(Int32At(header, 901), 1);           // tracks
     EXPECT_EQ(Int32At(header, 958 + 5 * 4), 40);  // lowest string E2
     EXPECT_EQ(Int32At(header, 998), 24);          // frets
     EXPECT_EQ(std::vector<std::uint8_t>(header.end() - 4, header.end()),
@@ -70,9 +70,7 @@ TEST(SongTemplate, ChannelRecordsFollowTheInstrumentRule) {
     const auto& header = gp4::HeaderTemplate();
     for (int record = 1; record <= 64; ++record) {
         const std::size_t offset = 129 + 12 * static_cast<std::size_t>(record - 1);
-        const int expected = (record == 1 || record == 2) ? 29
-                             : (record % 16 == 10)       ? 0
-                                                         : 25;
+        const int expected = (record == 1 || record == 2) ? 29 : (record % 16 == 10) ? 0 : 25;
         EXPECT_EQ(Int32At(header, offset), expected) << "record " << record;
         EXPECT_EQ(header[offset + 4], 13) << "volume of record " << record;
         EXPECT_EQ(header[offset + 5], 8) << "balance of record " << record;

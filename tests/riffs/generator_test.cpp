@@ -18,11 +18,13 @@ TEST(RiffGenerator, FirstTokensAfterSeedZeroMeetTheCheckValue) {
 }
 
 TEST(RiffGenerator, RiffLinesHaveTheWrittenFormForEveryNoteCount) {
-    const std::regex form(R"(Riff[1-9][0-9]*: ((E|F|F#|G|G#|A|A#|B|C|C#|D|D#)\((1|1/2|1/4|1/8)\) )+)");
+    const std::regex form(
+        R"(Riff[1-9][0-9]*: ((E|F|F#|G|G#|A|A#|B|C|C#|D|D#)\((1|1/2|1/4|1/8)\) )+)");
     riffs::RandomSource source;
     riffs::RiffGenerator generator(source);
     for (int notes = riffs::kMinNotes; notes <= riffs::kMaxNotes; ++notes) {
-        const std::string line = riffs::RiffLine(notes * 7, generator.DrawRiff(1700000000u + notes, notes));
+        const std::string line =
+            riffs::RiffLine(notes * 7, generator.DrawRiff(1700000000u + notes, notes));
         EXPECT_TRUE(std::regex_match(line, form)) << line;
         EXPECT_EQ(std::count(line.begin(), line.end(), ' '), notes + 1) << line;
         EXPECT_EQ(line.back(), ' ');
@@ -73,8 +75,8 @@ TEST(RiffGenerator, BatchSeedsWrapAroundAtTwoToThe32) {
 // percents. 24 000 notes keep the standard error near 0.3 %.
 TEST(RiffGenerator, NamesAndDurationsFollowTheirOdds) {
     const std::map<std::string, double> nameOdds = {
-        {"E", 25.30}, {"F", 15.95}, {"F#", 12.24}, {"G", 9.70}, {"G#", 7.93}, {"A", 6.67},
-        {"A#", 5.62}, {"B", 4.73},  {"C", 3.94},   {"C#", 3.25}, {"D", 2.62}, {"D#", 2.05}};
+        {"E", 25.30}, {"F", 15.95}, {"F#", 12.24}, {"G", 9.70},  {"G#", 7.93}, {"A", 6.67},
+        {"A#", 5.62}, {"B", 4.73},  {"C", 3.94},   {"C#", 3.25}, {"D", 2.62},  {"D#", 2.05}};
     constexpr double kTolerancePercent = 1.2;
 
     std::map<std::string, int> names;
@@ -109,12 +111,12 @@ TEST(RiffCount, AcceptsDigitsOnly) {
         Status status;
         int value;
     };
-    for (const Case& c : {Case{"", Status::Empty, 0}, Case{"8", Status::Ok, 8},
-                          Case{"05", Status::Ok, 5}, Case{"00", Status::Ok, 0},
-                          Case{"99", Status::Ok, 99}, Case{"a5", Status::NotDigits, 0},
-                          Case{"5a", Status::NotDigits, 0}, Case{" 5", Status::NotDigits, 0},
-                          Case{"-1", Status::NotDigits, 0}, Case{"+1", Status::NotDigits, 0},
-                          Case{"\xD0\x96", Status::NotDigits, 0}}) {
+    for (const Case& c :
+         {Case{"", Status::Empty, 0}, Case{"8", Status::Ok, 8}, Case{"05", Status::Ok, 5},
+          Case{"00", Status::Ok, 0}, Case{"99", Status::Ok, 99}, Case{"a5", Status::NotDigits, 0},
+          Case{"5a", Status::NotDigits, 0}, Case{" 5", Status::NotDigits, 0},
+          Case{"-1", Status::NotDigits, 0}, Case{"+1", Status::NotDigits, 0},
+          Case{"\xD0\x96", Status::NotDigits, 0}}) {
         const riffs::RiffCount count = riffs::ParseRiffCount(c.text);
         EXPECT_EQ(count.status, c.status) << c.text;
         EXPECT_EQ(count.value, c.value) << c.text;

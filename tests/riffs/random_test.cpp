@@ -11,8 +11,8 @@ TEST(RandomSource, MeetsTheCheckValuesAfterSeeding) {
         std::uint32_t seed;
         std::array<std::int32_t, 3> values;
     };
-    for (const Case& c : {Case{0, {346, 13854878, 1621890440}},
-                          Case{1, {1410184549, 672584604, 1915668986}}}) {
+    for (const Case& c :
+         {Case{0, {346, 13854878, 1621890440}}, Case{1, {1410184549, 672584604, 1915668986}}}) {
         riffs::RandomSource source;
         source.SeedRandom(c.seed);
         for (const std::int32_t expected : c.values) {

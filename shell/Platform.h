@@ -1,0 +1,46 @@
+// The few things the windows need that block, open modal windows or read the
+// outside world. The program uses QtPlatform; tests put in a fake that answers
+// at once, so the commands can be driven headless.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // A modal message with an OK button; returns when the user closes it.
+    virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
+
+    // The standard error box: critical icon, OK button.
+    virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
+
+    // The save-file dialog, starting at `fileName`; nothing when cancelled.
+    virtual std::optional<QString> RunSaveDialog(QWidget* parent, const QString& fileName) = 0;
+
+    // Blocks for the given time while the windows keep painting; user input
+    // waits until DiscardPendingInput or the event loop takes it.
+    virtual void Wait(int milliseconds) = 0;
+
+    // Lets the input that arrived during Wait reach the windows now, while the
+    // caller still has them disabled, so that none of it acts later.
+    virtual void DiscardPendingInput() = 0;
+
+    // Whole seconds since 1 January 1970 UTC.
+    virtual std::int64_t NowSeconds() = 0;
+};
+
+class QtPlatform final : public Platform {
+public:
+    void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+    std::optional<QString> RunSaveDialog(QWidget* parent, const QString& fileName) override;
+    void Wait(int milliseconds) override;
+    void DiscardPendingInput() override;
+    std::int64_t NowSeconds() override;
+};

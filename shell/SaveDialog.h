@@ -1,0 +1,23 @@
+// A save-file dialog that remembers the name the user confirmed, like the
+// dialogs of classic form libraries: Execute runs it, FileName keeps the
+// choice for whoever needs it afterwards.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+class TSaveDialog {
+public:
+    explicit TSaveDialog(QWidget* owner) : owner_(owner) {}
+
+    // Runs the dialog modally; true when the user confirmed a name, which is
+    // then in FileName. A cancel leaves FileName as it was.
+    bool Execute();
+
+    QString FileName;
+    QString Filter;
+
+private:
+    QWidget* owner_;
+};

@@ -1,0 +1,251 @@
+#include "shell/Unit1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "gp4/encoder.h"
+#include "riffs/generator.h"
+#include "riffs/notation.h"
+#include "shell/Application.h"
+#include "shell/FormStyle.h"
+#include "shell/SaveDialog.h"
+#include "shell/SaveReport.h"
+#include "shell/ScopeExit.h"
+#include "shell/Unit2.h"
+#include "shell/Unit3.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 649;
+constexpr int kClientHeight = 265;
+constexpr int kCountFieldMaxLength = 2;
+constexpr int kMillisecondsPerRiff = 1000;
+
+}  // namespace
+
+TForm1::TForm1() {
+    setWindowTitle(QStringLiteral("ТОКС (ver1.00) - Генератор *ых гитарных риффов."));
+    // A dialog border: fixed size, a close button and no minimise or maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    ApplyDialogFont(this);
+
+    // Controls in the order the layout creates them.
+    Label1 = MakeLabel(this, QStringLiteral("Количетсво нот:"), 8, 8, 82, 13);
+    Label2 = MakeLabel(this, QStringLiteral("Кол-во раз:"), 8, 64, 58, 13);
+    Label3 = MakeLabel(this, QStringLiteral("Прим.1(раз) ->1(сек)"), 8, 80, 103, 13);
+    Button1 = MakeButton(this, QStringLiteral("Сгенерить"), 8, 96, 105, 25);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setEditable(false);
+    for (int notes = riffs::kMinNotes; notes <= riffs::kMaxNotes; ++notes) {
+        ComboBox1->addItem(QString::number(notes));
+    }
+    ComboBox1->setCurrentIndex(7);
+    Place(ComboBox1, 8, 24, 105, 21);
+
+    Button2 = MakeButton(this, QStringLiteral("Очистить"), 128, 8, 121, 25);
+    Button3 = MakeButton(this, QStringLiteral("Сохранить рифф(ы)"), 8, 128, 105, 25);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBox1->setSortingEnabled(false);
+    ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListBox1->setUniformItemSizes(true);
+    Place(ListBox1, 128, 40, 513, 217);
+
+    Edit1 = new QLineEdit(QStringLiteral("8"), this);
+    Edit1->setMaxLength(kCountFieldMaxLength);
+    Place(Edit1, 72, 56, 41, 21);
+
+    Button4 = MakeButton(this, QStringLiteral("Выделить все"), 256, 8, 121, 25);
+    Button5 = MakeButton(this, QStringLiteral("Снять выделениевсе"), 384, 8, 121, 25);
+
+    SaveDialog1 = new TSaveDialog(this);
+
+    SetTabOrder();
+    WireEvents();
+}
+
+TForm1::~TForm1() {
+    delete SaveDialog1;
+}
+
+void TForm1::SetTabOrder() {
+    QWidget* const order[] = {Button1,  ComboBox1, Button2, Button3,
+                              ListBox1, Edit1,     Button4, Button5};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    Button1->setFocus();
+}
+
+void TForm1::WireEvents() {
+    auto wire = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button, handler] { Application->Guard([&] { (this->*handler)(button); }); });
+    };
+    wire(Button1, &TForm1::Button1Click);
+    wire(Button2, &TForm1::Button2Click);
+    wire(Button3, &TForm1::Button3Click);
+    wire(Button4, &TForm1::Button4Click);
+    wire(Button5, &TForm1::Button5Click);
+    Edit1->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (!keyEvent->isAutoRepeat()) {
+            auto key = static_cast<std::uint16_t>(keyEvent->nativeVirtualKey());
+            const Qt::KeyboardModifiers shift = keyEvent->modifiers();
+            Application->Guard([&] { Edit1KeyUp(Edit1, key, shift); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        CenterOnScreen(this);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A close asked for while riffs are being made is carried out once the
+    // run is over, so the run never loses its window halfway.
+    if (generating_) {
+        closeAfterGenerating_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::ShowMessage(const QString& text) {
+    Application->Services().ShowMessage(this, Application->Title(), text);
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/) {
+    RiffNumber = 1;
+}
+
+void TForm1::Button1Click(QObject* /*Sender*/) {
+    const riffs::RiffCount count = riffs::ParseRiffCount(Edit1->text().toStdString());
+    if (count.status == riffs::RiffCount::Status::Empty) {
+        ShowMessage(QStringLiteral("Укажите кол-во риффов."));
+        return;
+    }
+    if (count.status == riffs::RiffCount::Status::NotDigits) {
+        ShowMessage(QStringLiteral("Неправильный формат данных <кол-во риффов>."));
+        return;
+    }
+
+    Platform& platform = Application->Services();
+    generating_ = true;
+    setEnabled(false);
+    Form2->ShowOver(this);
+    const ScopeExit restore([&] {
+        // Clicks and keys that arrived during the run reach the still
+        // disabled window now and are dropped there.
+        platform.DiscardPendingInput();
+        setEnabled(true);
+        Form2->hide();
+        generating_ = false;
+        if (closeAfterGenerating_) {
+            closeAfterGenerating_ = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+    });
+
+    Form2->ProgressBar1->SetMin(0);
+    Form2->ProgressBar1->SetMax(count.value - 1);
+
+    const int notes = ComboBox1->currentText().toInt();
+    riffs::RiffGenerator generator(riffs::SharedRandomSource());
+    for (int i = 1; i <= count.value; ++i) {
+        const auto seed = static_cast<std::uint32_t>(platform.NowSeconds());
+        const std::string line = riffs::RiffLine(RiffNumber, generator.DrawRiff(seed, notes));
+        ListBox1->addItem(QString::fromStdString(line));
+        ListBox1->scrollToBottom();
+        ++RiffNumber;
+        platform.Wait(kMillisecondsPerRiff);
+        Form2->ProgressBar1->SetPosition(i - 1);
+    }
+}
+
+void TForm1::Button2Click(QObject* /*Sender*/) {
+    ListBox1->clear();
+    RiffNumber = 1;
+}
+
+void TForm1::Button3Click(QObject* /*Sender*/) {
+    if (ListBox1->count() == 0) {
+        ShowMessage(QStringLiteral("Нет риффов."));
+        return;
+    }
+    if (ListBox1->selectedItems().isEmpty()) {
+        ShowMessage(QStringLiteral("Нет выбранных риффов."));
+        return;
+    }
+    if (!SaveDialog1->Execute()) {
+        return;
+    }
+
+    Form3->FailedWrites.clear();
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        const QListWidgetItem* item = ListBox1->item(row);
+        if (!item->isSelected()) {
+            continue;
+        }
+        const std::string line = item->text().toStdString();
+        Form3->SetBetweenItems(gp4::EncodeRiffLine(line));
+        CurrentRiffName = QString::fromStdString(riffs::RiffNameOf(line));
+        Form3->Button1Click(Form2);
+    }
+
+    // Every riff that could be saved was; say which could not, and why.
+    if (!Form3->FailedWrites.empty()) {
+        ShowMessage(SaveFailureReport(Form3->FailedWrites));
+    }
+}
+
+void TForm1::Button4Click(QObject* /*Sender*/) {
+    ListBox1->selectAll();
+}
+
+void TForm1::Button5Click(QObject* /*Sender*/) {
+    if (ListBox1->count() == 0) {
+        return;
+    }
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        ListBox1->item(row)->setSelected(false);
+    }
+}
+
+void TForm1::Edit1KeyUp(QObject* /*Sender*/, std::uint16_t& /*Key*/,
+                        Qt::KeyboardModifiers /*Shift*/) {
+    const QString text = Edit1->text();
+    if (text.isEmpty()) {
+        return;
+    }
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            digits += c;
+        }
+    }
+    if (digits != text) {
+        Edit1->setText(digits);
+    }
+}

@@ -1,0 +1,67 @@
+// The Main window: the note count and riff count, the riff list, and the
+// generate, clear, select, deselect and save commands.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TSaveDialog;
+
+class TForm1 : public QWidget {
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // Controls, created and destroyed with the window.
+    QPushButton* Button1;
+    QLabel* Label1;
+    QComboBox* ComboBox1;
+    QLabel* Label2;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QListWidget* ListBox1;
+    QLineEdit* Edit1;
+    QLabel* Label3;
+    TSaveDialog* SaveDialog1;
+    QPushButton* Button4;
+    QPushButton* Button5;
+
+    // The number of the next riff line.
+    std::int32_t RiffNumber = 0;
+    // The name of the riff being saved; the file writer builds its file name
+    // from it.
+    QString CurrentRiffName;
+
+    void FormCreate(QObject* Sender);
+    void Button1Click(QObject* Sender);  // generate
+    void Button2Click(QObject* Sender);  // clear
+    void Button3Click(QObject* Sender);  // save the selected riffs
+    void Button4Click(QObject* Sender);  // select all
+    void Button5Click(QObject* Sender);  // deselect all
+    void Edit1KeyUp(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+
+    // True while the generate command runs.
+    bool IsGenerating() const { return generating_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowMessage(const QString& text);
+    void WireEvents();
+    void SetTabOrder();
+
+    bool generating_ = false;
+    bool closeAfterGenerating_ = false;
+    bool centred_ = false;
+};
+
+extern TForm1* Form1;

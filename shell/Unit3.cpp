@@ -1,0 +1,122 @@
+#include "shell/Unit3.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "gp4/byte_items.h"
+#include "gp4/file_writer.h"
+#include "gp4/song_template.h"
+#include "shell/FormStyle.h"
+#include "shell/SaveDialog.h"
+#include "shell/Unit1.h"
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+QListWidget* MakeByteList(QWidget* window, int left, const std::vector<std::string>& items) {
+    auto* list = new QListWidget(window);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(false);  // the order of the items is the order of the bytes
+    list->setUniformItemSizes(true);
+    for (const std::string& item : items) {
+        list->addItem(QString::fromStdString(item));
+    }
+    Place(list, left, 24, 65, 305);
+    return list;
+}
+
+void AppendBytesOf(const QListWidget* list, std::vector<std::uint8_t>& bytes) {
+    for (int row = 0; row < list->count(); ++row) {
+        const QByteArray item = list->item(row)->text().toLatin1();
+        bytes.push_back(gp4::ByteOfItem(std::string_view(item.constData(), item.size())));
+    }
+}
+
+}  // namespace
+
+TForm3::TForm3() {
+    setWindowTitle(QStringLiteral("File"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    ApplyDialogFont(this);
+    setGeometry(226, 121, 544, 375);
+
+    Label1 = MakeLabel(this, QStringLiteral("Start"), 16, 8, 22, 13);
+    Label2 = MakeLabel(this, QStringLiteral("Between"), 88, 8, 42, 13);
+    Label3 = MakeLabel(this, QStringLiteral("End"), 160, 8, 19, 13);
+    Label4 = MakeLabel(this, QStringLiteral("Label4"), 360, 272, 32, 13);
+    Button1 = MakeButton(this, QStringLiteral("Button1"), 272, 24, 75, 25);
+    ListBox1 = MakeByteList(this, 16, gp4::StoredItems(gp4::HeaderTemplate()));
+    ListBox2 = MakeByteList(this, 88, {});
+    ListBox3 = MakeByteList(this, 160, gp4::StoredItems(gp4::Trailer()));
+    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Place(Memo1, 256, 112, 185, 89);
+    Button2 = MakeButton(this, QStringLiteral("Button2"), 256, 224, 75, 25);
+    Button3 = MakeButton(this, QStringLiteral("Button3"), 256, 264, 75, 25);
+
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->Filter = QStringLiteral("gp4|*.gp4");
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(Button3); });
+
+    // Any change to the Start or End list drops the bytes kept for it.
+    for (auto [list, cache] :
+         {std::pair{ListBox1, &startBytes_}, std::pair{ListBox3, &endBytes_}}) {
+        QAbstractItemModel* model = list->model();
+        auto forget = [cache = cache] { cache->reset(); };
+        connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+        connect(model, &QAbstractItemModel::dataChanged, this, forget);
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    }
+}
+
+TForm3::~TForm3() {
+    delete SaveDialog1;
+}
+
+const std::vector<std::uint8_t>& TForm3::CachedBytes(
+    QListWidget* list, std::optional<std::vector<std::uint8_t>>& cache) {
+    if (!cache) {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(static_cast<std::size_t>(list->count()));
+        AppendBytesOf(list, bytes);
+        cache = std::move(bytes);
+    }
+    return *cache;
+}
+
+void TForm3::SetBetweenItems(const std::vector<std::string>& items) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& item : items) {
+        texts.append(QString::fromStdString(item));
+    }
+    ListBox2->clear();
+    ListBox2->addItems(texts);
+}
+
+void TForm3::Button1Click(QObject* /*Sender*/) {
+    const std::filesystem::path chosen(Form1->SaveDialog1->FileName.toStdU16String());
+    const std::filesystem::path target =
+        gp4::TargetPath(chosen, Form1->CurrentRiffName.toStdString());
+
+    const std::vector<std::uint8_t>& start = CachedBytes(ListBox1, startBytes_);
+    const std::vector<std::uint8_t>& end = CachedBytes(ListBox3, endBytes_);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(start.size() + static_cast<std::size_t>(ListBox2->count()) + end.size());
+    bytes.insert(bytes.end(), start.begin(), start.end());
+    AppendBytesOf(ListBox2, bytes);
+    bytes.insert(bytes.end(), end.begin(), end.end());
+
+    if (const std::error_code error = gp4::WriteFileSafely(target, bytes)) {
+        FailedWrites.push_back({target, error});
+    }
+}

@@ -1,0 +1,62 @@
+// The File window: never shown, it holds the three lists of byte items every
+// saved song is assembled from (Start: the header, Between: the riff being
+// saved, End: the trailer) and writes them out as one file.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/SaveReport.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class TSaveDialog;
+
+class TForm3 : public QWidget {
+public:
+    TForm3();
+    ~TForm3() override;
+
+    QPushButton* Button1;
+    TSaveDialog* SaveDialog1;
+    QListWidget* ListBox1;  // Start
+    QLabel* Label1;
+    QListWidget* ListBox2;  // Between
+    QListWidget* ListBox3;  // End
+    QLabel* Label2;
+    QLabel* Label3;
+    QPlainTextEdit* Memo1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QLabel* Label4;
+
+    // Writes Start, Between and End as one file named after the Main window's
+    // chosen path and current riff name. A file that cannot be written is
+    // added to FailedWrites; nothing is shown here.
+    void Button1Click(QObject* Sender);
+    // Bound to buttons nobody can reach: the window is never shown.
+    void Button2Click(QObject* /*Sender*/) {}
+    void Button3Click(QObject* /*Sender*/) {}
+
+    // Replaces the Between list with the given items.
+    void SetBetweenItems(const std::vector<std::string>& items);
+
+    std::vector<FailedWrite> FailedWrites;
+
+private:
+    const std::vector<std::uint8_t>& CachedBytes(QListWidget* list,
+                                                 std::optional<std::vector<std::uint8_t>>& cache);
+
+    // The Start and End lists hardly ever change, so their bytes are kept
+    // until they do.
+    std::optional<std::vector<std::uint8_t>> startBytes_;
+    std::optional<std::vector<std::uint8_t>> endBytes_;
+};
+
+extern TForm3* Form3;

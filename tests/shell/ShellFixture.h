@@ -1,0 +1,92 @@
+// Drives the real windows headless: the platform services are replaced by a
+// fake whose dialogs answer at once, whose clock the test sets and whose wait
+// returns immediately.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "shell/Application.h"
+#include "shell/Platform.h"
+#include "shell/SaveDialog.h"
+#include "shell/Unit1.h"
+#include "shell/Unit2.h"
+#include "shell/Unit3.h"
+#include "shell/Unit4.h"
+
+class FakePlatform final : public Platform {
+public:
+    void ShowMessage(QWidget*, const QString& caption, const QString& text) override {
+        messageCaptions.push_back(caption);
+        messages.push_back(text);
+    }
+    void ShowError(QWidget*, const QString& caption, const QString& text) override {
+        errorCaptions.push_back(caption);
+        errors.push_back(text);
+    }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString& fileName) override {
+        ++dialogRuns;
+        dialogStartedAt = fileName;
+        return dialogAnswer;
+    }
+    void Wait(int milliseconds) override {
+        waitedMilliseconds.push_back(milliseconds);
+        if (onWait) {
+            onWait();
+        }
+        now += secondsPerWait;
+    }
+    void DiscardPendingInput() override { ++inputDiscards; }
+    std::int64_t NowSeconds() override { return now; }
+
+    std::vector<QString> messages;
+    std::vector<QString> messageCaptions;
+    std::vector<QString> errors;
+    std::vector<QString> errorCaptions;
+    std::optional<QString> dialogAnswer;
+    int dialogRuns = 0;
+    QString dialogStartedAt;
+    std::vector<int> waitedMilliseconds;
+    std::function<void()> onWait;
+    std::int64_t now = 1'700'000'000;
+    std::int64_t secondsPerWait = 1;
+    int inputDiscards = 0;
+};
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->SetServices(&fake);
+        Application->CreateForms();
+        Form1->show();
+    }
+    void TearDown() override {
+        Application->DestroyForms();
+        Application->SetServices(nullptr);
+    }
+
+    QStringList Lines() const {
+        QStringList lines;
+        for (int row = 0; row < Form1->ListBox1->count(); ++row) {
+            lines << Form1->ListBox1->item(row)->text();
+        }
+        return lines;
+    }
+
+    // Presses the generate button with the given count and note count.
+    void Generate(const QString& count, int notes = 8) {
+        Form1->Edit1->setText(count);
+        Form1->ComboBox1->setCurrentIndex(notes - 1);
+        Form1->Button1->click();
+    }
+
+    FakePlatform fake;
+};

@@ -1,0 +1,184 @@
+#include <QDir>
+
+#include <sstream>
+
+#include "ShellFixture.h"
+#include "gp4/file_writer.h"
+#include "support/TempFolder.h"
+#ifdef TOKS_HAVE_CLI
+#include "cli/cli.h"
+#endif
+
+namespace fs = std::filesystem;
+using toks_test::ReadBytes;
+
+namespace {
+
+const QStringList kFiveLines = {"Riff1: E(1/4) G#(1/8) A(1) D#(1/2) ", "Riff2: C(1/8) ",
+                                "Riff3: F(1) F#(1/2) ", "Riff4: B(1/4) ", "Riff5: D(1/8) C#(1) "};
+
+class Export : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Form1->ListBox1->addItems(kFiveLines);
+        // Which riff each Between refill belongs to, in the order written.
+        QObject::connect(Form3->ListBox2->model(), &QAbstractItemModel::rowsInserted,
+                         [this] { refills++; });
+    }
+
+    void Select(std::initializer_list<int> rows) {
+        for (const int row : rows) {
+            Form1->ListBox1->item(row)->setSelected(true);
+        }
+    }
+
+    void ChooseInDialog(const fs::path& path) {
+        fake.dialogAnswer = QString::fromStdU16String(path.u16string());
+    }
+
+    toks_test::TempFolder folder{"toks-export"};
+    int refills = 0;
+};
+
+TEST_F(Export, NeedsRiffsAndASelectionBeforeAskingForAName) {
+    Form1->Button2->click();
+    Form1->Button3->click();
+    Form1->ListBox1->addItems(kFiveLines);
+    Form1->Button3->click();
+    EXPECT_EQ(fake.messages, (std::vector<QString>{QStringLiteral("Нет риффов."),
+                                                   QStringLiteral("Нет выбранных риффов.")}));
+    EXPECT_EQ(fake.dialogRuns, 0);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST_F(Export, ACancelledDialogWritesNothingAndSaysNothing) {
+    Form1->CurrentRiffName = "Riff9";
+    Select({0});
+    fake.dialogAnswer.reset();
+    Form1->Button3->click();
+    EXPECT_EQ(fake.dialogRuns, 1);
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(Form1->CurrentRiffName, "Riff9");
+    EXPECT_EQ(refills, 0);
+}
+
+TEST_F(Export, WritesEverySelectedRiffInListOrderUnderTheOneChosenPath) {
+    Select({4, 0, 2});
+    ChooseInDialog(folder / "take");
+    // What is on disk each time the next riff's beat block is put in place.
+    std::vector<std::vector<std::string>> onDisk;
+    QObject::connect(Form3->ListBox2->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { onDisk.push_back(folder.Names()); });
+    Form1->Button3->click();
+    EXPECT_EQ(onDisk, (std::vector<std::vector<std::string>>{
+                          {}, {"take(Riff1).gp4"}, {"take(Riff1).gp4", "take(Riff3).gp4"}}));
+
+    EXPECT_EQ(fake.dialogRuns, 1);
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"take(Riff1).gp4", "take(Riff3).gp4", "take(Riff5).gp4"}));
+    for (const int row : {0, 2, 4}) {
+        const std::string line = kFiveLines[row].toStdString();
+        const std::string name = "take(Riff" + std::to_string(row + 1) + ").gp4";
+        EXPECT_EQ(ReadBytes(folder / name), gp4::SongFileBytes(line)) << name;
+    }
+    EXPECT_EQ(ReadBytes(folder / "take(Riff1).gp4").size(), 1078u);
+    EXPECT_EQ(Form1->CurrentRiffName, "Riff5");  // the last one written
+    EXPECT_EQ(refills, 3);
+    // The Between list holds the last riff's beat block: 2 beats.
+    EXPECT_EQ(Form3->ListBox2->count(), 4 + 2 * 12);
+    EXPECT_EQ(Form1->ListBox1->selectedItems().size(), 3);  // selection left as it was
+}
+
+TEST_F(Export, KeepsAnExtensionTheUserTypedAndReplacesAnOlderFile) {
+    Select({1});
+    ChooseInDialog(folder / "take.gp4");
+    toks_test::WriteText(folder / "take.gp4(Riff2).gp4", std::string(9000, 'o'));
+    Form1->Button3->click();
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"take.gp4(Riff2).gp4"});
+    EXPECT_EQ(ReadBytes(folder / "take.gp4(Riff2).gp4").size(), 1042u);
+
+    // The next dialog starts where the last one ended.
+    Form1->Button3->click();
+    EXPECT_EQ(fake.dialogStartedAt, QString::fromStdU16String((folder / "take.gp4").u16string()));
+}
+
+TEST_F(Export, WritesIntoFoldersNamedInAnyScript) {
+    fs::create_directory(folder / u8"Риффы 日本");
+    Select({3});
+    ChooseInDialog(folder / u8"Риффы 日本" / u8"дубль");
+    Form1->Button3->click();
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_TRUE(fs::exists(folder / u8"Риффы 日本" / u8"дубль(Riff4).gp4"));
+}
+
+TEST_F(Export, ReportsEveryFailedFileOnceAndStillWritesTheOthers) {
+    Select({0, 1, 2});
+    ChooseInDialog(folder / "take");
+    fs::create_directory(folder / "take(Riff2).gp4");  // a folder where a file should go
+    Form1->Button3->click();
+
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"take(Riff1).gp4", "take(Riff2).gp4", "take(Riff3).gp4"}));
+    EXPECT_TRUE(fs::is_directory(folder / "take(Riff2).gp4"));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    const QString& message = fake.messages[0];
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Не удалось сохранить рифф(ы):")));
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(
+        QString::fromStdU16String((folder / "take(Riff2).gp4").u16string()))));
+    EXPECT_TRUE(message.contains(QStringLiteral("под этим именем уже есть папка")));
+    EXPECT_FALSE(message.contains("Riff1"));
+    EXPECT_FALSE(message.contains("Riff3"));
+}
+
+TEST_F(Export, ReportsAMissingFolderForEachRiff) {
+    Select({0, 4});
+    ChooseInDialog(folder / "gone" / "take");
+    Form1->Button3->click();
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].count(QStringLiteral("папка не найдена")), 2);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+#ifndef _WIN32
+TEST_F(Export, AnUnwritableFolderKeepsItsOlderFilesAndGetsNoTemporaryFile) {
+    Select({0, 1});
+    ChooseInDialog(folder / "take");
+    toks_test::WriteText(folder / "take(Riff1).gp4", "older");
+    {
+        toks_test::UnwritableFolder unwritable(folder.path());
+        if (!unwritable.active()) {
+            GTEST_SKIP() << toks_test::UnwritableFolder::kSkipReason;
+        }
+        Form1->Button3->click();
+    }
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].count(QStringLiteral("нет прав на запись")), 2);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"take(Riff1).gp4"});
+    EXPECT_EQ(ReadBytes(folder / "take(Riff1).gp4"),
+              (std::vector<std::uint8_t>{'o', 'l', 'd', 'e', 'r'}));
+}
+#endif
+
+#ifdef TOKS_HAVE_CLI
+TEST_F(Export, WritesTheSameBytesAsTheCommandLineProgram) {
+    Form1->Button4->click();
+    ChooseInDialog(folder / "window");
+    Form1->Button3->click();
+
+    std::istringstream in(kFiveLines.join('\n').toStdString());
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string outPath = (folder / "cli").string();
+    const char* argv[] = {"toks-cli", "export", "--out", outPath.c_str(), "--lines", "-"};
+    ASSERT_EQ(cli::RunCli(6, argv, in, out, err, [] { return 0u; }), 0) << err.str();
+    for (int riff = 1; riff <= 5; ++riff) {
+        const std::string suffix = "(Riff" + std::to_string(riff) + ").gp4";
+        EXPECT_EQ(ReadBytes(folder / ("window" + suffix)), ReadBytes(folder / ("cli" + suffix)))
+            << suffix;
+    }
+}
+#endif
+
+}  // namespace
