@@ -1,0 +1,605 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gp4/file_writer.h"
+#include "riffs/generator.h"
+#include "riffs/notation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kClockSeconds = 1234;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program in process on "toks-cli" followed by `args`.
+Result RunToks(
+    const std::vector<std::string>& args, const std::string& input = {},
+    const std::function<std::uint32_t()>& clock = [] { return kClockSeconds; }) {
+    std::vector<const char*> argv{"toks-cli"};
+    for (const std::string& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    Result result;
+    result.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err, clock);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A fresh, empty folder under the system temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device device;
+        for (;;) {
+            path_ = fs::temp_directory_path() /
+                    ("toks-cli-test-" + std::to_string(device()) + std::to_string(device()));
+            if (fs::create_directory(path_)) {
+                break;
+            }
+        }
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& Path() const { return path_; }
+    std::string Out() const { return (path_ / "take").string(); }
+    fs::path Target(const std::string& riffName) const {
+        return gp4::TargetPath(path_ / "take", riffName);
+    }
+
+    // The names of everything in the folder, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path WriteText(const std::string& name, const std::string& text) const {
+        const fs::path file = path_ / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+private:
+    fs::path path_;
+};
+
+// The note name and the duration index of every token of a riff line.
+struct Token {
+    std::string name;
+    std::size_t duration = 0;
+};
+std::vector<Token> Tokens(const std::string& line) {
+    std::vector<Token> tokens;
+    std::istringstream stream(line.substr(line.find(": ") + 2));
+    for (std::string text; stream >> text;) {
+        const std::size_t open = text.find('(');
+        const auto duration = std::find(riffs::kDurationTokens.begin(),
+                                        riffs::kDurationTokens.end(), text.substr(open));
+        EXPECT_NE(duration, riffs::kDurationTokens.end()) << text;
+        tokens.push_back({text.substr(0, open),
+                          static_cast<std::size_t>(duration - riffs::kDurationTokens.begin())});
+    }
+    return tokens;
+}
+
+// A readable test name for a table row: its index, then the letters and
+// digits of `text` with every other run of characters turned into one '_'.
+std::string RowName(std::size_t index, const std::string& text) {
+    std::string name = std::to_string(index) + "_";
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            name += c;
+        } else if (name.back() != '_') {
+            name += '_';
+        }
+        if (name.size() >= 60) {
+            break;
+        }
+    }
+    if (name.back() == '_') {
+        name.pop_back();
+    }
+    return name;
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& arg : args) {
+        text += arg + " ";
+    }
+    return text;
+}
+
+// --- riffs ---------------------------------------------------------------
+
+// Seed 0 starts with E(1/8) F#(1) A#(1/8), the value the generator is known
+// to give; the rest was pinned from this program once that prefix matched.
+const std::vector<std::string> kSeedZeroLines = {
+    "Riff1: E(1/8) F#(1) A#(1/8) C#(1/2) A#(1/4) E(1) E(1) G(1/8) ",
+    "Riff2: E(1) E(1) F(1/4) C#(1/8) D#(1/8) E(1/8) E(1) F#(1/2) ",
+    "Riff3: C#(1) E(1/4) E(1) E(1) E(1) F(1/2) A(1/8) E(1/2) ",
+};
+
+TEST(Riffs, PrintsPinnedLinesForAFixedSeed) {
+    const Result result = RunToks({"riffs", "--seed", "0", "--count", "3"});
+    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(Lines(result.out), kSeedZeroLines);
+    EXPECT_EQ(result.out.back(), '\n');
+    EXPECT_EQ(result.err, "toks-cli: seed 0\n");
+}
+
+TEST(Riffs, NotesAndFirstNumberShapeTheLines) {
+    const Result result =
+        RunToks({"riffs", "--seed", "0", "--count", "2", "--notes", "3", "--first", "41"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Riff41: E(1/8) F#(1) A#(1/8) ",
+                                                           "Riff42: E(1) E(1) F(1/4) "}));
+}
+
+TEST(Riffs, DefaultsAreEightRiffsOfEightNotesFromRiff1) {
+    const Result result = RunToks({"riffs", "--seed", "0"});
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines.front(), kSeedZeroLines.front());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(riffs::RiffNameOf(lines[i]), "Riff" + std::to_string(i + 1));
+        EXPECT_EQ(Tokens(lines[i]).size(), 8u);
+    }
+}
+
+// Each riff reseeds with the next second, so the note names of a later riff
+// are those of a batch started at its seed; the durations are shifted by the
+// remainder the previous riff left in the duration sum, which is the index of
+// its last duration.
+TEST(Riffs, DurationSumCarriesFromRiffToRiff) {
+    const std::vector<std::string> batch =
+        Lines(RunToks({"riffs", "--seed", "0", "--count", "2"}).out);
+    const std::vector<std::string> alone =
+        Lines(RunToks({"riffs", "--seed", "1", "--count", "1"}).out);
+    ASSERT_EQ(batch.size(), 2u);
+    ASSERT_EQ(alone.size(), 1u);
+
+    const std::size_t carry = Tokens(batch[0]).back().duration;
+    ASSERT_NE(carry, 0u) << "the fixture must carry a remainder to show anything";
+    const std::vector<Token> carried = Tokens(batch[1]);
+    const std::vector<Token> fresh = Tokens(alone[0]);
+    ASSERT_EQ(carried.size(), fresh.size());
+    for (std::size_t i = 0; i < carried.size(); ++i) {
+        EXPECT_EQ(carried[i].name, fresh[i].name) << "note " << i;
+        EXPECT_EQ(carried[i].duration, (fresh[i].duration + carry) % 4) << "note " << i;
+    }
+}
+
+TEST(Riffs, SeedWrapsAroundAfterTheLargest) {
+    const std::vector<std::string> wrapped =
+        Lines(RunToks({"riffs", "--seed", "4294967295", "--count", "2", "--notes", "4"}).out);
+    ASSERT_EQ(wrapped.size(), 2u);
+    // The second riff is drawn from seed 0: E F# A# C#, with carried durations.
+    EXPECT_EQ(wrapped[1], "Riff2: E(1) F#(1/2) A#(1) C#(1/4) ");
+}
+
+TEST(Riffs, MatchesTheEngineForLongerBatches) {
+    const Result result =
+        RunToks({"riffs", "--seed", "977", "--count", "25", "--notes", "5", "--first", "7"});
+    EXPECT_EQ(Lines(result.out), riffs::GenerateRiffLines(977, 5, 25, 7));
+}
+
+TEST(Riffs, SeedComesFromTheClockOnlyWhenNotGiven) {
+    int calls = 0;
+    const auto clock = [&calls] {
+        ++calls;
+        return kClockSeconds;
+    };
+    const Result fromClock = RunToks({"riffs", "--count", "2"}, {}, clock);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fromClock.err, "toks-cli: seed 1234\n");
+    EXPECT_EQ(fromClock.out, RunToks({"riffs", "--count", "2", "--seed", "1234"}).out);
+
+    const Result given = RunToks({"riffs", "--count", "2", "--seed", "0"}, {}, clock);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(given.err, "toks-cli: seed 0\n");
+}
+
+TEST(Riffs, LeadingZerosReadAsDecimal) {
+    EXPECT_EQ(RunToks({"riffs", "--seed", "010", "--count", "2"}).out,
+              RunToks({"riffs", "--seed", "10", "--count", "2"}).out);
+}
+
+TEST(Riffs, OutputThatCannotBeWrittenFailsTheRun) {
+    const std::vector<const char*> argv = {"toks-cli", "riffs", "--seed", "0"};
+    std::istringstream in;
+    std::ostream broken(nullptr);  // every write fails
+    std::ostringstream err;
+    EXPECT_EQ(
+        cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, broken, err, [] { return 0u; }),
+        1);
+    EXPECT_NE(err.str().find("toks-cli: could not write the riffs to standard output"),
+              std::string::npos)
+        << err.str();
+}
+
+// --- export --------------------------------------------------------------
+
+TEST(Export, WritesEachRiffAsItsSongFileAndPrintsThePaths) {
+    TempFolder folder;
+    const Result result = RunToks({"export", "--out", folder.Out(), "--seed", "0", "--count", "3"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "toks-cli: seed 0\n");
+
+    std::vector<std::string> expectedPaths;
+    for (const std::string& line : kSeedZeroLines) {
+        const fs::path target = folder.Target(riffs::RiffNameOf(line));
+        expectedPaths.push_back(target.string());
+        EXPECT_EQ(ReadBytes(target), gp4::SongFileBytes(line)) << line;
+    }
+    EXPECT_EQ(Lines(result.out), expectedPaths);
+    // Nothing else is left behind, no temporary files in particular.
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"take(Riff1).gp4", "take(Riff2).gp4", "take(Riff3).gp4"}));
+}
+
+TEST(Export, UsesTheClockAndTheOptionsLikeRiffs) {
+    TempFolder folder;
+    const Result result =
+        RunToks({"export", "--out", folder.Out(), "--count", "2", "--notes", "2", "--first", "9"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "toks-cli: seed 1234\n");
+    for (const std::string& line :
+         Lines(RunToks({"riffs", "--seed", "1234", "--count", "2", "--notes", "2", "--first", "9"})
+                   .out)) {
+        EXPECT_EQ(ReadBytes(folder.Target(riffs::RiffNameOf(line))), gp4::SongFileBytes(line));
+    }
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"take(Riff10).gp4", "take(Riff9).gp4"}));
+}
+
+TEST(Export, RelativePathIsUsedAsGiven) {
+    TempFolder folder;
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.Path());
+    const Result result = RunToks({"export", "--out", "take", "--seed", "0", "--count", "1"});
+    fs::current_path(previous);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "take(Riff1).gp4\n");
+    EXPECT_EQ(ReadBytes(folder.Target("Riff1")), gp4::SongFileBytes(kSeedZeroLines[0]));
+}
+
+// Lines from a file keep blank lines out, take CRLF endings, and may number
+// and size their riffs freely within the generated form.
+const std::string kLinesText =
+    "Riff1: E(1/8) F#(1) A#(1/8) C#(1/2) A#(1/4) E(1) E(1) G(1/8) \r\n"
+    "\r\n"
+    "\n"
+    "Riff2147483647: D#(1/8) \r\n"
+    "Riff12: F(1) G(1/2) G#(1/4) A(1/8) B(1) C(1/2) D(1/4) D#(1/8) \n"
+    "Riff5: E(1) ";
+const std::vector<std::string> kLines = {
+    "Riff1: E(1/8) F#(1) A#(1/8) C#(1/2) A#(1/4) E(1) E(1) G(1/8) ",
+    "Riff2147483647: D#(1/8) ",
+    "Riff12: F(1) G(1/2) G#(1/4) A(1/8) B(1) C(1/2) D(1/4) D#(1/8) ",
+    "Riff5: E(1) ",
+};
+
+void ExpectLinesExported(const TempFolder& folder, const Result& result) {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> expectedPaths;
+    for (const std::string& line : kLines) {
+        const fs::path target = folder.Target(riffs::RiffNameOf(line));
+        expectedPaths.push_back(target.string());
+        EXPECT_EQ(ReadBytes(target), gp4::SongFileBytes(line)) << line;
+    }
+    EXPECT_EQ(Lines(result.out), expectedPaths);
+}
+
+TEST(ExportLines, ReadsRiffLinesFromAFile) {
+    TempFolder folder;
+    const fs::path lines = folder.WriteText("lines.txt", kLinesText);
+    const Result result =
+        RunToks({"export", "--out", folder.Out(), "--lines", lines.string()}, {}, [] {
+            ADD_FAILURE() << "the clock is not needed";
+            return 0u;
+        });
+    ExpectLinesExported(folder, result);
+}
+
+TEST(ExportLines, ReadsRiffLinesFromStandardInput) {
+    TempFolder folder;
+    ExpectLinesExported(folder,
+                        RunToks({"export", "--out", folder.Out(), "--lines", "-"}, kLinesText));
+}
+
+// --- failed writes -------------------------------------------------------
+
+TEST(ExportFailure, FolderThatDoesNotExistFailsEveryFile) {
+    TempFolder folder;
+    const fs::path chosen = folder.Path() / "missing" / "take";
+    const Result result =
+        RunToks({"export", "--out", chosen.string(), "--seed", "0", "--count", "2"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const std::vector<std::string> messages = Lines(result.err);
+    ASSERT_EQ(messages.size(), 3u);  // the seed, then one line per riff
+    for (const std::string riff : {"Riff1", "Riff2"}) {
+        const std::string target = gp4::TargetPath(chosen, riff).string();
+        EXPECT_NE(result.err.find("toks-cli: could not write " + target + ": No such file"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
+}
+
+TEST(ExportFailure, OneUnwritableTargetDoesNotStopTheOthers) {
+    TempFolder folder;
+    fs::create_directory(folder.Target("Riff2"));
+    const Result result = RunToks({"export", "--out", folder.Out(), "--seed", "0", "--count", "3"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{folder.Target("Riff1").string(),
+                                                           folder.Target("Riff3").string()}));
+    EXPECT_NE(result.err.find("could not write " + folder.Target("Riff2").string() + ": "),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes(folder.Target("Riff1")), gp4::SongFileBytes(kSeedZeroLines[0]));
+    EXPECT_EQ(ReadBytes(folder.Target("Riff3")), gp4::SongFileBytes(kSeedZeroLines[2]));
+}
+
+TEST(ExportFailure, LinesFromAFileAlsoGoOnAfterAFailure) {
+    TempFolder folder;
+    fs::create_directory(folder.Target("Riff1"));
+    const fs::path lines = folder.WriteText("lines.txt", "Riff1: E(1) \nRiff2: F(1) \n");
+    const Result result = RunToks({"export", "--out", folder.Out(), "--lines", lines.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, folder.Target("Riff2").string() + "\n");
+    EXPECT_NE(result.err.find(folder.Target("Riff1").string()), std::string::npos);
+}
+
+// --- usage errors --------------------------------------------------------
+
+struct UsageCase {
+    std::vector<std::string> args;  // "{out}" stands for the output path
+    std::string fragment;           // part of the message
+};
+
+class UsageError : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageError, ExitsWithStatus2AndWritesNothing) {
+    TempFolder folder;
+    const fs::path linesFile = folder.WriteText("lines.txt", "Riff1: E(1) \n");
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& arg : args) {
+        if (arg == "{out}") {
+            arg = folder.Out();
+        } else if (arg == "{lines}") {
+            arg = linesFile.string();
+        }
+    }
+    int calls = 0;
+    const Result result = RunToks(args, "Riff1: E(1) \n", [&calls] {
+        ++calls;
+        return 0u;
+    });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("toks-cli: ")) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(GetParam().fragment), std::string::npos) << result.err;
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lines.txt"});
+}
+
+// "{out}" stands for a path in the test's empty folder, "{lines}" for a valid
+// riff lines file in it.
+const std::vector<UsageCase> kUsageCases = {
+    {{}, "a command is required: riffs or export"},
+    {{"--bogus"}, "not expected: --bogus"},
+    {{"play"}, "not expected: play"},
+    {{"riffs", "--bogus"}, "not expected: --bogus"},
+    {{"riffs", "--count"}, "--count"},
+    {{"riffs", "--first", "2147483640", "--count", "9"}, "above 2147483647"},
+    {{"export"}, "--out is required"},
+    {{"export", "--seed", "0"}, "--out is required"},
+    {{"export", "--out", ""}, "--out: must not be empty"},
+    {{"export", "--out", "{out}", "--count", "0"}, "--count: must be a whole number from 1 to"},
+    {{"export", "--out", "{out}", "--count", "-1"}, "--count"},
+    {{"export", "--out", "{out}", "--count", "1.5"}, "--count"},
+    {{"export", "--out", "{out}", "--count", "abc"}, "--count"},
+    {{"export", "--out", "{out}", "--count", "2147483648"}, "--count"},
+    {{"export", "--out", "{out}", "--notes", "0"}, "--notes: must be a whole number from 1 to 8"},
+    {{"export", "--out", "{out}", "--notes", "9"}, "from 1 to 8, not \"9\""},
+    {{"export", "--out", "{out}", "--seed", "1.5"}, "--seed"},
+    {{"export", "--out", "{out}", "--seed", "-3"}, "--seed"},
+    {{"export", "--out", "{out}", "--seed=-3"}, "--seed"},
+    {{"export", "--out", "{out}", "--seed", "abc"}, "--seed"},
+    {{"export", "--out", "{out}", "--seed", "0x10"}, "--seed"},
+    {{"export", "--out", "{out}", "--seed", "+5"}, "--seed"},
+    {{"export", "--out", "{out}", "--seed", "4294967296"},
+     "--seed: must be a whole number from 0 to 4294967295, not \"4294967296\""},
+    {{"export", "--out", "{out}", "--seed", "99999999999999999999999"}, "--seed"},
+    {{"export", "--out", "{out}", "--seed", "1", "--seed", "2"}, "--seed"},
+    {{"export", "--out", "{out}", "--first", "0"}, "--first"},
+    {{"export", "--out", "{out}", "--first", "2147483647", "--count", "2"},
+     "would number the last riff 2147483648"},
+    {{"export", "--out", "{out}", "--lines", "{lines}", "--notes", "3"}, "--lines"},
+    {{"export", "--out", "{out}", "--lines", "-", "--count", "1"}, "--lines"},
+    {{"export", "--out", "{out}", "--lines", "{lines}", "--seed", "0"}, "--lines"},
+    {{"export", "--out", "{out}", "--lines", "{lines}", "--first", "2"}, "--lines"},
+    {{"export", "--out", "{out}", "--lines", "/nonexistent/riffs.txt"},
+     "could not read /nonexistent/riffs.txt: No such file"},
+    {{"export", "--out", "{out}", "--lines", "/"}, "could not read /: Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, UsageError, testing::ValuesIn(kUsageCases),
+                         [](const testing::TestParamInfo<UsageCase>& info) {
+                             return RowName(info.index, Joined(info.param.args));
+                         });
+
+// The largest first number whose batch still fits is accepted.
+TEST(Riffs, LastRiffMayCarryTheLargestNumber) {
+    const Result result =
+        RunToks({"riffs", "--seed", "0", "--count", "2", "--first", "2147483646"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(riffs::RiffNameOf(Lines(result.out).back()), "Riff2147483647");
+}
+
+// --- malformed --lines input ---------------------------------------------
+
+struct BadLinesCase {
+    std::string text;
+    std::string message;  // what follows "toks-cli: standard input: "
+};
+
+class BadLines : public testing::TestWithParam<BadLinesCase> {};
+
+TEST_P(BadLines, ExitWithStatus2BeforeWritingAnyLine) {
+    TempFolder folder;
+    const Result result =
+        RunToks({"export", "--out", folder.Out(), "--lines", "-"}, GetParam().text);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "toks-cli: standard input: " + GetParam().message + "\n");
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+const std::string kGood = "Riff1: E(1) \n";
+
+// Each bad line comes after a good one, so nothing at all may be written.
+const std::vector<BadLinesCase> kBadLinesCases = {
+    {kGood + "Riff2: G(1/2) A(1/4) \nRiff3: H(1) \n", "line 3: unknown note name \"H\""},
+    {kGood + "Riff2 E(1) \n", "line 2: missing \": \" after the riff name"},
+    {kGood + "Riff2:E(1) \n", "line 2: missing \": \" after the riff name"},
+    {kGood + "Riff2x: E(1) \n", "line 2: missing \": \" after the riff name"},
+    {kGood + "Riff5: E(1) F(1) G(1) A(1) B(1) C(1) D(1) E(1) F(1) \n", "line 2: more than 8 notes"},
+    {kGood + "Riff4: E(1) G(1/2)\n", "line 2: must end with a blank after the last note"},
+    {kGood + "Riff4: E(1) \t\n", "line 2: note \"\t\" has no duration"},
+    {kGood + "Riff1: e(1) \n", "line 2: unknown note name \"e\""},
+    {kGood + "Riff1: Bb(1) \n", "line 2: unknown note name \"Bb\""},
+    {kGood + "Riff1: E(1/16) \n", "line 2: unknown duration \"(1/16)\""},
+    {kGood + "Riff1: E(1)(1) \n", "line 2: unknown duration \"(1)(1)\""},
+    {kGood + "Riff1: E \n", "line 2: note \"E\" has no duration"},
+    {kGood + "Riff1:  E(1) \n", "line 2: two blanks in a row"},
+    {kGood + "Riff1: E(1)  \n", "line 2: two blanks in a row"},
+    {kGood + "Riff1: \n", "line 2: no notes after the riff name"},
+    {kGood + "riff1: E(1) \n", "line 2: must begin with \"Riff\""},
+    {kGood + " Riff1: E(1) \n", "line 2: must begin with \"Riff\""},
+    {kGood + "   \n", "line 2: must begin with \"Riff\""},
+    {kGood + "Riff: E(1) \n", "line 2: missing riff number after \"Riff\""},
+    {kGood + "Riff0: E(1) \n", "line 2: riff number must be at least 1"},
+    {kGood + "Riff01: E(1) \n", "line 2: riff number \"01\" has a leading zero"},
+    {kGood + "Riff2147483648: E(1) \n",
+     "line 2: riff number \"2147483648\" is larger than 2147483647"},
+    {kGood + "Riff99999999999999999999: E(1) \n",
+     "line 2: riff number \"99999999999999999999\" is larger than 2147483647"},
+    // Blank lines are skipped but still counted, CRLF or not.
+    {"Riff1: E(1) \r\n\r\n\nRiff2: H(1) \r\n", "line 4: unknown note name \"H\""},
+    // A '\r' that does not end the line stays part of it.
+    {"Riff1: E(1)\r \n", "line 1: unknown duration \"(1)\r\""},
+    {"", "no riff lines"},
+    {"\n\r\n\n", "no riff lines"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, BadLines, testing::ValuesIn(kBadLinesCases),
+                         [](const testing::TestParamInfo<BadLinesCase>& info) {
+                             return RowName(info.index, info.param.message);
+                         });
+
+TEST(BadLinesReport, EveryBadLineUpToTenThenACount) {
+    TempFolder folder;
+    // One good line, then twelve bad ones.
+    std::string text = kGood;
+    for (int i = 2; i <= 13; ++i) {
+        text += "Riff" + std::to_string(i) + ": X(1) \n";
+    }
+    const Result result = RunToks({"export", "--out", folder.Out(), "--lines", "-"}, text);
+    EXPECT_EQ(result.status, 2);
+    const std::vector<std::string> messages = Lines(result.err);
+    ASSERT_EQ(messages.size(), 11u) << result.err;
+    EXPECT_EQ(messages[0], "toks-cli: standard input: line 2: unknown note name \"X\"");
+    EXPECT_EQ(messages[9], "toks-cli: standard input: line 11: unknown note name \"X\"");
+    EXPECT_EQ(messages[10], "toks-cli: standard input: 2 more bad lines not shown");
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST(BadLinesReport, FileMessagesNameTheFile) {
+    TempFolder folder;
+    const fs::path lines = folder.WriteText("lines.txt", "Riff1: E(1) \nRiff2: E(1)\n");
+    const Result result = RunToks({"export", "--out", folder.Out(), "--lines", lines.string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "toks-cli: " + lines.string() +
+                              ": line 2: must end with a blank after the last note\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lines.txt"});
+}
+
+// --- help and version ----------------------------------------------------
+
+struct HelpCase {
+    std::vector<std::string> args;
+    std::vector<std::string> mentions;
+};
+
+class Help : public testing::TestWithParam<HelpCase> {};
+
+TEST_P(Help, PrintsToStandardOutputAndSucceeds) {
+    const Result result = RunToks(GetParam().args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    for (const std::string& mention : GetParam().mentions) {
+        EXPECT_NE(result.out.find(mention), std::string::npos) << mention << "\n" << result.out;
+    }
+}
+
+const std::vector<HelpCase> kHelpCases = {
+    {{"--help"}, {"Usage: toks-cli", "riffs", "export", "--version"}},
+    {{"riffs", "--help"}, {"Usage: toks-cli riffs", "--notes", "--count", "--seed", "--first"}},
+    {{"export", "--help"}, {"Usage: toks-cli export", "--out", "--lines", "--seed"}},
+    {{"--version"}, {"toks-cli " TOKS_VERSION "\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, Help, testing::ValuesIn(kHelpCases),
+                         [](const testing::TestParamInfo<HelpCase>& info) {
+                             return RowName(info.index, Joined(info.param.args));
+                         });
+
+}  // namespace

@@ -1,0 +1,102 @@
+// interop_write_samples <folder>
+//
+// Writes a few song files the way TOKS saves a riff, so that an independent
+// Guitar Pro reader can open them, plus folder/manifest.json naming each file
+// and the riff line it was made from. The reader's test derives what it
+// expects from the riff line on its own, so the lines below are the only list
+// of samples.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "gp4/file_writer.h"
+#include "riffs/notation.h"
+
+namespace {
+
+// Between them these use every note name and every duration, the shortest
+// riff and the longest one (eight whole notes fill the 32/4 measure).
+constexpr std::array<std::string_view, 4> kSampleLines = {
+    "Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ",
+    "Riff1: C(1/8) ",
+    "Riff8: E(1) F(1) F#(1) G(1) G#(1) A(1) A#(1) D#(1) ",
+    "Riff4: B(1/2) C#(1/8) D(1/4) C(1) ",
+};
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: interop_write_samples <folder>\n";
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::cerr << "cannot create " << folder << ": " << error.message() << '\n';
+        return 1;
+    }
+
+    std::string manifest = "{\n  \"files\": [\n";
+    for (std::size_t i = 0; i < kSampleLines.size(); ++i) {
+        const std::string line(kSampleLines[i]);
+        const std::filesystem::path target =
+            gp4::TargetPath(folder / "sample", riffs::RiffNameOf(line));
+        const auto bytes = gp4::SongFileBytes(line);
+        error = gp4::WriteFileSafely(target, bytes);
+        if (error) {
+            std::cerr << "cannot write " << target << ": " << error.message() << '\n';
+            return 1;
+        }
+        manifest += "    {\"path\": " + jsonString(utf8Of(target.filename())) +
+                    ", \"riff\": " + jsonString(line) +
+                    ", \"size\": " + std::to_string(bytes.size()) + "}";
+        manifest += i + 1 < kSampleLines.size() ? ",\n" : "\n";
+    }
+    manifest += "  ]\n}\n";
+
+    std::ofstream out(folder / "manifest.json", std::ios::binary | std::ios::trunc);
+    out << manifest;
+    out.close();
+    if (!out) {
+        std::cerr << "cannot write " << (folder / "manifest.json") << '\n';
+        return 1;
+    }
+    std::cout << "wrote " << kSampleLines.size() << " sample files and manifest.json to " << folder
+              << '\n';
+    return 0;
+}
