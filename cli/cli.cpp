@@ -17,7 +17,6 @@
 #include "gp4/file_writer.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
-#include "riffs/random.h"
 
 #ifndef TOKS_VERSION
 #error "TOKS_VERSION must be defined by the build"
@@ -70,11 +69,9 @@ CLI::Validator WholeNumber(std::uint64_t lowest, std::uint64_t highest) {
         "", "whole number");
 }
 
-// The riffs one batch generates: riff i (from 0) is drawn after reseeding with
-// seed + i, wrapping around at 2^32 as a 32-bit clock would, and numbered
-// first + i; the duration sum carries from riff to riff. This is what
-// riffs::GenerateRiffLines gives, drawn one riff at a time so a large batch
-// is never held in memory.
+// A generated batch: riff i (from 0) is drawn after reseeding with seed + i
+// and numbered first + i, one riff at a time, so a large batch is never held
+// in memory.
 struct Batch {
     int notes = riffs::kMaxNotes;
     int count = 8;
@@ -82,14 +79,8 @@ struct Batch {
     std::int32_t first = 1;
 };
 
-template <typename Emit>
-void ForEachRiffLine(const Batch& batch, Emit emit) {
-    riffs::RandomSource source;
-    riffs::RiffGenerator generator(source);
-    for (int i = 0; i < batch.count; ++i) {
-        const auto seed = static_cast<std::uint32_t>(batch.seed + static_cast<std::uint32_t>(i));
-        emit(riffs::RiffLine(batch.first + i, generator.DrawRiff(seed, batch.notes)));
-    }
+void ForEachRiffLine(const Batch& batch, const std::function<void(const std::string&)>& take) {
+    riffs::ForEachRiffLine(batch.seed, batch.notes, batch.count, batch.first, take);
 }
 
 // The options that describe a generated batch, shared by both commands.

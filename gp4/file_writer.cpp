@@ -37,9 +37,12 @@ std::error_code createTemporary(const std::filesystem::path& target, std::ofstre
                                 std::filesystem::path& temporary) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = temporaryPathBeside(target);
-        std::error_code ignored;
-        if (std::filesystem::exists(temporary, ignored)) {
-            continue;
+        if constexpr (kCreateNew == std::ios::openmode{}) {
+            // Without an exclusive create, at least skip names in use.
+            std::error_code ignored;
+            if (std::filesystem::exists(temporary, ignored)) {
+                continue;
+            }
         }
         errno = 0;
         stream.open(temporary, std::ios::binary | std::ios::out | kCreateNew);
@@ -67,14 +70,9 @@ std::filesystem::path TargetPath(const std::filesystem::path& chosen, std::strin
 
 std::error_code WriteFileSafely(const std::filesystem::path& target,
                                 std::span<const std::uint8_t> bytes) {
-    std::error_code error;
-    if (std::filesystem::is_directory(target, error)) {
-        return std::make_error_code(std::errc::is_a_directory);
-    }
-
     std::ofstream stream;
     std::filesystem::path temporary;
-    error = createTemporary(target, stream, temporary);
+    std::error_code error = createTemporary(target, stream, temporary);
     if (error) {
         return error;
     }
@@ -96,6 +94,11 @@ std::error_code WriteFileSafely(const std::filesystem::path& target,
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
+        // Renaming a file over a folder fails with a reason that differs
+        // from system to system; name it the same everywhere.
+        if (std::filesystem::is_directory(target, ignored)) {
+            return std::make_error_code(std::errc::is_a_directory);
+        }
     }
     return error;
 }

@@ -40,16 +40,22 @@ std::string RiffLine(std::int32_t number, std::string_view notes) {
     return line;
 }
 
-std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
-                                           std::int32_t firstNumber) {
+void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t firstNumber,
+                     const std::function<void(const std::string&)>& take) {
     RandomSource source;
     RiffGenerator generator(source);
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
     for (int i = 0; i < count; ++i) {
         const auto seed = static_cast<std::uint32_t>(firstSeed + static_cast<std::uint32_t>(i));
-        lines.push_back(RiffLine(firstNumber + i, generator.DrawRiff(seed, notes)));
+        take(RiffLine(firstNumber + i, generator.DrawRiff(seed, notes)));
     }
+}
+
+std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
+                                           std::int32_t firstNumber) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    ForEachRiffLine(firstSeed, notes, count, firstNumber,
+                    [&lines](const std::string& line) { lines.push_back(line); });
     return lines;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,14 @@ private:
 // "Riff" + number + ": " + notes text.
 std::string RiffLine(std::int32_t number, std::string_view notes);
 
-// The riff lines of a whole run whose clock read firstSeed, firstSeed + 1, ...
-// at the successive riffs (seeds wrap around at 2^32), numbered from
-// firstNumber. Uses its own source, so it leaves the shared one alone.
+// Hands over, one at a time, the riff lines of a whole run whose clock read
+// firstSeed, firstSeed + 1, ... at the successive riffs (seeds wrap around at
+// 2^32), numbered from firstNumber. Uses its own source, so it leaves the
+// shared one alone.
+void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t firstNumber,
+                     const std::function<void(const std::string&)>& take);
+
+// The same lines, all at once.
 std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
                                            std::int32_t firstNumber);
 

@@ -3,9 +3,37 @@
 // clock second yields. Changing any constant here changes every riff.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace riffs {
+
+namespace detail {
+
+// For a divisor d with 2^(l-1) < d <= 2^l, m = ceil(2^(31+l) / d) gives
+// floor(n / d) = (n * m) >> (31 + l) for every n below 2^31, and n * m stays
+// below 2^63.
+struct Reciprocal {
+    std::uint64_t multiplier = 0;
+    int shift = 0;
+};
+
+constexpr std::array<Reciprocal, 256> MakeReciprocals() {
+    std::array<Reciprocal, 256> table{};
+    for (std::uint64_t d = 1; d < 256; ++d) {
+        int l = 0;
+        while ((std::uint64_t{1} << l) < d) {
+            ++l;
+        }
+        const int shift = 31 + l;
+        table[d] = {((std::uint64_t{1} << shift) + d - 1) / d, shift};
+    }
+    return table;
+}
+
+inline constexpr std::array<Reciprocal, 256> kReciprocals = MakeReciprocals();
+
+}  // namespace detail
 
 class RandomSource {
 public:
@@ -27,7 +55,24 @@ public:
 
     // RandomBelow of a bound that is itself RandomBelow(256): 0 to 254, with
     // small values far more likely. One or two draws.
-    std::int32_t NestedDraw() { return RandomBelow(RandomBelow(256)); }
+    std::int32_t NestedDraw() {
+        const auto bound = static_cast<std::uint32_t>(Random31()) & 0xFFu;  // % 256
+        if (bound == 0) {
+            return 0;
+        }
+        return static_cast<std::int32_t>(
+            RemainderOfDraw(static_cast<std::uint32_t>(Random31()), bound));
+    }
+
+    // value % bound for a draw (below 2^31) and a bound from 1 to 255, by a
+    // multiplication with a rounded-up reciprocal instead of a division: a
+    // riff takes thousands of these, and a hardware division costs more than
+    // the draw itself.
+    static std::uint32_t RemainderOfDraw(std::uint32_t value, std::uint32_t bound) {
+        const detail::Reciprocal& r = detail::kReciprocals[bound];
+        const auto quotient = static_cast<std::uint32_t>((value * r.multiplier) >> r.shift);
+        return value - quotient * bound;
+    }
 
     std::uint64_t State() const { return state_; }
 

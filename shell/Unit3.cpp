@@ -94,13 +94,25 @@ const std::vector<std::uint8_t>& TForm3::CachedBytes(
 }
 
 void TForm3::SetBetweenItems(const std::vector<std::string>& items) {
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(items.size()));
-    for (const std::string& item : items) {
-        texts.append(QString::fromStdString(item));
+    // Riffs share most of their bytes (flags, string masks, note types), so
+    // the list keeps its items and only the texts that differ are changed;
+    // rebuilding a hundred items for every file would cost more than
+    // writing the file.
+    const int wanted = static_cast<int>(items.size());
+    while (ListBox2->count() > wanted) {
+        delete ListBox2->takeItem(ListBox2->count() - 1);
     }
-    ListBox2->clear();
-    ListBox2->addItems(texts);
+    for (int row = 0; row < wanted; ++row) {
+        const QString text = QString::fromStdString(items[static_cast<std::size_t>(row)]);
+        if (row < ListBox2->count()) {
+            QListWidgetItem* item = ListBox2->item(row);
+            if (item->text() != text) {
+                item->setText(text);
+            }
+        } else {
+            ListBox2->addItem(text);
+        }
+    }
 }
 
 void TForm3::Button1Click(QObject* /*Sender*/) {

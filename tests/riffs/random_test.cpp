@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,31 @@ TEST(RandomSource, RandomBelowIsThePlainRemainderOfOneDraw) {
     b.SeedRandom(0);
     for (const std::int32_t n : {1, 2, 3, 255, 256, 1000}) {
         EXPECT_EQ(a.RandomBelow(n), b.Random31() % n) << n;
+    }
+}
+
+// The remainder by multiplication must equal the plain remainder for every
+// bound and every draw; the edges of the draw range and a spread of values
+// in between stand in for all 2^31 of them.
+TEST(RandomSource, RemainderOfADrawEqualsThePlainRemainder) {
+    std::vector<std::uint32_t> spread;
+    for (std::uint32_t v = 0; v < 70000; ++v) {
+        spread.push_back(v);
+        spread.push_back(0x7FFFFFFFu - v);
+    }
+    for (std::uint32_t v = 0; v < 0x7FFFFFFFu - 104729u; v += 104729u) {
+        spread.push_back(v);
+    }
+    for (std::uint32_t bound = 1; bound < 256; ++bound) {
+        std::vector<std::uint32_t> values = spread;
+        for (std::uint32_t k = 1; k < 0x7FFFFFFFu / bound; k = k * 3 + 1) {
+            values.push_back(k * bound);  // multiples and their neighbours
+            values.push_back(k * bound - 1);
+        }
+        for (const std::uint32_t value : values) {
+            ASSERT_EQ(riffs::RandomSource::RemainderOfDraw(value, bound), value % bound)
+                << value << " % " << bound;
+        }
     }
 }
 

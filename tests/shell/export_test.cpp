@@ -22,9 +22,6 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         Form1->ListBox1->addItems(kFiveLines);
-        // Which riff each Between refill belongs to, in the order written.
-        QObject::connect(Form3->ListBox2->model(), &QAbstractItemModel::rowsInserted,
-                         [this] { refills++; });
     }
 
     void Select(std::initializer_list<int> rows) {
@@ -38,7 +35,6 @@ protected:
     }
 
     toks_test::TempFolder folder{"toks-export"};
-    int refills = 0;
 };
 
 TEST_F(Export, NeedsRiffsAndASelectionBeforeAskingForAName) {
@@ -60,19 +56,13 @@ TEST_F(Export, ACancelledDialogWritesNothingAndSaysNothing) {
     EXPECT_EQ(fake.dialogRuns, 1);
     EXPECT_TRUE(fake.messages.empty());
     EXPECT_EQ(Form1->CurrentRiffName, "Riff9");
-    EXPECT_EQ(refills, 0);
+    EXPECT_EQ(Form3->ListBox2->count(), 0);
 }
 
 TEST_F(Export, WritesEverySelectedRiffInListOrderUnderTheOneChosenPath) {
     Select({4, 0, 2});
     ChooseInDialog(folder / "take");
-    // What is on disk each time the next riff's beat block is put in place.
-    std::vector<std::vector<std::string>> onDisk;
-    QObject::connect(Form3->ListBox2->model(), &QAbstractItemModel::rowsInserted,
-                     [&] { onDisk.push_back(folder.Names()); });
     Form1->Button3->click();
-    EXPECT_EQ(onDisk, (std::vector<std::vector<std::string>>{
-                          {}, {"take(Riff1).gp4"}, {"take(Riff1).gp4", "take(Riff3).gp4"}}));
 
     EXPECT_EQ(fake.dialogRuns, 1);
     EXPECT_TRUE(fake.messages.empty());
@@ -85,7 +75,6 @@ TEST_F(Export, WritesEverySelectedRiffInListOrderUnderTheOneChosenPath) {
     }
     EXPECT_EQ(ReadBytes(folder / "take(Riff1).gp4").size(), 1078u);
     EXPECT_EQ(Form1->CurrentRiffName, "Riff5");  // the last one written
-    EXPECT_EQ(refills, 3);
     // The Between list holds the last riff's beat block: 2 beats.
     EXPECT_EQ(Form3->ListBox2->count(), 4 + 2 * 12);
     EXPECT_EQ(Form1->ListBox1->selectedItems().size(), 3);  // selection left as it was
@@ -132,12 +121,18 @@ TEST_F(Export, ReportsEveryFailedFileOnceAndStillWritesTheOthers) {
     EXPECT_FALSE(message.contains("Riff3"));
 }
 
-TEST_F(Export, ReportsAMissingFolderForEachRiff) {
-    Select({0, 4});
+TEST_F(Export, ReportsAMissingFolderForEachRiffInListOrder) {
+    Select({4, 0, 2});
     ChooseInDialog(folder / "gone" / "take");
     Form1->Button3->click();
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0].count(QStringLiteral("папка не найдена")), 2);
+    const QString& message = fake.messages[0];
+    EXPECT_EQ(message.count(QStringLiteral("папка не найдена")), 3);
+    // The files are attempted, and so listed, in the order of the list.
+    const qsizetype first = message.indexOf("take(Riff1).gp4");
+    const qsizetype third = message.indexOf("take(Riff3).gp4");
+    const qsizetype fifth = message.indexOf("take(Riff5).gp4");
+    EXPECT_TRUE(first >= 0 && first < third && third < fifth) << message.toStdString();
     EXPECT_TRUE(folder.Names().empty());
 }
 

@@ -1,0 +1,109 @@
+// Whole-process timings of toks-cli, measured from outside as a script would
+// run it: process start, argument parsing, riff generation and output.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRiffsPrinted = 10000;
+constexpr int kFilesExported = 1000;
+
+// Runs toks-cli with the given arguments, its standard output and error sent
+// to /dev/null, and returns its exit status (-1 if it did not exit normally).
+int RunToksCli(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = TOKS_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+fs::path FreshFolder() {
+    static std::mt19937_64 names{std::random_device{}()};
+    for (;;) {
+        const fs::path folder =
+            fs::temp_directory_path() / ("toks-cli-bench-" + std::to_string(names()));
+        if (fs::create_directory(folder)) {
+            return folder;
+        }
+    }
+}
+
+void BM_PrintRiffs(benchmark::State& state) {
+    const std::vector<std::string> args = {
+        "riffs", "--count", std::to_string(kRiffsPrinted), "--notes", "8", "--seed", "0"};
+    for (auto _ : state) {
+        if (RunToksCli(args) != 0) {
+            state.SkipWithError("toks-cli riffs failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRiffsPrinted);
+    state.SetLabel("riffs");
+}
+BENCHMARK(BM_PrintRiffs)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ExportFiles(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = FreshFolder();
+        const std::vector<std::string> args = {"export",
+                                               "--out",
+                                               (folder / "take").string(),
+                                               "--count",
+                                               std::to_string(kFilesExported),
+                                               "--seed",
+                                               "0"};
+        state.ResumeTiming();
+
+        const int status = RunToksCli(args);
+
+        state.PauseTiming();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        state.ResumeTiming();
+        if (status != 0) {
+            state.SkipWithError("toks-cli export failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFilesExported);
+    state.SetLabel("files");
+}
+BENCHMARK(BM_ExportFiles)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,110 @@
+// Saving 99 riffs of eight notes through the export command, measured per
+// file, beside the floor: creating, writing and renaming files of the same
+// bytes directly with the standard library.
+#include <benchmark/benchmark.h>
+
+#include <QListWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "gp4/file_writer.h"
+#include "riffs/generator.h"
+#include "shell/Application.h"
+#include "shell/Unit1.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRiffs = 99;
+
+// Answers the save dialog at once and shows nothing.
+class QuietPlatform final : public Platform {
+public:
+    explicit QuietPlatform(QString chosen) : chosen_(std::move(chosen)) {}
+    void ShowMessage(QWidget*, const QString&, const QString& text) override {
+        throw std::runtime_error("unexpected message: " + text.toStdString());
+    }
+    void ShowError(QWidget*, const QString&, const QString& text) override {
+        throw std::runtime_error("unexpected error: " + text.toStdString());
+    }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString&) override { return chosen_; }
+    void Wait(int) override {}
+    void DiscardPendingInput() override {}
+    std::int64_t NowSeconds() override { return 0; }
+
+private:
+    QString chosen_;
+};
+
+fs::path FreshFolder() {
+    const fs::path folder =
+        fs::temp_directory_path() / ("toks-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::vector<std::string> RiffLines() {
+    return riffs::GenerateRiffLines(1'700'000'000u, riffs::kMaxNotes, kRiffs, 1);
+}
+
+void BM_ExportThroughTheWindow(benchmark::State& state) {
+    const fs::path folder = FreshFolder();
+    QuietPlatform platform(QString::fromStdU16String((folder / "take").u16string()));
+    Application->SetServices(&platform);
+    Application->CreateForms();
+    for (const std::string& line : RiffLines()) {
+        Form1->ListBox1->addItem(QString::fromStdString(line));
+    }
+    Form1->ListBox1->selectAll();
+
+    for (auto _ : state) {
+        Form1->Button3Click(Form1);
+    }
+    state.SetItemsProcessed(state.iterations() * kRiffs);
+    state.SetLabel("items = files");
+
+    Application->DestroyForms();
+    Application->SetServices(nullptr);
+    fs::remove_all(folder);
+}
+
+void BM_FloorStandardLibraryWrites(benchmark::State& state) {
+    const fs::path folder = FreshFolder();
+    std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> files;
+    for (const std::string& line : RiffLines()) {
+        files.emplace_back(gp4::TargetPath(folder / "take", line.substr(0, line.find(':'))),
+                           gp4::SongFileBytes(line));
+    }
+    const fs::path temporary = folder / ".floor.tmp";
+
+    for (auto _ : state) {
+        for (const auto& [target, bytes] : files) {
+            {
+                std::ofstream out(temporary, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<std::streamsize>(bytes.size()));
+            }
+            fs::rename(temporary, target);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRiffs);
+    state.SetLabel("items = files");
+    fs::remove_all(folder);
+}
+
+BENCHMARK(BM_ExportThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FloorStandardLibraryWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,83 @@
+// The cost of drawing one riff of eight notes, the largest a run makes,
+// beside the cost of the raw source steps that riff consumes: the draws
+// themselves set the floor, and everything else is overhead.
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "riffs/generator.h"
+#include "riffs/random.h"
+
+namespace {
+
+constexpr int kNotes = riffs::kMaxNotes;
+constexpr std::size_t kSeeds = 64;
+
+// How many Random31 values one riff of kNotes notes consumes after the seed:
+// each nested draw takes one value, and a second one unless its bound is 0.
+std::int64_t DrawsOfRiff(std::uint32_t seed) {
+    riffs::RandomSource source;
+    source.SeedRandom(seed);
+    std::int64_t draws = 0;
+    for (int i = 0; i < kNotes * 2 * riffs::kDrawsPerChoice; ++i) {
+        ++draws;
+        if (source.Random31() % 256 != 0) {
+            source.Random31();
+            ++draws;
+        }
+    }
+    return draws;
+}
+
+std::array<std::uint32_t, kSeeds> Seeds() {
+    std::array<std::uint32_t, kSeeds> seeds{};
+    for (std::size_t i = 0; i < kSeeds; ++i) {
+        seeds[i] = 1'700'000'000u + static_cast<std::uint32_t>(i);
+    }
+    return seeds;
+}
+
+void BM_DrawRiffOfEightNotes(benchmark::State& state) {
+    const auto seeds = Seeds();
+    riffs::RandomSource source;
+    riffs::RiffGenerator generator(source);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(generator.DrawRiff(seeds[next], kNotes));
+        next = (next + 1) % kSeeds;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items = riffs");
+}
+
+// The same number of Random31 steps, seed by seed, with nothing else.
+void BM_RawDrawsOfOneRiff(benchmark::State& state) {
+    const auto seeds = Seeds();
+    std::array<std::int64_t, kSeeds> draws{};
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < kSeeds; ++i) {
+        draws[i] = DrawsOfRiff(seeds[i]);
+        total += draws[i];
+    }
+    riffs::RandomSource source;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        source.SeedRandom(seeds[next]);
+        std::int32_t last = 0;
+        for (std::int64_t i = 0; i < draws[next]; ++i) {
+            last = source.Random31();
+        }
+        benchmark::DoNotOptimize(last);
+        next = (next + 1) % kSeeds;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_riff"] = static_cast<double>(total) / kSeeds;
+    state.SetLabel("items = riffs' worth of draws");
+}
+
+BENCHMARK(BM_DrawRiffOfEightNotes);
+BENCHMARK(BM_RawDrawsOfOneRiff);
+
+}  // namespace
+
+BENCHMARK_MAIN();
