@@ -188,15 +188,29 @@ TEST(StartUp, AnErrorShowsTheErrorBoxAndTheProgramReturnsZero) {
 }
 
 TEST_F(MainWindow, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
-    QPushButton* failing = new QPushButton(Form1);
-    QObject::connect(failing, &QPushButton::clicked, [] { throw std::logic_error("oops"); });
-    // The error travels through Qt's own event delivery, as a real click does.
-    QTest::mouseClick(failing, Qt::LeftButton);
+    // A count of 0 makes the generate command fail; a real click delivers it.
+    Form1->Edit1->setText("0");
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_EQ(fake.errors.size(), 1u);
+    EXPECT_EQ(fake.errorCaptions[0], Application->Title());
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(Form1->isEnabled());
+    Form1->Edit1->setText("1");
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(Form1->ListBox1->count(), 1);
+}
+
+// Anything that throws while an event is delivered, outside the handlers,
+// ends in the same box.
+TEST_F(MainWindow, AnErrorWhileDeliveringAnEventIsShownToo) {
+    class Failing : public QObject {
+    public:
+        bool event(QEvent*) override { throw std::logic_error("oops"); }
+    } failing;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&failing, &event);
     ASSERT_EQ(fake.errors.size(), 1u);
     EXPECT_EQ(fake.errors[0], "oops");
-    EXPECT_TRUE(Form1->isVisible());
-    Generate("1");
-    EXPECT_EQ(Form1->ListBox1->count(), 1);
 }
 
 }  // namespace
