@@ -4,17 +4,35 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTimer>
 
-void QtPlatform::ShowMessage(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+namespace {
+
+// Message boxes size themselves to their text; a short text would leave too
+// little room for the caption in the title bar.
+constexpr int kMessageBoxMinimumWidth = 240;
+
+void ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(
+            new QSpacerItem(kMessageBoxMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 
+}  // namespace
+
+void QtPlatform::ShowMessage(QWidget* parent, const QString& caption, const QString& text) {
+    ShowBox(QMessageBox::NoIcon, parent, caption, text);
+}
+
 void QtPlatform::ShowError(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
-    box.exec();
+    ShowBox(QMessageBox::Critical, parent, caption, text);
 }
 
 std::optional<QString> QtPlatform::RunSaveDialog(QWidget* parent, const QString& fileName) {
