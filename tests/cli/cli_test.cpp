@@ -16,6 +16,7 @@
 #include "gp4/file_writer.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -56,55 +57,23 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using toks_test::ReadBytes;
 
-// A fresh, empty folder under the system temporary folder, removed at the end.
-class TempFolder {
+// A fresh, empty folder, removed at the end, with the paths the tests use.
+class TempFolder : public toks_test::TempFolder {
 public:
-    TempFolder() {
-        std::random_device device;
-        for (;;) {
-            path_ = fs::temp_directory_path() /
-                    ("toks-cli-test-" + std::to_string(device()) + std::to_string(device()));
-            if (fs::create_directory(path_)) {
-                break;
-            }
-        }
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    TempFolder() : toks_test::TempFolder("toks-cli-test") {}
 
-    const fs::path& Path() const { return path_; }
-    std::string Out() const { return (path_ / "take").string(); }
+    const fs::path& Path() const { return path(); }
+    std::string Out() const { return (path() / "take").string(); }
     fs::path Target(const std::string& riffName) const {
-        return gp4::TargetPath(path_ / "take", riffName);
+        return gp4::TargetPath(path() / "take", riffName);
     }
-
-    // The names of everything in the folder, sorted.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
+    std::vector<std::string> Entries() const { return Names(); }
     fs::path WriteText(const std::string& name, const std::string& text) const {
-        const fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
+        toks_test::WriteText(path() / name, text);
+        return path() / name;
     }
-
-private:
-    fs::path path_;
 };
 
 // The note name and the duration index of every token of a riff line.

@@ -22,8 +22,11 @@ namespace fs = std::filesystem;
 class TempFolder {
 public:
     explicit TempFolder(const std::string& prefix = "toks-test") {
-        path_ = fs::temp_directory_path() / (prefix + "-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
+        std::random_device device;
+        do {
+            path_ = fs::temp_directory_path() /
+                    (prefix + "-" + std::to_string(device()) + std::to_string(device()));
+        } while (!fs::create_directory(path_));
     }
     ~TempFolder() {
         std::error_code ignored;
