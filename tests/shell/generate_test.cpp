@@ -113,12 +113,16 @@ TEST_F(GenerateCommand, ShowsProgressWhileTheMainWindowIsDisabled) {
     EXPECT_EQ(fake.inputDiscards, 1);  // input from the run is dropped before enabling again
 }
 
-TEST_F(GenerateCommand, ACountOfOneLeavesTheBarAtZero) {
-    Generate("1");
-    EXPECT_EQ(Form1->ListBox1->count(), 1);
-    EXPECT_EQ(Form2->ProgressBar1->minimum(), 0);
-    EXPECT_EQ(Form2->ProgressBar1->maximum(), 0);
-    EXPECT_EQ(Form2->ProgressBar1->value(), 0);
+TEST_F(GenerateCommand, TheBarRunsFromZeroToTheLastRiff) {
+    for (const int count : {1, 99}) {
+        Form1->Button2->click();
+        Generate(QString::number(count));
+        EXPECT_EQ(Form1->ListBox1->count(), count);
+        EXPECT_EQ(Form2->ProgressBar1->minimum(), 0);
+        EXPECT_EQ(Form2->ProgressBar1->maximum(), count - 1);
+        EXPECT_EQ(Form2->ProgressBar1->value(), count - 1);
+    }
+    EXPECT_TRUE(Lines().back().startsWith("Riff99: "));
 }
 
 TEST_F(GenerateCommand, ACountOfZeroEndsInTheErrorBoxWithTheWindowsRestored) {
