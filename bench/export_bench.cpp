@@ -11,6 +11,7 @@
 
 #include "gp4/file_writer.h"
 #include "riffs/generator.h"
+#include "riffs/notation.h"
 #include "shell/Application.h"
 #include "shell/Unit1.h"
 
@@ -75,7 +76,7 @@ void BM_FloorStandardLibraryWrites(benchmark::State& state) {
     const fs::path folder = FreshFolder();
     std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> files;
     for (const std::string& line : RiffLines()) {
-        files.emplace_back(gp4::TargetPath(folder / "take", line.substr(0, line.find(':'))),
+        files.emplace_back(gp4::TargetPath(folder / "take", riffs::RiffNameOf(line)),
                            gp4::SongFileBytes(line));
     }
     const fs::path temporary = folder / ".floor.tmp";

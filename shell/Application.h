@@ -4,9 +4,7 @@
 
 #include <QApplication>
 
-#include <exception>
 #include <functional>
-#include <memory>
 
 #include "shell/Platform.h"
 

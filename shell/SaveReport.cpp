@@ -3,29 +3,26 @@
 #include <QDir>
 
 QString DescribeWriteError(std::error_code error) {
-    if (error == std::errc::no_such_file_or_directory) {
-        return QStringLiteral("папка не найдена");
-    }
-    if (error == std::errc::is_a_directory) {
-        return QStringLiteral("под этим именем уже есть папка");
-    }
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
-        return QStringLiteral("нет прав на запись");
-    }
-    if (error == std::errc::no_space_on_device) {
-        return QStringLiteral("на диске нет места");
-    }
-    if (error == std::errc::read_only_file_system) {
-        return QStringLiteral("диск только для чтения");
-    }
-    if (error == std::errc::filename_too_long) {
-        return QStringLiteral("слишком длинное имя файла");
-    }
-    if (error == std::errc::device_or_resource_busy || error == std::errc::text_file_busy) {
-        return QStringLiteral("файл занят другой программой");
-    }
-    if (error == std::errc::invalid_argument) {
-        return QStringLiteral("недопустимое имя файла");
+    struct Reason {
+        std::errc condition;
+        const char16_t* text;
+    };
+    static constexpr Reason kReasons[] = {
+        {std::errc::no_such_file_or_directory, u"папка не найдена"},
+        {std::errc::is_a_directory, u"под этим именем уже есть папка"},
+        {std::errc::permission_denied, u"нет прав на запись"},
+        {std::errc::operation_not_permitted, u"нет прав на запись"},
+        {std::errc::no_space_on_device, u"на диске нет места"},
+        {std::errc::read_only_file_system, u"диск только для чтения"},
+        {std::errc::filename_too_long, u"слишком длинное имя файла"},
+        {std::errc::device_or_resource_busy, u"файл занят другой программой"},
+        {std::errc::text_file_busy, u"файл занят другой программой"},
+        {std::errc::invalid_argument, u"недопустимое имя файла"},
+    };
+    for (const Reason& reason : kReasons) {
+        if (error == reason.condition) {
+            return QString::fromUtf16(reason.text);
+        }
     }
     return QStringLiteral("ошибка записи (%1)").arg(QString::fromLocal8Bit(error.message()));
 }

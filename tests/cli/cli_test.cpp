@@ -231,6 +231,19 @@ TEST(Riffs, OutputThatCannotBeWrittenFailsTheRun) {
         << err.str();
 }
 
+// Each line's song file holds exactly its bytes, and the output lists the
+// paths written, in order.
+void ExpectSongFilesAndPaths(const TempFolder& folder, const std::string& out,
+                             const std::vector<std::string>& lines) {
+    std::vector<std::string> expectedPaths;
+    for (const std::string& line : lines) {
+        const fs::path target = folder.Target(riffs::RiffNameOf(line));
+        expectedPaths.push_back(target.string());
+        EXPECT_EQ(ReadBytes(target), gp4::SongFileBytes(line)) << line;
+    }
+    EXPECT_EQ(Lines(out), expectedPaths);
+}
+
 // --- export --------------------------------------------------------------
 
 TEST(Export, WritesEachRiffAsItsSongFileAndPrintsThePaths) {
@@ -238,14 +251,7 @@ TEST(Export, WritesEachRiffAsItsSongFileAndPrintsThePaths) {
     const Result result = RunToks({"export", "--out", folder.Out(), "--seed", "0", "--count", "3"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "toks-cli: seed 0\n");
-
-    std::vector<std::string> expectedPaths;
-    for (const std::string& line : kSeedZeroLines) {
-        const fs::path target = folder.Target(riffs::RiffNameOf(line));
-        expectedPaths.push_back(target.string());
-        EXPECT_EQ(ReadBytes(target), gp4::SongFileBytes(line)) << line;
-    }
-    EXPECT_EQ(Lines(result.out), expectedPaths);
+    ExpectSongFilesAndPaths(folder, result.out, kSeedZeroLines);
     // Nothing else is left behind, no temporary files in particular.
     EXPECT_EQ(folder.Entries(),
               (std::vector<std::string>{"take(Riff1).gp4", "take(Riff2).gp4", "take(Riff3).gp4"}));
@@ -295,13 +301,7 @@ const std::vector<std::string> kLines = {
 void ExpectLinesExported(const TempFolder& folder, const Result& result) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    std::vector<std::string> expectedPaths;
-    for (const std::string& line : kLines) {
-        const fs::path target = folder.Target(riffs::RiffNameOf(line));
-        expectedPaths.push_back(target.string());
-        EXPECT_EQ(ReadBytes(target), gp4::SongFileBytes(line)) << line;
-    }
-    EXPECT_EQ(Lines(result.out), expectedPaths);
+    ExpectSongFilesAndPaths(folder, result.out, kLines);
 }
 
 TEST(ExportLines, ReadsRiffLinesFromAFile) {
