@@ -9,9 +9,10 @@
 #include <fstream>
 #include <random>
 
-#include "gp4/file_writer.h"
+#include "gp4/song_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "saving/safe_writer.h"
 #include "shell/Application.h"
 #include "shell/Unit1.h"
 
@@ -76,8 +77,9 @@ void BM_FloorStandardLibraryWrites(benchmark::State& state) {
     const fs::path folder = FreshFolder();
     std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> files;
     for (const std::string& line : RiffLines()) {
-        files.emplace_back(gp4::TargetPath(folder / "take", riffs::RiffNameOf(line)),
-                           gp4::SongFileBytes(line));
+        files.emplace_back(
+            saving::TargetPath(folder / "take", riffs::RiffNameOf(line), gp4::kFileExtension),
+            gp4::SongFileBytes(line));
     }
     const fs::path temporary = folder / ".floor.tmp";
 

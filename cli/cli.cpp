@@ -14,9 +14,10 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/riff_line_check.h"
-#include "gp4/file_writer.h"
+#include "gp4/song_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "saving/safe_writer.h"
 
 #ifndef TOKS_VERSION
 #error "TOKS_VERSION must be defined by the build"
@@ -147,8 +148,9 @@ int RunRiffs(const Batch& batch, std::ostream& out, std::ostream& err) {
 // written, or the path and the reason it could not be written.
 bool ExportLine(const std::filesystem::path& chosen, const std::string& line, std::ostream& out,
                 std::ostream& err) {
-    const std::filesystem::path target = gp4::TargetPath(chosen, riffs::RiffNameOf(line));
-    const std::error_code error = gp4::WriteFileSafely(target, gp4::SongFileBytes(line));
+    const std::filesystem::path target =
+        saving::TargetPath(chosen, riffs::RiffNameOf(line), gp4::kFileExtension);
+    const std::error_code error = saving::WriteFileSafely(target, gp4::SongFileBytes(line));
     if (error) {
         message(err) << "could not write " << target.string() << ": " << error.message() << '\n';
         return false;

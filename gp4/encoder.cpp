@@ -1,9 +1,8 @@
 #include "gp4/encoder.h"
 
-#include <algorithm>
 #include <cstdint>
 
-#include "riffs/notation.h"
+#include "riffs/beats.h"
 
 namespace gp4 {
 namespace {
@@ -31,42 +30,24 @@ void appendNote(std::vector<std::string>& items, std::int32_t fret) {
     items.push_back(std::to_string(fret));
 }
 
-void appendBeat(std::vector<std::string>& items, const std::string& token) {
-    const std::int32_t fret = riffs::NoteToFret(token);
+void appendBeat(std::vector<std::string>& items, const riffs::Beat& beat) {
     items.push_back(std::to_string(kBeatFlagsNone));
-    items.push_back(std::to_string(riffs::DurationToCode(token)));
+    items.push_back(std::to_string(beat.durationCode));
     items.push_back(std::to_string(kStringsFourToSix));
-    appendNote(items, fret + kOctaveAndFifthOffset);  // string 4: the octave
-    appendNote(items, fret + kOctaveAndFifthOffset);  // string 5: the fifth
-    appendNote(items, fret);                          // string 6: the root
+    appendNote(items, beat.fret + kOctaveAndFifthOffset);  // string 4: the octave
+    appendNote(items, beat.fret + kOctaveAndFifthOffset);  // string 5: the fifth
+    appendNote(items, beat.fret);                          // string 6: the root
 }
 
 }  // namespace
 
 std::vector<std::string> EncodeRiffLine(std::string_view line) {
-    const auto blanks = std::count(line.begin(), line.end(), ' ');
-    const std::int64_t beats = blanks > 0 ? blanks - 1 : 0;
-
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(line);
     std::vector<std::string> items;
-    items.reserve(4 + static_cast<std::size_t>(beats) * kItemsPerBeat);
-    appendInt32(items, beats);
-
-    // Each blank after the first closes the token collected since the blank
-    // before it, so a line of b blanks gives exactly b - 1 beats.
-    bool inTokens = false;
-    std::string token;
-    for (const char c : line) {
-        if (c == ' ' && inTokens) {
-            appendBeat(items, token);
-            token.clear();
-            inTokens = false;
-        }
-        if (inTokens) {
-            token += c;
-        }
-        if (c == ' ' && !inTokens) {
-            inTokens = true;
-        }
+    items.reserve(4 + beats.size() * kItemsPerBeat);
+    appendInt32(items, static_cast<std::int64_t>(beats.size()));
+    for (const riffs::Beat& beat : beats) {
+        appendBeat(items, beat);
     }
     return items;
 }

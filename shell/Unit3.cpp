@@ -6,8 +6,9 @@
 #include <QPushButton>
 
 #include "gp4/byte_items.h"
-#include "gp4/file_writer.h"
+#include "gp4/song_file.h"
 #include "gp4/song_template.h"
+#include "saving/safe_writer.h"
 #include "shell/FormStyle.h"
 #include "shell/SaveDialog.h"
 #include "shell/Unit1.h"
@@ -118,7 +119,7 @@ void TForm3::SetBetweenItems(const std::vector<std::string>& items) {
 void TForm3::Button1Click(QObject* /*Sender*/) {
     const std::filesystem::path chosen(Form1->SaveDialog1->FileName.toStdU16String());
     const std::filesystem::path target =
-        gp4::TargetPath(chosen, Form1->CurrentRiffName.toStdString());
+        saving::TargetPath(chosen, Form1->CurrentRiffName.toStdString(), gp4::kFileExtension);
 
     const std::vector<std::uint8_t>& start = CachedBytes(ListBox1, startBytes_);
     const std::vector<std::uint8_t>& end = CachedBytes(ListBox3, endBytes_);
@@ -128,7 +129,7 @@ void TForm3::Button1Click(QObject* /*Sender*/) {
     AppendBytesOf(ListBox2, bytes);
     bytes.insert(bytes.end(), end.begin(), end.end());
 
-    if (const std::error_code error = gp4::WriteFileSafely(target, bytes)) {
+    if (const std::error_code error = saving::WriteFileSafely(target, bytes)) {
         FailedWrites.push_back({target, error});
     }
 }

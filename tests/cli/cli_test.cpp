@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "gp4/file_writer.h"
+#include "gp4/song_file.h"
+#include "saving/safe_writer.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "support/TempFolder.h"
@@ -67,7 +68,7 @@ public:
     const fs::path& Path() const { return path(); }
     std::string Out() const { return (path() / "take").string(); }
     fs::path Target(const std::string& riffName) const {
-        return gp4::TargetPath(path() / "take", riffName);
+        return saving::TargetPath(path() / "take", riffName, gp4::kFileExtension);
     }
     std::vector<std::string> Entries() const { return Names(); }
     fs::path WriteText(const std::string& name, const std::string& text) const {
@@ -333,7 +334,7 @@ TEST(ExportFailure, FolderThatDoesNotExistFailsEveryFile) {
     const std::vector<std::string> messages = Lines(result.err);
     ASSERT_EQ(messages.size(), 3u);  // the seed, then one line per riff
     for (const std::string riff : {"Riff1", "Riff2"}) {
-        const std::string target = gp4::TargetPath(chosen, riff).string();
+        const std::string target = saving::TargetPath(chosen, riff, gp4::kFileExtension).string();
         EXPECT_NE(result.err.find("toks-cli: could not write " + target + ": No such file"),
                   std::string::npos)
             << result.err;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "gp4/byte_items.h"
-#include "gp4/file_writer.h"
+#include "gp4/song_file.h"
 #include "gp4/song_template.h"
 
 namespace {

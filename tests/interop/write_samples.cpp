@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "gp4/file_writer.h"
+#include "gp4/song_file.h"
 #include "riffs/notation.h"
+#include "saving/safe_writer.h"
 
 namespace {
 
@@ -75,9 +76,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < kSampleLines.size(); ++i) {
         const std::string line(kSampleLines[i]);
         const std::filesystem::path target =
-            gp4::TargetPath(folder / "sample", riffs::RiffNameOf(line));
+            saving::TargetPath(folder / "sample", riffs::RiffNameOf(line), gp4::kFileExtension);
         const auto bytes = gp4::SongFileBytes(line);
-        error = gp4::WriteFileSafely(target, bytes);
+        error = saving::WriteFileSafely(target, bytes);
         if (error) {
             std::cerr << "cannot write " << target << ": " << error.message() << '\n';
             return 1;

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "ShellFixture.h"
-#include "gp4/file_writer.h"
+#include "gp4/song_file.h"
 #include "support/TempFolder.h"
 #ifdef TOKS_HAVE_CLI
 #include "cli/cli.h"

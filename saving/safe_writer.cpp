@@ -1,14 +1,10 @@
-#include "gp4/file_writer.h"
+#include "saving/safe_writer.h"
 
 #include <cerrno>
 #include <fstream>
 #include <random>
 
-#include "gp4/byte_items.h"
-#include "gp4/encoder.h"
-#include "gp4/song_template.h"
-
-namespace gp4 {
+namespace saving {
 namespace {
 
 #if defined(__cpp_lib_ios_noreplace)
@@ -59,10 +55,12 @@ std::error_code createTemporary(const std::filesystem::path& target, std::ofstre
 
 }  // namespace
 
-std::filesystem::path TargetPath(const std::filesystem::path& chosen, std::string_view riffName) {
+std::filesystem::path TargetPath(const std::filesystem::path& chosen, std::string_view riffName,
+                                 std::string_view extension) {
     std::u8string suffix = u8"(";
     suffix.append(riffName.begin(), riffName.end());
-    suffix += u8").gp4";
+    suffix += u8")";
+    suffix.append(extension.begin(), extension.end());
     std::filesystem::path target = chosen;
     target += std::filesystem::path(suffix);
     return target;
@@ -103,14 +101,4 @@ std::error_code WriteFileSafely(const std::filesystem::path& target,
     return error;
 }
 
-std::vector<std::uint8_t> SongFileBytes(std::string_view riffLine) {
-    std::vector<std::uint8_t> bytes = HeaderTemplate();
-    for (const std::string& item : EncodeRiffLine(riffLine)) {
-        bytes.push_back(ByteOfItem(item));
-    }
-    const std::vector<std::uint8_t>& trailer = Trailer();
-    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
-    return bytes;
-}
-
-}  // namespace gp4
+}  // namespace saving

@@ -1,4 +1,4 @@
-#include "gp4/file_writer.h"
+#include "saving/safe_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,18 @@ using toks_test::WriteText;
 
 namespace {
 
+std::vector<std::uint8_t> SomeBytes() {
+    std::vector<std::uint8_t> bytes(1042);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    return bytes;
+}
+
 class FileWriter : public testing::Test {
 protected:
     toks_test::TempFolder folder_{"toks-writer"};
-    const std::vector<std::uint8_t> song_ = gp4::SongFileBytes("Riff2: A(1/4) ");
+    const std::vector<std::uint8_t> song_ = SomeBytes();
 };
 
 TEST(TargetPath, AppendsTheRiffNameToTheChosenPathAsItStands) {
@@ -27,13 +35,13 @@ TEST(TargetPath, AppendsTheRiffNameToTheChosenPathAsItStands) {
           Case{"take.gp4", "Riff2", "take.gp4(Riff2).gp4"}, Case{"take", "", "take().gp4"},
           Case{fs::path(u8"Песни") / u8"рифф", "Riff1",
                fs::path(u8"Песни") / u8"рифф(Riff1).gp4"}}) {
-        EXPECT_EQ(gp4::TargetPath(c.chosen, c.riff), c.target);
+        EXPECT_EQ(saving::TargetPath(c.chosen, c.riff, ".gp4"), c.target);
     }
 }
 
 TEST_F(FileWriter, WritesANewFileAndLeavesNothingElse) {
     const fs::path target = folder_ / "take(Riff2).gp4";
-    EXPECT_FALSE(gp4::WriteFileSafely(target, song_));
+    EXPECT_FALSE(saving::WriteFileSafely(target, song_));
     EXPECT_EQ(ReadBytes(target), song_);
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"take(Riff2).gp4"});
 }
@@ -41,18 +49,18 @@ TEST_F(FileWriter, WritesANewFileAndLeavesNothingElse) {
 TEST_F(FileWriter, ReplacesAnOlderLongerFileWhole) {
     const fs::path target = folder_ / "take(Riff2).gp4";
     WriteText(target, std::string(5000, 'x'));
-    EXPECT_FALSE(gp4::WriteFileSafely(target, song_));
+    EXPECT_FALSE(saving::WriteFileSafely(target, song_));
     EXPECT_EQ(ReadBytes(target), song_);
 }
 
 TEST_F(FileWriter, WritesUnicodeNames) {
     const fs::path target = folder_ / fs::path(u8"Дорожка 1 — 日本(Riff2).gp4");
-    EXPECT_FALSE(gp4::WriteFileSafely(target, song_));
+    EXPECT_FALSE(saving::WriteFileSafely(target, song_));
     EXPECT_EQ(ReadBytes(target), song_);
 }
 
 TEST_F(FileWriter, ReportsAMissingFolderAndCreatesNothing) {
-    EXPECT_EQ(gp4::WriteFileSafely(folder_ / "missing" / "x(Riff1).gp4", song_),
+    EXPECT_EQ(saving::WriteFileSafely(folder_ / "missing" / "x(Riff1).gp4", song_),
               std::errc::no_such_file_or_directory);
     EXPECT_TRUE(folder_.Names().empty());
 }
@@ -60,7 +68,7 @@ TEST_F(FileWriter, ReportsAMissingFolderAndCreatesNothing) {
 TEST_F(FileWriter, ReportsATargetThatIsAFolderAndLeavesItAlone) {
     const fs::path target = folder_ / "x(Riff1).gp4";
     fs::create_directory(target);
-    EXPECT_EQ(gp4::WriteFileSafely(target, song_), std::errc::is_a_directory);
+    EXPECT_EQ(saving::WriteFileSafely(target, song_), std::errc::is_a_directory);
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"x(Riff1).gp4"});
 }
@@ -75,7 +83,7 @@ TEST_F(FileWriter, FailsInAnUnwritableFolderAndKeepsTheOlderFile) {
         if (!unwritable.active()) {
             GTEST_SKIP() << toks_test::UnwritableFolder::kSkipReason;
         }
-        error = gp4::WriteFileSafely(target, song_);
+        error = saving::WriteFileSafely(target, song_);
     }
     EXPECT_EQ(error, std::errc::permission_denied);
     const std::string older = "older take";
