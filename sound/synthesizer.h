@@ -1,0 +1,76 @@
+// Rendering a riff to audio with a General MIDI SoundFont, offline: the whole
+// riff goes into a buffer, which a player or a WAV file then takes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "riffs/beats.h"
+
+namespace sound {
+
+inline constexpr int kSampleRate = 44100;
+inline constexpr int kChannels = 2;
+// General MIDI program 30, counted from 0: the overdriven guitar the song
+// file's channel names.
+inline constexpr int kGuitarProgram = 29;
+inline constexpr int kVelocity = 100;
+
+// Signed 16-bit samples, the channels of each frame interleaved.
+struct Audio {
+    std::vector<std::int16_t> samples;
+
+    std::size_t Frames() const { return samples.size() / kChannels; }
+};
+
+// The places a General MIDI SoundFont is looked for, in order.
+std::vector<std::filesystem::path> StandardSoundFontPaths();
+
+// The SoundFont to use: the chosen one when given (the TOKS_SOUNDFONT
+// variable or a command-line option), whether or not it exists, else the
+// first standard one that exists; nothing when there is none.
+std::optional<std::filesystem::path> FindSoundFont(
+    const std::optional<std::filesystem::path>& chosen);
+
+// The chosen SoundFont from the TOKS_SOUNDFONT variable, when it is set and
+// not empty.
+std::optional<std::filesystem::path> SoundFontFromEnvironment();
+
+// A SoundFont that cannot be read or is no SoundFont.
+class SoundFontError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Synthesizer {
+public:
+    // Cheap: the SoundFont is loaded on the first Render, never before.
+    explicit Synthesizer(std::filesystem::path soundFont);
+    ~Synthesizer();
+    Synthesizer(const Synthesizer&) = delete;
+    Synthesizer& operator=(const Synthesizer&) = delete;
+
+    // The chords played by the guitar program at the song's tempo, followed by
+    // the natural release of the last chord. The same chords and SoundFont
+    // always give the same samples. Throws SoundFontError when the SoundFont
+    // cannot be loaded.
+    Audio Render(std::span<const riffs::TimedChord> chords);
+
+    const std::filesystem::path& SoundFont() const { return soundFont_; }
+
+private:
+    struct Engine;
+    std::filesystem::path soundFont_;
+    std::unique_ptr<Engine> engine_;
+};
+
+// A RIFF/WAVE file of the audio: PCM, 16 bits, kChannels channels at
+// kSampleRate.
+std::vector<std::uint8_t> WavFileBytes(const Audio& audio);
+
+}  // namespace sound
