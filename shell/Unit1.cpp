@@ -216,7 +216,9 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
 
     // Every riff that could be saved was; say which could not, and why.
     if (!Form3->FailedWrites.empty()) {
-        ShowMessage(SaveFailureReport(Form3->FailedWrites));
+        const SaveFailureMessage report = SaveFailureReport(Form3->FailedWrites);
+        Application->Services().ShowDetailedMessage(this, Application->Title(), report.text,
+                                                    report.details);
     }
 }
 
