@@ -1,6 +1,8 @@
 #include "shell/Unit2.h"
 
 #include <QCloseEvent>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 #include <QWindow>
 
 #include <stdexcept>
@@ -25,6 +27,21 @@ void TProgressBar::SetMax(int value) {
                                 std::to_string(minimum()) + ").");
     }
     setMaximum(value);
+}
+
+void TProgressBar::paintEvent(QPaintEvent* event) {
+    if (minimum() != maximum()) {
+        QProgressBar::paintEvent(event);
+        return;
+    }
+    // The range and position stay as set; only the picture is that of a bar
+    // at its start.
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.maximum = option.minimum + 1;
+    option.progress = option.minimum;
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_ProgressBar, option);
 }
 
 TForm2::TForm2() {
