@@ -32,15 +32,23 @@ QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
 }
 
 QString NameOnlyIconProvider::type(const QFileInfo& info) const {
+    // Kinds in the program's language: Qt's translations lack these.
+    if (info.isRoot()) {
+        return QStringLiteral("Диск");
+    }
+    if (info.isDir()) {
+        return QStringLiteral("Папка");
+    }
     if (info.isFile()) {
         // By the name's extension only: MatchExtension never opens the file.
         const QMimeType mime =
             QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     }
-    // Folders, drives, links and special files: the base class tells them
-    // apart by what stat says, without reading them.
-    return QFileIconProvider::type(info);
+    if (info.isSymLink()) {
+        return QStringLiteral("Ярлык");  // to nothing that exists
+    }
+    return QStringLiteral("Неизвестный");
 }
 
 std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent, const QString& fileName) {

@@ -12,7 +12,7 @@ class QFileDialog;
 class QWidget;
 
 // Icons and type names for the save dialog's file list, worked out from a
-// file's kind (folder, file, drive) and name alone. Qt's own provider reads
+// file's kind (folder, file, drive) and name alone, as stat tells them. Qt's own provider reads
 // each listed file to guess its type; in folders such as /proc a read can
 // block for ever and freeze the program with it.
 class NameOnlyIconProvider : public QFileIconProvider {

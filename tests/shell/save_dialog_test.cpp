@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -139,26 +140,30 @@ TEST(SaveFileDialog, ListsAFolderWithoutOpeningAnyFileInIt) {
     // Everything the file list shows of each entry, as the view asks for it
     // when it paints; then a real paint of the whole dialog.
     const QModelIndex root = model->index(folderPath);
-    QStringList types;
-    std::set<QString> listed;
+    std::map<QString, QString> types;
     for (int row = 0; row < model->rowCount(root); ++row) {
         const QModelIndex index = model->index(row, 0, root);
-        listed.insert(model->fileName(index));
         EXPECT_FALSE(model->fileIcon(index).isNull()) << model->fileName(index).toStdString();
-        types << model->type(index);
+        types[model->fileName(index)] = model->type(index);
         for (int column = 0; column < model->columnCount(root); ++column) {
             model->data(model->index(row, column, root), Qt::DisplayRole);
         }
     }
     dialog->grab();
     QCoreApplication::processEvents();
-    // The pipe is a special file, which the dialog does not list.
-    EXPECT_EQ(listed,
-              (std::set<QString>{"kmsg", "take(Riff1).gp4", "notes.txt", "noextension", "riffs"}));
 
     EXPECT_EQ(opened.Names(), std::set<std::string>{});
     EXPECT_FALSE(watchdog.fired());
-    EXPECT_FALSE(types.contains(QString())) << types.join(", ").toStdString();
+
+    // The pipe is a special file, which the dialog does not list.
+    std::set<QString> listed;
+    for (const auto& [name, type] : types) {
+        listed.insert(name);
+        EXPECT_FALSE(type.isEmpty()) << name.toStdString();
+    }
+    EXPECT_EQ(listed,
+              (std::set<QString>{"kmsg", "take(Riff1).gp4", "notes.txt", "noextension", "riffs"}));
+    EXPECT_EQ(types["riffs"], "Папка");
 }
 
 #endif
