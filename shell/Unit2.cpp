@@ -67,6 +67,7 @@ void TForm2::ShowOver(QWidget* owner) {
     }
     show();
     CenterOnScreen(this);
+    CenterAgainWhenFramed(this);
     raise();
 }
 
