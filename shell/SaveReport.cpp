@@ -71,7 +71,7 @@ bool FolderExists(const std::filesystem::path& target) {
 // How many files the message names, and how many folder-and-reason lines it
 // shows; the details list everything.
 constexpr qsizetype kNamedFilesPerLine = 3;
-constexpr qsizetype kShownLines = 4;
+constexpr qsizetype kShownLines = 2;
 // Longer paths and names are shortened in the middle, so no line of the
 // message is wider than the screen.
 constexpr qsizetype kLongestShownPath = 60;

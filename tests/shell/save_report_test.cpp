@@ -170,15 +170,7 @@ TEST(SaveReport, GroupsFailuresByFolderAndReasonAndFitsTheScreen) {
              here +
              ": под этим именем уже есть папка.\n"
              "take(Riff22).gp4\n\n"
-             "1 рифф не сохранён в " +
-             here +
-             ": нет прав на запись.\n"
-             "take(Riff24).gp4\n\n"
-             "1 рифф не сохранён в " +
-             here +
-             ": сбой диска при записи.\n"
-             "take(Riff25).gp4\n\n"
-             "Ещё 2 риффа не сохранены по другим причинам." +
+             "Ещё 4 риффа не сохранены по другим причинам." +
              seeDetails,
          27},
         {"long folder", Failures(deep, 1, ENOENT),
