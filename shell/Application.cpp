@@ -1,6 +1,11 @@
 #include "shell/Application.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "shell/FormStyle.h"
 
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
@@ -23,6 +28,25 @@ QString ApplicationTitleOf(const QString& executablePath) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     title_ = ApplicationTitleOf(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString());
     Application = this;
+    // Message boxes, the save dialog and menus use the windows' font.
+    setFont(DialogFont());
+}
+
+bool UseRussianQtTexts(QCoreApplication& app) {
+    static const QString kName = QStringLiteral("toks-qt-russian");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    if (app.findChild<QTranslator*>(kName, Qt::FindDirectChildrenOnly) != nullptr) {
+        return true;
+    }
+    auto* translator = new QTranslator(&app);
+    translator->setObjectName(kName);
+    if (!translator->load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 TApplication::~TApplication() {

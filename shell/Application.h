@@ -45,6 +45,14 @@ private:
 
 extern TApplication* Application;
 
+// Qt's own texts (the save dialog, the buttons of message boxes, the context
+// menu of text fields) in Russian, like the rest of the program, whatever
+// the system's language; dates and sizes in Qt's dialogs follow Russian
+// rules too. Call before the windows are made. False when Qt's Russian
+// translations are not installed; the program then goes on with Qt's
+// English texts.
+bool UseRussianQtTexts(QCoreApplication& app);
+
 // "toks", "/usr/bin/toks" and "C:\\Programs\\TOKS.EXE" all give "Toks".
 QString ApplicationTitleOf(const QString& executablePath);
 

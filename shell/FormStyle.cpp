@@ -1,17 +1,23 @@
 #include "shell/FormStyle.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
-void ApplyDialogFont(QWidget* window) {
+QFont DialogFont() {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
-    window->setFont(font);
+    return font;
+}
+
+void ApplyDialogFont(QWidget* window) {
+    window->setFont(DialogFont());
 }
 
 void Place(QWidget* control, int left, int top, int width, int height) {
@@ -34,12 +40,63 @@ QPushButton* MakeButton(QWidget* window, const QString& text, int left, int top,
     return button;
 }
 
+namespace {
+
+// Watches its window until the window manager's frame is known, centres the
+// window with it once, and goes away.
+class CenterWhenFramed : public QObject {
+public:
+    static constexpr const char* kName = "toks-center-when-framed";
+
+    explicit CenterWhenFramed(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QString::fromLatin1(kName));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Paint && type != QEvent::WindowActivate && type != QEvent::Move) {
+            return false;
+        }
+        const QWindow* handle = window_->windowHandle();
+        if (handle == nullptr || handle->frameMargins().isNull()) {
+            return false;
+        }
+        // Not from inside the window's own paint event: right after it.
+        QMetaObject::invokeMethod(
+            window_, [window = window_] { CenterOnScreen(window); }, Qt::QueuedConnection);
+        window_->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+void CenterAgainWhenFramed(QWidget* window) {
+    const QString name = QString::fromLatin1(CenterWhenFramed::kName);
+    if (window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly) == nullptr) {
+        new CenterWhenFramed(window);
+    }
+}
+
+QRect CentredClientGeometry(QSize client, QMargins frame, QRect available) {
+    QRect outer(QPoint(), client.grownBy(frame));
+    outer.moveCenter(available.center());
+    return {outer.topLeft() + QPoint(frame.left(), frame.top()), client};
+}
+
 void CenterOnScreen(QWidget* window) {
     const QScreen* screen = window->screen();
     if (screen == nullptr) {
         return;
     }
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    // The native window knows the frame as soon as the window manager has
+    // added it; the widget's own idea of it can lag behind.
+    const QWindow* handle = window->windowHandle();
+    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+    window->setGeometry(CentredClientGeometry(window->size(), frame, screen->availableGeometry()));
 }

@@ -2,14 +2,20 @@
 // at fixed pixel positions, and centring on the screen.
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
+class QFont;
 class QLabel;
 class QPushButton;
 class QWidget;
 
 // "MS Sans Serif" where the machine has it, else the nearest sans serif, at
-// 8 points, for the window and all its controls.
+// 8 points: the font of every window, control and box of the program.
+QFont DialogFont();
+
+// Gives the window and all its controls the dialog font.
 void ApplyDialogFont(QWidget* window);
 
 // Places a control at its layout position. Labels grow to the right when the
@@ -20,5 +26,16 @@ QLabel* MakeLabel(QWidget* window, const QString& text, int left, int top, int w
 QPushButton* MakeButton(QWidget* window, const QString& text, int left, int top, int width,
                         int height);
 
-// Centres a top-level window on the screen it is on.
+// Centres a top-level window, its frame included, on the screen it is on.
+// The frame is that of the window manager; until the window manager has
+// framed the window it counts as none.
 void CenterOnScreen(QWidget* window);
+
+// Centres the window once more as soon as the window manager has framed it:
+// on X11 the frame is added after the window is shown, so the first centring
+// leaves the frame off centre.
+void CenterAgainWhenFramed(QWidget* window);
+
+// Where a window's inner area of the given size goes so that the window with
+// its frame is centred in the available area.
+QRect CentredClientGeometry(QSize client, QMargins frame, QRect available);

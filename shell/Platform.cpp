@@ -4,42 +4,29 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QMessageBox>
-#include <QSpacerItem>
 #include <QTimer>
 
-namespace {
-
-// Message boxes size themselves to their text; a short text would leave too
-// little room for the caption in the title bar.
-constexpr int kMessageBoxMinimumWidth = 240;
-
-void ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        grid->addItem(
-            new QSpacerItem(kMessageBoxMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-            grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    box.exec();
-}
-
-}  // namespace
+#include "shell/QtDialogs.h"
 
 void QtPlatform::ShowMessage(QWidget* parent, const QString& caption, const QString& text) {
-    ShowBox(QMessageBox::NoIcon, parent, caption, text);
+    MakeMessageBox(QMessageBox::NoIcon, parent, caption, text)->exec();
+}
+
+void QtPlatform::ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
+                                     const QString& details) {
+    MakeMessageBox(QMessageBox::NoIcon, parent, caption, text, details)->exec();
 }
 
 void QtPlatform::ShowError(QWidget* parent, const QString& caption, const QString& text) {
-    ShowBox(QMessageBox::Critical, parent, caption, text);
+    MakeMessageBox(QMessageBox::Critical, parent, caption, text)->exec();
 }
 
 std::optional<QString> QtPlatform::RunSaveDialog(QWidget* parent, const QString& fileName) {
-    // The chosen name itself is never written (each riff gets a name of its
-    // own built from it), so asking whether to overwrite it would mislead.
-    const QString chosen = QFileDialog::getSaveFileName(parent, QString(), fileName, QString(),
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(parent, fileName);
+    if (dialog->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QString chosen = dialog->selectedFiles().value(0);
     if (chosen.isEmpty()) {
         return std::nullopt;
     }

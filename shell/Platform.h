@@ -17,6 +17,14 @@ public:
     // A modal message with an OK button; returns when the user closes it.
     virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
 
+    // The same with a longer text the user can unfold below the message. The
+    // message must make sense on its own: services without room for details
+    // show the message alone.
+    virtual void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
+                                     const QString& /*details*/) {
+        ShowMessage(parent, caption, text);
+    }
+
     // The standard error box: critical icon, OK button.
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
 
@@ -38,6 +46,8 @@ public:
 class QtPlatform final : public Platform {
 public:
     void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& details) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     std::optional<QString> RunSaveDialog(QWidget* parent, const QString& fileName) override;
     void Wait(int milliseconds) override;

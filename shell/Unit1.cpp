@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include "gp4/encoder.h"
 #include "riffs/generator.h"
@@ -27,6 +29,36 @@ constexpr int kClientWidth = 649;
 constexpr int kClientHeight = 265;
 constexpr int kCountFieldMaxLength = 2;
 constexpr int kMillisecondsPerRiff = 1000;
+
+// The riff list. An item view shows the keyboard focus only around its
+// current line, so an empty list with the focus looked just like one without;
+// this one then frames its whole inner area.
+class FocusFramedListBox : public QListWidget {
+public:
+    explicit FocusFramedListBox(QWidget* parent) : QListWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QListWidget::paintEvent(event);
+        if (!hasFocus() || currentIndex().isValid()) {
+            return;
+        }
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+        option.backgroundColor = palette().color(QPalette::Base);
+        QStylePainter painter(viewport());
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QListWidget::focusOutEvent(event);
+        viewport()->update();
+    }
+};
 
 }  // namespace
 
@@ -55,7 +87,7 @@ TForm1::TForm1() {
     Button2 = MakeButton(this, QStringLiteral("Очистить"), 128, 8, 121, 25);
     Button3 = MakeButton(this, QStringLiteral("Сохранить рифф(ы)"), 8, 128, 105, 25);
 
-    ListBox1 = new QListWidget(this);
+    ListBox1 = new FocusFramedListBox(this);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -98,6 +130,9 @@ void TForm1::WireEvents() {
     wire(Button3, &TForm1::Button3Click);
     wire(Button4, &TForm1::Button4Click);
     wire(Button5, &TForm1::Button5Click);
+    // Enter in the count field generates, as the button next to it does.
+    connect(Edit1, &QLineEdit::returnPressed, this,
+            [this] { Application->Guard([this] { Button1Click(Edit1); }); });
     Edit1->installEventFilter(this);
 }
 
@@ -115,9 +150,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Show where the focus is from the start, not only after the first Tab;
+    // Qt clears this mark whenever a window is shown.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (!centred_) {
         centred_ = true;
         CenterOnScreen(this);
+        CenterAgainWhenFramed(this);
     }
 }
 
@@ -216,7 +255,9 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
 
     // Every riff that could be saved was; say which could not, and why.
     if (!Form3->FailedWrites.empty()) {
-        ShowMessage(SaveFailureReport(Form3->FailedWrites));
+        const SaveFailureMessage report = SaveFailureReport(Form3->FailedWrites);
+        Application->Services().ShowDetailedMessage(this, Application->Title(), report.text,
+                                                    report.details);
     }
 }
 

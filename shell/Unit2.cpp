@@ -1,6 +1,8 @@
 #include "shell/Unit2.h"
 
 #include <QCloseEvent>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 #include <QWindow>
 
 #include <stdexcept>
@@ -27,6 +29,21 @@ void TProgressBar::SetMax(int value) {
     setMaximum(value);
 }
 
+void TProgressBar::paintEvent(QPaintEvent* event) {
+    if (minimum() != maximum()) {
+        QProgressBar::paintEvent(event);
+        return;
+    }
+    // The range and position stay as set; only the picture is that of a bar
+    // at its start.
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.maximum = option.minimum + 1;
+    option.progress = option.minimum;
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_ProgressBar, option);
+}
+
 TForm2::TForm2() {
     setWindowTitle(QStringLiteral("Идет создание риффов"));
     // A tool window: small caption bar, fixed size, a close button only.
@@ -50,6 +67,7 @@ void TForm2::ShowOver(QWidget* owner) {
     }
     show();
     CenterOnScreen(this);
+    CenterAgainWhenFramed(this);
     raise();
 }
 

@@ -5,7 +5,9 @@
 #include <QWidget>
 
 // A progress bar that refuses a range whose maximum lies below its minimum,
-// instead of quietly narrowing the range the way QProgressBar does.
+// instead of quietly narrowing the range the way QProgressBar does. A range
+// of one value (a run of one riff) is drawn as an empty bar: Qt would draw
+// it as a moving "busy" bar.
 class TProgressBar : public QProgressBar {
 public:
     explicit TProgressBar(QWidget* parent) : QProgressBar(parent) {}
@@ -13,6 +15,9 @@ public:
     void SetMin(int value);
     void SetMax(int value);  // throws std::out_of_range when below the minimum
     void SetPosition(int value) { setValue(value); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class TForm2 : public QWidget {

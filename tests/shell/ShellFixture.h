@@ -28,6 +28,13 @@ public:
         messageCaptions.push_back(caption);
         messages.push_back(text);
     }
+    // The main text goes with the other messages; the details beside it.
+    void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
+                             const QString& details) override {
+        ShowMessage(parent, caption, text);
+        messageDetails.resize(messages.size() - 1);
+        messageDetails.push_back(details);
+    }
     void ShowError(QWidget*, const QString& caption, const QString& text) override {
         errorCaptions.push_back(caption);
         errors.push_back(text);
@@ -49,6 +56,7 @@ public:
 
     std::vector<QString> messages;
     std::vector<QString> messageCaptions;
+    std::vector<QString> messageDetails;  // empty for messages without details
     std::vector<QString> errors;
     std::vector<QString> errorCaptions;
     std::optional<QString> dialogAnswer;

@@ -34,6 +34,11 @@ protected:
         fake.dialogAnswer = QString::fromStdU16String(path.u16string());
     }
 
+    // The folder as the report spells it: with a separator at its end.
+    QString FolderText() const {
+        return QDir::toNativeSeparators(QString::fromStdU16String(folder.path().u16string()) + "/");
+    }
+
     toks_test::TempFolder folder{"toks-export"};
 };
 
@@ -113,12 +118,12 @@ TEST_F(Export, ReportsEveryFailedFileOnceAndStillWritesTheOthers) {
     EXPECT_TRUE(fs::is_directory(folder / "take(Riff2).gp4"));
     ASSERT_EQ(fake.messages.size(), 1u);
     const QString& message = fake.messages[0];
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Не удалось сохранить рифф(ы):")));
-    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(
-        QString::fromStdU16String((folder / "take(Riff2).gp4").u16string()))));
-    EXPECT_TRUE(message.contains(QStringLiteral("под этим именем уже есть папка")));
-    EXPECT_FALSE(message.contains("Riff1"));
-    EXPECT_FALSE(message.contains("Riff3"));
+    EXPECT_EQ(message, QStringLiteral("Не удалось сохранить рифф(ы):\n\n"
+                                      "1 рифф не сохранён в %1: под этим именем уже есть папка.\n"
+                                      "take(Riff2).gp4")
+                           .arg(FolderText()));
+    EXPECT_EQ(fake.messageCaptions[0], Application->Title());
+    EXPECT_TRUE(fake.messageDetails[0].isEmpty());  // the message names the one file
 }
 
 TEST_F(Export, ReportsAMissingFolderForEachRiffInListOrder) {
@@ -126,15 +131,29 @@ TEST_F(Export, ReportsAMissingFolderForEachRiffInListOrder) {
     ChooseInDialog(folder / "gone" / "take");
     Form1->Button3->click();
     ASSERT_EQ(fake.messages.size(), 1u);
-    const QString& message = fake.messages[0];
-    EXPECT_EQ(message.count(QStringLiteral("папка не найдена")), 3);
-    // The files are attempted, and so listed, in the order of the list.
-    const qsizetype first = message.indexOf("take(Riff1).gp4");
-    const qsizetype third = message.indexOf("take(Riff3).gp4");
-    const qsizetype fifth = message.indexOf("take(Riff5).gp4");
-    EXPECT_TRUE(first >= 0 && first < third && third < fifth) << message.toStdString();
+    // One line for the folder and its reason; the files are attempted, and so
+    // named, in the order of the list.
+    EXPECT_EQ(fake.messages[0], QStringLiteral("Не удалось сохранить рифф(ы):\n\n"
+                                               "3 риффа не сохранены в %1: папка не найдена.\n"
+                                               "take(Riff1).gp4, take(Riff3).gp4, take(Riff5).gp4")
+                                    .arg(QDir::toNativeSeparators(FolderText() + "gone/")));
     EXPECT_TRUE(folder.Names().empty());
 }
+
+#ifdef __linux__
+// /proc exists but takes no new files; the report must not send the user
+// looking for a missing folder.
+TEST_F(Export, AFolderThatTakesNoFilesIsNotCalledMissing) {
+    Select({0, 1});
+    ChooseInDialog("/proc/take");
+    Form1->Button3->click();
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_FALSE(fake.messages[0].contains(QStringLiteral("папка не найдена")))
+        << fake.messages[0].toStdString();
+    EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("2 риффа не сохранены в /proc/: ")))
+        << fake.messages[0].toStdString();
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(Export, AnUnwritableFolderKeepsItsOlderFilesAndGetsNoTemporaryFile) {
@@ -149,7 +168,9 @@ TEST_F(Export, AnUnwritableFolderKeepsItsOlderFilesAndGetsNoTemporaryFile) {
         Form1->Button3->click();
     }
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0].count(QStringLiteral("нет прав на запись")), 2);
+    EXPECT_TRUE(fake.messages[0].contains(
+        QStringLiteral("2 риффа не сохранены в %1: нет прав на запись.").arg(FolderText())))
+        << fake.messages[0].toStdString();
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"take(Riff1).gp4"});
     EXPECT_EQ(ReadBytes(folder / "take(Riff1).gp4"),
               (std::vector<std::uint8_t>{'o', 'l', 'd', 'e', 'r'}));

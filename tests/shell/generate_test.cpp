@@ -155,6 +155,33 @@ TEST_F(GenerateCommand, ACloseAskedForDuringTheRunIsCarriedOutAfterIt) {
     EXPECT_FALSE(Form1->isVisible());
 }
 
+// A run of one riff sets the range 0 to 0, which Qt draws as a moving
+// "busy" bar; the bar keeps that range but shows an empty bar at its start.
+TEST_F(GenerateCommand, ARunOfOneRiffShowsAnEmptyBarNotABusyOne) {
+    QImage during;
+    fake.onWait = [&] { during = Form2->ProgressBar1->grab().toImage(); };
+    Generate("1");
+    TProgressBar* bar = Form2->ProgressBar1;
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    const QImage oneRiff = bar->grab().toImage();
+    EXPECT_EQ(during, oneRiff);
+
+    // The same bar at the start of a longer run: empty.
+    bar->SetMax(1);
+    const QImage empty = bar->grab().toImage();
+    EXPECT_EQ(oneRiff, empty);
+    // Drawn as Qt draws it, the range 0 to 0 looks different.
+    bar->SetMax(0);
+    QProgressBar plain(Form2);
+    plain.setTextVisible(false);
+    plain.setRange(0, 0);
+    plain.setGeometry(bar->geometry());
+    EXPECT_NE(plain.grab().toImage(), empty);
+}
+
 TEST_F(GenerateCommand, TheCountFieldAndNoteListCannotBeChangedByTheUserDuringTheRun) {
     fake.onWait = [&] {
         EXPECT_FALSE(Form1->Edit1->isEnabled());
