@@ -1,6 +1,7 @@
 // Saving 99 riffs of eight notes through the export command, measured per
-// file, beside the floor: creating, writing and renaming files of the same
-// bytes directly with the standard library.
+// file, beside the writer's batch call and the floor: creating, writing and
+// renaming files of the same bytes directly with the standard library, with
+// nothing flushed to the disk.
 #include <benchmark/benchmark.h>
 
 #include <QListWidget>
@@ -98,7 +99,30 @@ void BM_FloorStandardLibraryWrites(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
+// The same files through the writer's batch call, as toks-cli writes them:
+// every file flushed before the renames, the folder flushed once.
+void BM_WriterBatch(benchmark::State& state) {
+    const fs::path folder = FreshFolder();
+    std::vector<saving::FileToWrite> files;
+    for (const std::string& line : RiffLines()) {
+        files.push_back(
+            {saving::TargetPath(folder / "take", riffs::RiffNameOf(line), gp4::kFileExtension),
+             gp4::SongFileBytes(line)});
+    }
+    for (auto _ : state) {
+        for (const std::error_code& error : saving::WriteFilesSafely(files)) {
+            if (error) {
+                state.SkipWithError(error.message().c_str());
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRiffs);
+    state.SetLabel("items = files");
+    fs::remove_all(folder);
+}
+
 BENCHMARK(BM_ExportThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WriterBatch)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FloorStandardLibraryWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "saving/safe_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -223,37 +225,96 @@ void removeStaleTemporaries(const fs::path& folder) {
 struct Job {
     fs::path landing;    // the target, or the file its links lead to
     fs::path temporary;  // empty once renamed or removed
+    int file = -1;       // the temporary file while it is open
     std::error_code error;
 };
 
-// Writes the temporary file of a job, complete and flushed to the disk.
+// Fails a job whose temporary file exists: closes and removes it.
+void dropTemporary(Job& job) {
+    if (job.file >= 0) {
+        closeFile(job.file);
+        job.file = -1;
+    }
+    if (!job.temporary.empty()) {
+        std::error_code ignored;
+        fs::remove(job.temporary, ignored);
+        job.temporary.clear();
+    }
+}
+
+// Writes the temporary file of a job, complete, and leaves it open.
 void writeTemporary(Job& job, std::span<const std::uint8_t> bytes, const FileSystemOps& ops) {
     OlderFile older;
     job.error = inspectTarget(job.landing, older);
     if (job.error) {
         return;
     }
-    int file = -1;
-    job.error = createTemporary(job.landing, older, file, job.temporary);
+    job.error = createTemporary(job.landing, older, job.file, job.temporary);
     if (job.error) {
+        job.file = -1;
         job.temporary.clear();
         return;
     }
-    job.error = ops.write(file, bytes);
+    job.error = ops.write(job.file, bytes);
     if (!job.error) {
-        job.error = takeOverFrom(file, older);
-    }
-    if (!job.error) {
-        job.error = ops.syncFile(file);
-    }
-    errno = 0;
-    if (closeFile(file) != 0 && !job.error) {
-        job.error = lastError();
+        job.error = takeOverFrom(job.file, older);
     }
     if (job.error) {
-        std::error_code ignored;
-        fs::remove(job.temporary, ignored);
-        job.temporary.clear();
+        dropTemporary(job);
+    }
+}
+
+void syncTemporary(Job& job, const FileSystemOps& ops) noexcept {
+    if (job.file < 0) {
+        return;
+    }
+    try {
+        job.error = ops.syncFile(job.file);
+    } catch (...) {
+        job.error = std::make_error_code(std::errc::io_error);
+    }
+}
+
+// Flushes the temporary files of the jobs to the disk, several at a time: a
+// file system that journals commits flushes that arrive together at once,
+// where one after another each would wait for the disk in turn.
+void syncTemporaries(std::span<Job> jobs, const FileSystemOps& ops) {
+    constexpr std::size_t kFlushesAtOnce = 8;
+    std::atomic<std::size_t> next{0};
+    const auto flushSome = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            syncTemporary(jobs[i], ops);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t helping = std::min(jobs.size(), kFlushesAtOnce) - 1;
+    for (std::size_t i = 0; i < helping; ++i) {
+        try {
+            helpers.emplace_back(flushSome);
+        } catch (const std::system_error&) {
+            break;  // no more threads: this one flushes the rest
+        }
+    }
+    flushSome();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
+// Closes the flushed temporary files; a failed one is removed.
+void closeTemporaries(std::span<Job> jobs) {
+    for (Job& job : jobs) {
+        if (job.file < 0) {
+            continue;
+        }
+        errno = 0;
+        if (closeFile(job.file) != 0 && !job.error) {
+            job.error = lastError();
+        }
+        job.file = -1;
+        if (job.error) {
+            dropTemporary(job);
+        }
     }
 }
 
@@ -275,8 +336,8 @@ void renameIntoPlace(Job& job, const FileSystemOps& ops) {
 }
 
 // The whole write of a batch: links resolved and stale temporaries removed,
-// every temporary written and flushed, all renamed, then each folder flushed
-// once, so the renames are on the disk too.
+// every temporary written and flushed, and only then all renamed, then each
+// folder flushed once, so the renames are on the disk too.
 template <typename BytesOf>
 std::vector<std::error_code> writeSafely(std::span<const fs::path* const> targets, BytesOf bytesOf,
                                          const FileSystemOps& ops) {
@@ -293,10 +354,19 @@ std::vector<std::error_code> writeSafely(std::span<const fs::path* const> target
     for (const fs::path& folder : folders) {
         removeStaleTemporaries(folder);
     }
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (!jobs[i].error) {
-            writeTemporary(jobs[i], bytesOf(i), ops);
+    // Temporary files are written and flushed a slice at a time, so a large
+    // batch never holds too many files open.
+    constexpr std::size_t kOpenAtOnce = 64;
+    for (std::size_t first = 0; first < jobs.size(); first += kOpenAtOnce) {
+        const std::span<Job> slice =
+            std::span(jobs).subspan(first, std::min(kOpenAtOnce, jobs.size() - first));
+        for (std::size_t i = 0; i < slice.size(); ++i) {
+            if (!slice[i].error) {
+                writeTemporary(slice[i], bytesOf(first + i), ops);
+            }
         }
+        syncTemporaries(slice, ops);
+        closeTemporaries(slice);
     }
     for (Job& job : jobs) {
         renameIntoPlace(job, ops);

@@ -64,10 +64,12 @@ struct FileToWrite {
 };
 
 // Writes several files as WriteFileSafely does, with the same promises for
-// each, but flushes each folder once: every temporary file is written and
-// flushed first, then they are renamed into place in order, then each folder
-// is flushed. Targets should be distinct; of two equal ones the later wins.
-// Returns one error code per file, in order.
+// each, at a smaller cost for the disk: every temporary file is written and
+// flushed first (several flushes at a time, from a few threads), then they
+// are renamed into place in order, then each folder is flushed once. Targets
+// should be distinct; of two equal ones the later wins. Returns one error
+// code per file, in order. The operations in `ops` may be called from
+// several threads at once.
 std::vector<std::error_code> WriteFilesSafely(std::span<const FileToWrite> files,
                                               const FileSystemOps& ops = RealFileSystem());
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -261,12 +263,18 @@ private:
     // The failing step does not run at all.
     template <typename Real>
     std::error_code Step(const std::string& step, Real real) {
-        steps.push_back(step);
+        {
+            // A batch flushes from several threads.
+            const std::lock_guard<std::mutex> lock(mutex_);
+            steps.push_back(step);
+        }
         if (!failing.empty() && step.starts_with(failing)) {
             return failure;
         }
         return real();
     }
+
+    std::mutex mutex_;
 };
 
 TEST_F(FileWriter, FlushesTheDataBeforeTheRenameAndTheFolderAfterIt) {
@@ -293,13 +301,38 @@ TEST_F(FileWriter, ABatchFlushesEveryFileBeforeAnyRenameAndEachFolderOnce) {
     EXPECT_EQ(errors, std::vector<std::error_code>(3));
     const std::string folderName = folder_.path().filename().string();
     EXPECT_EQ(fileSystem.steps,
-              (std::vector<std::string>{"write", "sync file", "write", "sync file", "write",
+              (std::vector<std::string>{"write", "write", "write", "sync file", "sync file",
                                         "sync file", "rename to take(Riff1).gp4",
                                         "rename to take(Riff2).gp4", "rename to take(Riff3).gp4",
                                         "sync folder " + folderName, "sync folder other"}));
     for (const saving::FileToWrite& file : files) {
         EXPECT_EQ(ReadBytes(file.target), file.bytes);
     }
+}
+
+// More files than the writer keeps open at once, flushed from several
+// threads: each lands whole, each flushed before any rename.
+TEST_F(FileWriter, ALargeBatchLandsWhole) {
+    std::vector<saving::FileToWrite> files;
+    for (int i = 1; i <= 150; ++i) {
+        files.push_back({folder_ / ("take(Riff" + std::to_string(i) + ").gp4"),
+                         Bytes(std::string(static_cast<std::size_t>(i) * 7, char('a' + i % 26)))});
+    }
+    RecordingFileSystem fileSystem;
+    EXPECT_EQ(saving::WriteFilesSafely(files, fileSystem.Ops()),
+              std::vector<std::error_code>(files.size()));
+    for (const saving::FileToWrite& file : files) {
+        EXPECT_EQ(ReadBytes(file.target), file.bytes) << file.target;
+    }
+    EXPECT_EQ(folder_.Names().size(), files.size());
+    const auto firstRename =
+        std::find_if(fileSystem.steps.begin(), fileSystem.steps.end(),
+                     [](const std::string& step) { return step.starts_with("rename"); });
+    EXPECT_EQ(std::count(fileSystem.steps.begin(), firstRename, "sync file"), 150);
+    EXPECT_EQ(
+        std::count_if(fileSystem.steps.begin(), fileSystem.steps.end(),
+                      [](const std::string& step) { return step.starts_with("sync folder"); }),
+        1);
 }
 
 // A failing step before the rename (a full disk while writing, a disk error
