@@ -1,7 +1,7 @@
 // Saving 99 riffs of eight notes through the export command, measured per
-// file, beside the writer's batch call and the floor: creating, writing and
-// renaming files of the same bytes directly with the standard library, with
-// nothing flushed to the disk.
+// file, beside the writer alone (file by file and as a batch, with and
+// without flushing to the disk) and the floor: creating, writing and
+// renaming files of the same bytes directly with the standard library.
 #include <benchmark/benchmark.h>
 
 #include <QListWidget>
@@ -99,9 +99,18 @@ void BM_FloorStandardLibraryWrites(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-// The same files through the writer's batch call, as toks-cli writes them:
-// every file flushed before the renames, the folder flushed once.
-void BM_WriterBatch(benchmark::State& state) {
+// The same files through the writer alone: one by one as the window writes
+// them, or with the batch call as toks-cli does (every file flushed before
+// the renames, the folder once); and each of them with the flushes to the
+// disk left out, which is what writing cost before they were made.
+void BM_Writer(benchmark::State& state) {
+    const bool batch = state.range(0) != 0;
+    const bool flush = state.range(1) != 0;
+    saving::FileSystemOps ops = saving::RealFileSystem();
+    if (!flush) {
+        ops.syncFile = [](int) { return std::error_code(); };
+        ops.syncFolder = [](const fs::path&) { return std::error_code(); };
+    }
     const fs::path folder = FreshFolder();
     std::vector<saving::FileToWrite> files;
     for (const std::string& line : RiffLines()) {
@@ -110,19 +119,32 @@ void BM_WriterBatch(benchmark::State& state) {
              gp4::SongFileBytes(line)});
     }
     for (auto _ : state) {
-        for (const std::error_code& error : saving::WriteFilesSafely(files)) {
+        std::vector<std::error_code> errors;
+        if (batch) {
+            errors = saving::WriteFilesSafely(files, ops);
+        } else {
+            for (const saving::FileToWrite& file : files) {
+                errors.push_back(saving::WriteFileSafely(file.target, file.bytes, ops));
+            }
+        }
+        for (const std::error_code& error : errors) {
             if (error) {
                 state.SkipWithError(error.message().c_str());
             }
         }
     }
     state.SetItemsProcessed(state.iterations() * kRiffs);
-    state.SetLabel("items = files");
+    state.SetLabel(std::string(batch ? "batch" : "one by one") +
+                   (flush ? ", flushed" : ", not flushed") + "; items = files");
     fs::remove_all(folder);
 }
 
 BENCHMARK(BM_ExportThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_WriterBatch)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Writer)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"batch", "flush"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_FloorStandardLibraryWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
