@@ -9,6 +9,9 @@
 #include <thread>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // keeps std::min and std::numeric_limits<>::max usable
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -177,10 +180,45 @@ std::error_code takeOverFrom(int file, const OlderFile& older) {
 }
 #endif
 
-// Creates a file that did not exist before; keeps trying fresh names so a
-// leftover of another run is never overwritten.
+#if defined(__linux__) && defined(O_TMPFILE)
+// Where the system offers it, the temporary file has no name while it is
+// written and flushed, so a killed export leaves nothing behind; it gets a
+// name only just before the rename. Naming it goes through /proc.
+int openUnnamed(const fs::path& target, const OlderFile& older) {
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    if (!canName) {
+        return -1;
+    }
+    return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                  older.exists ? 0600 : 0666);
+}
+std::error_code linkUnnamed(int file, const fs::path& temporary) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file);
+    errno = 0;
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0
+               ? std::error_code()
+               : lastError();
+}
+#else
+int openUnnamed(const fs::path&, const OlderFile&) {
+    return -1;
+}
+std::error_code linkUnnamed(int, const fs::path&) {
+    return std::make_error_code(std::errc::function_not_supported);
+}
+#endif
+
+// Creates a file that did not exist before: an unnamed one where the system
+// offers it (`temporary` stays empty), or one under a fresh name; fresh
+// names are tried until one is free, so a leftover of another run is never
+// overwritten.
 std::error_code createTemporary(const fs::path& target, const OlderFile& older, int& file,
                                 fs::path& temporary) {
+    temporary.clear();
+    file = openUnnamed(target, older);
+    if (file >= 0) {
+        return {};
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = temporaryPathBeside(target);
         errno = 0;
@@ -301,20 +339,38 @@ void syncTemporaries(std::span<Job> jobs, const FileSystemOps& ops) {
     }
 }
 
-// Closes the flushed temporary files; a failed one is removed.
-void closeTemporaries(std::span<Job> jobs) {
-    for (Job& job : jobs) {
-        if (job.file < 0) {
-            continue;
+// Gives an unnamed temporary file a fresh name beside its target.
+std::error_code nameTemporary(Job& job) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const fs::path temporary = temporaryPathBeside(job.landing);
+        const std::error_code error = linkUnnamed(job.file, temporary);
+        if (!error) {
+            job.temporary = temporary;
+            return {};
         }
-        errno = 0;
-        if (closeFile(job.file) != 0 && !job.error) {
-            job.error = lastError();
+        if (error != std::errc::file_exists) {
+            return error;
         }
-        job.file = -1;
-        if (job.error) {
-            dropTemporary(job);
-        }
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+// Names (when unnamed) and closes a flushed temporary file; a failed one is
+// removed.
+void closeTemporary(Job& job) {
+    if (job.file < 0) {
+        return;
+    }
+    if (!job.error && job.temporary.empty()) {
+        job.error = nameTemporary(job);
+    }
+    errno = 0;
+    if (closeFile(job.file) != 0 && !job.error) {
+        job.error = lastError();
+    }
+    job.file = -1;
+    if (job.error) {
+        dropTemporary(job);
     }
 }
 
@@ -335,9 +391,10 @@ void renameIntoPlace(Job& job, const FileSystemOps& ops) {
     job.temporary.clear();
 }
 
-// The whole write of a batch: links resolved and stale temporaries removed,
-// every temporary written and flushed, and only then all renamed, then each
-// folder flushed once, so the renames are on the disk too.
+// The whole write of a batch: links resolved and stale temporaries removed;
+// then, a slice at a time, the temporaries written, flushed, and only then
+// named and renamed into place; at the end each folder flushed once, so the
+// renames are on the disk too.
 template <typename BytesOf>
 std::vector<std::error_code> writeSafely(std::span<const fs::path* const> targets, BytesOf bytesOf,
                                          const FileSystemOps& ops) {
@@ -354,8 +411,8 @@ std::vector<std::error_code> writeSafely(std::span<const fs::path* const> target
     for (const fs::path& folder : folders) {
         removeStaleTemporaries(folder);
     }
-    // Temporary files are written and flushed a slice at a time, so a large
-    // batch never holds too many files open.
+    // A slice at a time, so a large batch never holds too many files open
+    // and a killed one leaves few named temporaries.
     constexpr std::size_t kOpenAtOnce = 64;
     for (std::size_t first = 0; first < jobs.size(); first += kOpenAtOnce) {
         const std::span<Job> slice =
@@ -366,10 +423,11 @@ std::vector<std::error_code> writeSafely(std::span<const fs::path* const> target
             }
         }
         syncTemporaries(slice, ops);
-        closeTemporaries(slice);
-    }
-    for (Job& job : jobs) {
-        renameIntoPlace(job, ops);
+        // Each is named just before its own rename.
+        for (Job& job : slice) {
+            closeTemporary(job);
+            renameIntoPlace(job, ops);
+        }
     }
     for (const fs::path& folder : folders) {
         const bool renamedHere = std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {

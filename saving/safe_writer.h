@@ -64,17 +64,19 @@ struct FileToWrite {
 };
 
 // Writes several files as WriteFileSafely does, with the same promises for
-// each, at a smaller cost for the disk: every temporary file is written and
-// flushed first (several flushes at a time, from a few threads), then they
-// are renamed into place in order, then each folder is flushed once. Targets
-// should be distinct; of two equal ones the later wins. Returns one error
-// code per file, in order. The operations in `ops` may be called from
-// several threads at once.
+// each, at a smaller cost for the disk: the temporary files of a slice of
+// the batch are written, then flushed several at a time (from a few
+// threads), then renamed into place in order; each folder is flushed once at
+// the end. Targets should be distinct; of two equal ones the later wins.
+// Returns one error code per file, in order. The operations in `ops` may be
+// called from several threads at once.
 std::vector<std::error_code> WriteFilesSafely(std::span<const FileToWrite> files,
                                               const FileSystemOps& ops = RealFileSystem());
 
 // Whether a name is one this writer gives its temporary files, which are
-// hidden, ".toks-" followed by digits and ".tmp". A write into a folder
+// hidden, ".toks-" followed by digits and ".tmp". On Linux a temporary file
+// has no name until it is complete and flushed, and gets one just before its
+// rename; elsewhere it is named from the start. A write into a folder
 // removes such files there that are older than kStaleTemporaryAge: they were
 // left by an export that was killed, since a live one renames or removes its
 // temporary file within moments.

@@ -289,6 +289,27 @@ TEST_F(FileWriter, FlushesTheDataBeforeTheRenameAndTheFolderAfterIt) {
     EXPECT_EQ(ReadBytes(target), song_);
 }
 
+#ifdef __linux__
+// Until it is complete and flushed, the temporary file has no name, so an
+// export killed meanwhile leaves nothing in the folder.
+TEST_F(FileWriter, TheTemporaryFileHasNoNameUntilItIsFlushed) {
+    saving::FileSystemOps ops = saving::RealFileSystem();
+    std::vector<std::vector<std::string>> seen;
+    ops.write = [&](int file, std::span<const std::uint8_t> bytes) {
+        seen.push_back(folder_.Names());
+        return saving::RealFileSystem().write(file, bytes);
+    };
+    ops.syncFile = [&](int file) {
+        const std::error_code error = saving::RealFileSystem().syncFile(file);
+        seen.push_back(folder_.Names());
+        return error;
+    };
+    WriteText(folder_ / "take(Riff2).gp4", "older take");
+    EXPECT_FALSE(saving::WriteFileSafely(folder_ / "take(Riff2).gp4", song_, ops));
+    EXPECT_EQ(seen, std::vector<std::vector<std::string>>(2, {"take(Riff2).gp4"}));
+}
+#endif
+
 TEST_F(FileWriter, ABatchFlushesEveryFileBeforeAnyRenameAndEachFolderOnce) {
     fs::create_directory(folder_ / "other");
     RecordingFileSystem fileSystem;
@@ -325,10 +346,19 @@ TEST_F(FileWriter, ALargeBatchLandsWhole) {
         EXPECT_EQ(ReadBytes(file.target), file.bytes) << file.target;
     }
     EXPECT_EQ(folder_.Names().size(), files.size());
-    const auto firstRename =
-        std::find_if(fileSystem.steps.begin(), fileSystem.steps.end(),
-                     [](const std::string& step) { return step.starts_with("rename"); });
-    EXPECT_EQ(std::count(fileSystem.steps.begin(), firstRename, "sync file"), 150);
+    // Before the k-th rename, at least k files were flushed; the folder is
+    // flushed once, last.
+    std::size_t flushed = 0;
+    std::size_t renamed = 0;
+    for (const std::string& step : fileSystem.steps) {
+        flushed += step == "sync file" ? 1 : 0;
+        if (step.starts_with("rename")) {
+            EXPECT_GT(flushed, renamed++);
+        }
+    }
+    EXPECT_EQ(flushed, 150u);
+    EXPECT_EQ(renamed, 150u);
+    EXPECT_TRUE(fileSystem.steps.back().starts_with("sync folder"));
     EXPECT_EQ(
         std::count_if(fileSystem.steps.begin(), fileSystem.steps.end(),
                       [](const std::string& step) { return step.starts_with("sync folder"); }),
