@@ -363,6 +363,22 @@ TEST(ExportFailure, OneUnwritableTargetDoesNotStopTheOthers) {
     EXPECT_EQ(ReadBytes(folder.Target("Riff3")), gp4::SongFileBytes(kSeedZeroLines[2]));
 }
 
+// A file the user made read-only is kept, even for root, and said so.
+TEST(ExportFailure, AReadOnlyFileIsKeptAndTheOthersWritten) {
+    TempFolder folder;
+    toks_test::WriteText(folder.Target("Riff2"), "older take");
+    fs::permissions(folder.Target("Riff2"), fs::perms(0444));
+    const Result result = RunToks({"export", "--out", folder.Out(), "--seed", "0", "--count", "3"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("toks-cli: could not write " + folder.Target("Riff2").string() +
+                              ": the file is read-only\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes(folder.Target("Riff2")),
+              (std::vector<std::uint8_t>{'o', 'l', 'd', 'e', 'r', ' ', 't', 'a', 'k', 'e'}));
+    EXPECT_EQ(ReadBytes(folder.Target("Riff3")), gp4::SongFileBytes(kSeedZeroLines[2]));
+}
+
 TEST(ExportFailure, LinesFromAFileAlsoGoOnAfterAFailure) {
     TempFolder folder;
     fs::create_directory(folder.Target("Riff1"));
