@@ -1,6 +1,7 @@
 // Saving 99 riffs of eight notes through the export command, measured per
-// file, beside the floor: creating, writing and renaming files of the same
-// bytes directly with the standard library.
+// file, beside the writer alone (file by file and as a batch, with and
+// without flushing to the disk) and the floor: creating, writing and
+// renaming files of the same bytes directly with the standard library.
 #include <benchmark/benchmark.h>
 
 #include <QListWidget>
@@ -98,7 +99,52 @@ void BM_FloorStandardLibraryWrites(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
+// The same files through the writer alone: one by one as the window writes
+// them, or with the batch call as toks-cli does (every file flushed before
+// the renames, the folder once); and each of them with the flushes to the
+// disk left out, which is what writing cost before they were made.
+void BM_Writer(benchmark::State& state) {
+    const bool batch = state.range(0) != 0;
+    const bool flush = state.range(1) != 0;
+    saving::FileSystemOps ops = saving::RealFileSystem();
+    if (!flush) {
+        ops.syncFile = [](int) { return std::error_code(); };
+        ops.syncFolder = [](const fs::path&) { return std::error_code(); };
+    }
+    const fs::path folder = FreshFolder();
+    std::vector<saving::FileToWrite> files;
+    for (const std::string& line : RiffLines()) {
+        files.push_back(
+            {saving::TargetPath(folder / "take", riffs::RiffNameOf(line), gp4::kFileExtension),
+             gp4::SongFileBytes(line)});
+    }
+    for (auto _ : state) {
+        std::vector<std::error_code> errors;
+        if (batch) {
+            errors = saving::WriteFilesSafely(files, ops);
+        } else {
+            for (const saving::FileToWrite& file : files) {
+                errors.push_back(saving::WriteFileSafely(file.target, file.bytes, ops));
+            }
+        }
+        for (const std::error_code& error : errors) {
+            if (error) {
+                state.SkipWithError(error.message().c_str());
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRiffs);
+    state.SetLabel(std::string(batch ? "batch" : "one by one") +
+                   (flush ? ", flushed" : ", not flushed") + "; items = files");
+    fs::remove_all(folder);
+}
+
 BENCHMARK(BM_ExportThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Writer)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"batch", "flush"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_FloorStandardLibraryWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/line_reader.h"
 #include "cli/riff_line_check.h"
 #include "gp4/song_file.h"
 #include "riffs/generator.h"
@@ -134,8 +135,28 @@ struct BatchOptions {
     }
 };
 
+// Thrown from inside a riff loop to leave it once the output has failed.
+struct StopGenerating {};
+
+// How often a long run checks that its output still goes somewhere: a
+// standard output that fails (a full disk, a closed pipe) stops the run
+// within this many lines instead of running to the end for nothing.
+constexpr int kLinesBetweenChecks = 1024;
+
 int RunRiffs(const Batch& batch, std::ostream& out, std::ostream& err) {
-    ForEachRiffLine(batch, [&out](const std::string& line) { out << line << '\n'; });
+    int sinceCheck = 0;
+    try {
+        ForEachRiffLine(batch, [&](const std::string& line) {
+            out << line << '\n';
+            if (++sinceCheck == kLinesBetweenChecks) {
+                sinceCheck = 0;
+                if (!out.flush()) {
+                    throw StopGenerating{};
+                }
+            }
+        });
+    } catch (const StopGenerating&) {
+    }
     out.flush();
     if (!out) {
         message(err) << "could not write the riffs to standard output\n";
@@ -144,41 +165,131 @@ int RunRiffs(const Batch& batch, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-// Writes the song file of one riff line next to `chosen`; prints the path
-// written, or the path and the reason it could not be written.
-bool ExportLine(const std::filesystem::path& chosen, const std::string& line, std::ostream& out,
-                std::ostream& err) {
-    const std::filesystem::path target =
-        saving::TargetPath(chosen, riffs::RiffNameOf(line), gp4::kFileExtension);
-    const std::error_code error = saving::WriteFileSafely(target, gp4::SongFileBytes(line));
-    if (error) {
-        message(err) << "could not write " << target.string() << ": " << error.message() << '\n';
-        return false;
-    }
-    out << target.string() << '\n';
-    return true;
-}
-
-struct NumberedLine {
-    std::size_t number = 0;  // counted from 1, blank lines included
-    std::string text;
+// What a format gives the export: its file name extension and the bytes of
+// the file of a riff line.
+struct FileFormat {
+    std::string_view extension;
+    std::function<std::vector<std::uint8_t>(const std::string&)> bytesOf;
 };
 
-// The lines of the stream that are not empty, without a trailing '\r'.
-std::vector<NumberedLine> ReadNonEmptyLines(std::istream& stream) {
-    std::vector<NumberedLine> lines;
-    std::string text;
-    std::size_t number = 0;
-    while (std::getline(stream, text)) {
-        ++number;
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
-        }
-        if (!text.empty()) {
-            lines.push_back({number, text});
-        }
+const FileFormat kSongFile = {gp4::kFileExtension,
+                              [](const std::string& line) { return gp4::SongFileBytes(line); }};
+
+// Writes one file per riff line next to `chosen`, in groups, so that each
+// folder is flushed to the disk once per group rather than once per file,
+// while memory stays bounded however many riffs there are. Prints each path
+// written, or the path and the reason it could not be written, in order.
+class Export {
+public:
+    Export(const std::filesystem::path& chosen, const FileFormat& format, std::ostream& out,
+           std::ostream& err)
+        : chosen_(chosen), format_(format), out_(out), err_(err) {}
+
+    // Queues a line; false once the list of paths can no longer be printed,
+    // when the caller stops.
+    bool Add(const std::string& line) {
+        group_.push_back({saving::TargetPath(chosen_, riffs::RiffNameOf(line), format_.extension),
+                          format_.bytesOf(line)});
+        return group_.size() < kFilesPerGroup || WriteGroup();
     }
-    return lines;
+
+    // Writes what is queued; the exit status of the whole export.
+    int Finish() {
+        if (!WriteGroup()) {
+            message(err_) << "could not write the list of files to standard output; stopped after "
+                          << written_ << (written_ == 1 ? " file, which is" : " files, which are")
+                          << " kept\n";
+            return kExitWriteFailed;
+        }
+        return allWritten_ ? kExitOk : kExitWriteFailed;
+    }
+
+private:
+    static constexpr std::size_t kFilesPerGroup = 256;
+
+    bool WriteGroup() {
+        if (outputFailed_ || group_.empty()) {
+            return !outputFailed_;
+        }
+        const std::vector<std::error_code> errors = saving::WriteFilesSafely(group_);
+        for (std::size_t i = 0; i < group_.size(); ++i) {
+            if (errors[i]) {
+                allWritten_ = false;
+                message(err_) << "could not write " << group_[i].target.string() << ": "
+                              << errors[i].message() << '\n';
+            } else {
+                ++written_;
+                out_ << group_[i].target.string() << '\n';
+            }
+        }
+        group_.clear();
+        outputFailed_ = !out_.flush();
+        return !outputFailed_;
+    }
+
+    std::filesystem::path chosen_;
+    const FileFormat& format_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::vector<saving::FileToWrite> group_;
+    std::uint64_t written_ = 0;
+    bool allWritten_ = true;
+    bool outputFailed_ = false;
+};
+
+// A line is short; anything longer is not a riff line and is not kept.
+constexpr std::size_t kLongestLine = 4096;
+// Repeated names reported, and lines listed for each, before the rest is
+// counted.
+constexpr std::size_t kReportedRepeats = 10;
+constexpr std::size_t kListedRepeatLines = 10;
+
+struct CheckedLine {
+    std::uint64_t number = 0;
+    CompactRiffLine riff;
+};
+
+// Reports each riff name found on more than one line, with those lines;
+// their files would overwrite each other. True when there is none.
+bool ReportRepeatedNames(const std::vector<CheckedLine>& lines, const std::string& sourceName,
+                         std::ostream& err) {
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&lines](std::size_t a, std::size_t b) {
+        return lines[a].riff.number < lines[b].riff.number;
+    });
+    std::size_t repeated = 0;
+    for (std::size_t first = 0; first < order.size();) {
+        std::size_t last = first + 1;
+        while (last < order.size() &&
+               lines[order[last]].riff.number == lines[order[first]].riff.number) {
+            ++last;
+        }
+        if (last - first > 1 && ++repeated <= kReportedRepeats) {
+            std::ostream& report = message(err)
+                                   << sourceName << ": riff name Riff"
+                                   << lines[order[first]].riff.number << " is on lines ";
+            const std::size_t listed = std::min(last - first, kListedRepeatLines);
+            for (std::size_t i = 0; i < listed; ++i) {
+                report << (i == 0                  ? ""
+                           : i + 1 == last - first ? " and "
+                                                   : ", ")
+                       << lines[order[first + i]].number;
+            }
+            if (last - first > listed) {
+                report << " and " << last - first - listed << " more";
+            }
+            report << "; each name may be used once\n";
+        }
+        first = last;
+    }
+    if (repeated > kReportedRepeats) {
+        message(err) << sourceName << ": " << repeated - kReportedRepeats
+                     << " more repeated riff names not shown\n";
+    }
+    return repeated == 0;
 }
 
 int RunExportLines(const std::string& source, const std::filesystem::path& chosen, std::istream& in,
@@ -186,14 +297,8 @@ int RunExportLines(const std::string& source, const std::filesystem::path& chose
     const bool fromStandardInput = source == kStandardInputName;
     const std::string sourceName = fromStandardInput ? "standard input" : source;
 
-    std::vector<NumberedLine> lines;
-    if (fromStandardInput) {
-        lines = ReadNonEmptyLines(in);
-        if (in.bad()) {
-            message(err) << "could not read standard input\n";
-            return kExitUsage;
-        }
-    } else {
+    std::ifstream file;
+    if (!fromStandardInput) {
         std::error_code error;
         if (std::filesystem::is_directory(source, error)) {
             message(err) << "could not read " << source << ": "
@@ -201,36 +306,54 @@ int RunExportLines(const std::string& source, const std::filesystem::path& chose
             return kExitUsage;
         }
         errno = 0;
-        std::ifstream file(source, std::ios::binary);
+        file.open(source, std::ios::binary);
         if (!file.is_open()) {
             const int reason = errno != 0 ? errno : EIO;
             message(err) << "could not read " << source << ": "
                          << std::error_code(reason, std::generic_category()).message() << '\n';
             return kExitUsage;
         }
-        lines = ReadNonEmptyLines(file);
-        if (file.bad()) {
-            message(err) << "could not read " << source << '\n';
-            return kExitUsage;
-        }
     }
-
-    if (lines.empty()) {
-        message(err) << sourceName << ": no riff lines\n";
-        return kExitUsage;
-    }
+    std::istream& stream = fromStandardInput ? in : file;
 
     // Every line is checked before the first file is written, so a bad file
-    // leaves no partial export behind.
+    // leaves no partial export behind. Only the compact form of each good
+    // line is kept, so memory grows with the number of riffs, never with the
+    // length of what was read.
+    std::vector<CheckedLine> lines;
     std::size_t badLines = 0;
-    for (const NumberedLine& line : lines) {
-        const std::string problem = RiffLineProblem(line.text);
-        if (problem.empty()) {
-            continue;
-        }
+    const auto reportBadLine = [&](std::uint64_t number, const std::string& problem) {
         if (++badLines <= kReportedBadLines) {
-            message(err) << sourceName << ": line " << line.number << ": " << problem << '\n';
+            message(err) << sourceName << ": line " << number << ": " << problem << '\n';
         }
+    };
+    LineReader reader(stream, kLongestLine);
+    for (LineReader::Line line; reader.Next(line);) {
+        switch (line.kind) {
+            case LineReader::Kind::Endless:
+                reportBadLine(line.number, "too long (more than " + std::to_string(line.length) +
+                                               " bytes without a line end); the rest is not read");
+                break;
+            case LineReader::Kind::TooLong:
+                reportBadLine(line.number, "too long (" + std::to_string(line.length) +
+                                               " bytes; a riff line has at most " +
+                                               std::to_string(kLongestLine) + ")");
+                break;
+            case LineReader::Kind::Text:
+                if (line.text.empty()) {
+                    break;
+                }
+                if (const std::string problem = RiffLineProblem(line.text); !problem.empty()) {
+                    reportBadLine(line.number, problem);
+                } else if (badLines == 0) {
+                    lines.push_back({line.number, CompactFormOf(line.text)});
+                }
+                break;
+        }
+    }
+    if (reader.Failed()) {
+        message(err) << "could not read " << sourceName << '\n';
+        return kExitUsage;
     }
     if (badLines > kReportedBadLines) {
         message(err) << sourceName << ": " << badLines - kReportedBadLines
@@ -239,21 +362,35 @@ int RunExportLines(const std::string& source, const std::filesystem::path& chose
     if (badLines > 0) {
         return kExitUsage;
     }
-
-    bool allWritten = true;
-    for (const NumberedLine& line : lines) {
-        allWritten = ExportLine(chosen, line.text, out, err) && allWritten;
+    if (lines.empty()) {
+        message(err) << sourceName << ": no riff lines\n";
+        return kExitUsage;
     }
-    return allWritten ? kExitOk : kExitWriteFailed;
+    if (!ReportRepeatedNames(lines, sourceName, err)) {
+        return kExitUsage;
+    }
+
+    Export exporting(chosen, kSongFile, out, err);
+    for (const CheckedLine& line : lines) {
+        if (!exporting.Add(LineOf(line.riff))) {
+            break;
+        }
+    }
+    return exporting.Finish();
 }
 
 int RunExportBatch(const Batch& batch, const std::filesystem::path& chosen, std::ostream& out,
                    std::ostream& err) {
-    bool allWritten = true;
-    ForEachRiffLine(batch, [&](const std::string& line) {
-        allWritten = ExportLine(chosen, line, out, err) && allWritten;
-    });
-    return allWritten ? kExitOk : kExitWriteFailed;
+    Export exporting(chosen, kSongFile, out, err);
+    try {
+        ForEachRiffLine(batch, [&](const std::string& line) {
+            if (!exporting.Add(line)) {
+                throw StopGenerating{};
+            }
+        });
+    } catch (const StopGenerating&) {
+    }
+    return exporting.Finish();
 }
 
 }  // namespace

@@ -19,10 +19,66 @@ bool isDigit(char c) {
 }
 
 std::string quoted(std::string_view text) {
-    std::string result = "\"";
-    result += text;
-    result += '"';
-    return result;
+    return QuotedExcerpt(text);
+}
+
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is
+// not one (a stray continuation byte, an overlong form, a surrogate, beyond
+// U+10FFFF, or cut short).
+std::size_t utf8Length(std::string_view text, char32_t& codePoint) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = byte(i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    return length;
+}
+
+// Characters a terminal acts on or that change how a line is shown: C0 and
+// C1 controls, DEL, and the invisible marks that reorder or hide text.
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0x061C ||
+           c == 0xFEFF;
+}
+
+std::string hex(std::uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i) {
+        text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+        value >>= 4;
+    }
+    return text;
 }
 
 // The problem of one token (the text between two blanks), or empty.
@@ -45,6 +101,50 @@ std::string tokenProblem(std::string_view token) {
 }
 
 }  // namespace
+
+std::string QuotedExcerpt(std::string_view text) {
+    std::string result = "\"";
+    std::size_t pos = 0;
+    for (std::size_t shown = 0; pos < text.size() && shown < kExcerptCharacters; ++shown) {
+        char32_t c = 0;
+        const std::size_t length = utf8Length(text.substr(pos), c);
+        if (length == 0) {
+            result += "\\x" + hex(static_cast<unsigned char>(text[pos]), 2);
+            ++pos;
+            continue;
+        }
+        switch (c) {
+            case '\t':
+                result += "\\t";
+                break;
+            case '\n':
+                result += "\\n";
+                break;
+            case '\r':
+                result += "\\r";
+                break;
+            case '"':
+                result += "\\\"";
+                break;
+            case '\\':
+                result += "\\\\";
+                break;
+            default:
+                if (c < 0x80 && isControl(c)) {
+                    result += "\\x" + hex(c, 2);
+                } else if (isControl(c)) {
+                    result += "\\u" + hex(c, 4);
+                } else {
+                    result.append(text.substr(pos, length));
+                }
+        }
+        pos += length;
+    }
+    if (pos < text.size()) {
+        return result + "...\" (" + std::to_string(text.size()) + " bytes)";
+    }
+    return result + '"';
+}
 
 std::string RiffLineProblem(std::string_view line) {
     if (!line.starts_with(kRiffPrefix)) {
@@ -103,6 +203,41 @@ std::string RiffLineProblem(std::string_view line) {
         pos = blank + 1;
     }
     return {};
+}
+
+CompactRiffLine CompactFormOf(std::string_view line) {
+    CompactRiffLine riff;
+    std::size_t pos = kRiffPrefix.size();
+    while (isDigit(line[pos])) {
+        riff.number = riff.number * 10 + (line[pos] - '0');
+        ++pos;
+    }
+    pos += kNameSeparator.size();
+    while (pos < line.size()) {
+        const std::size_t blank = line.find(' ', pos);
+        const std::string_view token = line.substr(pos, blank - pos);
+        const std::size_t open = token.find('(');
+        const auto name =
+            std::find(riffs::kNoteNames.begin(), riffs::kNoteNames.end(), token.substr(0, open)) -
+            riffs::kNoteNames.begin();
+        const auto duration = std::find(riffs::kDurationTokens.begin(),
+                                        riffs::kDurationTokens.end(), token.substr(open)) -
+                              riffs::kDurationTokens.begin();
+        riff.tokens[riff.notes++] = static_cast<std::uint8_t>(name * 4 + duration);
+        pos = blank + 1;
+    }
+    return riff;
+}
+
+std::string LineOf(const CompactRiffLine& riff) {
+    std::string line =
+        std::string(kRiffPrefix) + std::to_string(riff.number) + std::string(kNameSeparator);
+    for (std::size_t i = 0; i < riff.notes; ++i) {
+        line += riffs::kNoteNames[riff.tokens[i] / 4];
+        line += riffs::kDurationTokens[riff.tokens[i] % 4];
+        line += ' ';
+    }
+    return line;
 }
 
 }  // namespace cli

@@ -1,13 +1,17 @@
 // Naming and writing exported files, whatever their format: one file per
 // riff, named after the path the user chose, written so that a failure never
-// leaves a half-written file.
+// leaves a half-written file, and a written file survives a power cut.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
+#include <vector>
 
 namespace saving {
 
@@ -18,11 +22,68 @@ namespace saving {
 std::filesystem::path TargetPath(const std::filesystem::path& chosen, std::string_view riffName,
                                  std::string_view extension);
 
-// Writes the bytes to a temporary file in the target's folder and renames it
-// over the target once it is complete, so a failure never leaves a truncated
-// file and never touches an older file at the target. Returns the reason of
-// a failure, or an empty error code.
+// Failures of a safe write that are decisions of the writer rather than
+// errors of the system.
+enum class WriteError {
+    // The target's owner may not write it (no write bit for the owner, or the
+    // read-only attribute on Windows), so it is not replaced, whoever runs.
+    ReadOnlyTarget = 1,
+};
+const std::error_category& WriteErrorCategory();
+std::error_code make_error_code(WriteError error);
+
+// The steps of a safe write that reach the disk. The writer goes through
+// them so that a test can watch their order or make one of them fail;
+// RealFileSystem() makes the system calls. `file` is the descriptor of the
+// open temporary file.
+struct FileSystemOps {
+    std::function<std::error_code(int file, std::span<const std::uint8_t> bytes)> write;
+    std::function<std::error_code(int file)> syncFile;
+    std::function<std::error_code(const std::filesystem::path& from,
+                                  const std::filesystem::path& to)>
+        rename;
+    std::function<std::error_code(const std::filesystem::path& folder)> syncFolder;
+};
+const FileSystemOps& RealFileSystem();
+
+// Writes the bytes to a temporary file in the target's folder, flushes it to
+// the disk and renames it over the target, then flushes the folder, so a
+// failure or a crash never leaves a truncated file and never touches an
+// older file at the target. A read-only target is refused
+// (WriteError::ReadOnlyTarget); a replaced file keeps its permission bits
+// (and its owner, when the program may give it); a symbolic link is followed
+// and the file it points to written, the link left as it is. Returns the
+// reason of a failure, or an empty error code.
 std::error_code WriteFileSafely(const std::filesystem::path& target,
-                                std::span<const std::uint8_t> bytes);
+                                std::span<const std::uint8_t> bytes,
+                                const FileSystemOps& ops = RealFileSystem());
+
+struct FileToWrite {
+    std::filesystem::path target;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Writes several files as WriteFileSafely does, with the same promises for
+// each, at a smaller cost for the disk: the temporary files of a slice of
+// the batch are written, then flushed several at a time (from a few
+// threads), then renamed into place in order; each folder is flushed once at
+// the end. Targets should be distinct; of two equal ones the later wins.
+// Returns one error code per file, in order. The operations in `ops` may be
+// called from several threads at once.
+std::vector<std::error_code> WriteFilesSafely(std::span<const FileToWrite> files,
+                                              const FileSystemOps& ops = RealFileSystem());
+
+// Whether a name is one this writer gives its temporary files, which are
+// hidden, ".toks-" followed by digits and ".tmp". On Linux a temporary file
+// has no name until it is complete and flushed, and gets one just before its
+// rename; elsewhere it is named from the start. A write into a folder
+// removes such files there that are older than kStaleTemporaryAge: they were
+// left by an export that was killed, since a live one renames or removes its
+// temporary file within moments.
+bool IsTemporaryName(std::string_view fileName);
+inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
 }  // namespace saving
+
+template <>
+struct std::is_error_code_enum<saving::WriteError> : std::true_type {};

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "saving/safe_writer.h"
+
 namespace {
 
 struct Reason {
@@ -32,6 +34,10 @@ const Reason kReasons[] = {
     {std::error_condition(EDQUOT, std::generic_category()), u"на диске нет места"},
 #endif
     {std::make_error_condition(std::errc::read_only_file_system), u"диск только для чтения"},
+    // The writer keeps a file its owner made read-only rather than replace it.
+    {std::error_condition(static_cast<int>(saving::WriteError::ReadOnlyTarget),
+                          saving::WriteErrorCategory()),
+     kReadOnlyTargetReason},
     {std::make_error_condition(std::errc::filename_too_long), u"слишком длинное имя файла"},
     {std::make_error_condition(std::errc::too_many_symbolic_link_levels),
      u"ссылки в пути к папке ведут по кругу"},

@@ -14,10 +14,17 @@
 #include <vector>
 
 #include "gp4/song_file.h"
-#include "saving/safe_writer.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "saving/safe_writer.h"
 #include "support/TempFolder.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -356,6 +363,22 @@ TEST(ExportFailure, OneUnwritableTargetDoesNotStopTheOthers) {
     EXPECT_EQ(ReadBytes(folder.Target("Riff3")), gp4::SongFileBytes(kSeedZeroLines[2]));
 }
 
+// A file the user made read-only is kept, even for root, and said so.
+TEST(ExportFailure, AReadOnlyFileIsKeptAndTheOthersWritten) {
+    TempFolder folder;
+    toks_test::WriteText(folder.Target("Riff2"), "older take");
+    fs::permissions(folder.Target("Riff2"), fs::perms(0444));
+    const Result result = RunToks({"export", "--out", folder.Out(), "--seed", "0", "--count", "3"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("toks-cli: could not write " + folder.Target("Riff2").string() +
+                              ": the file is read-only\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes(folder.Target("Riff2")),
+              (std::vector<std::uint8_t>{'o', 'l', 'd', 'e', 'r', ' ', 't', 'a', 'k', 'e'}));
+    EXPECT_EQ(ReadBytes(folder.Target("Riff3")), gp4::SongFileBytes(kSeedZeroLines[2]));
+}
+
 TEST(ExportFailure, LinesFromAFileAlsoGoOnAfterAFailure) {
     TempFolder folder;
     fs::create_directory(folder.Target("Riff1"));
@@ -483,7 +506,7 @@ const std::vector<BadLinesCase> kBadLinesCases = {
     {kGood + "Riff2x: E(1) \n", "line 2: missing \": \" after the riff name"},
     {kGood + "Riff5: E(1) F(1) G(1) A(1) B(1) C(1) D(1) E(1) F(1) \n", "line 2: more than 8 notes"},
     {kGood + "Riff4: E(1) G(1/2)\n", "line 2: must end with a blank after the last note"},
-    {kGood + "Riff4: E(1) \t\n", "line 2: note \"\t\" has no duration"},
+    {kGood + "Riff4: E(1) \t\n", "line 2: note \"\\t\" has no duration"},
     {kGood + "Riff1: e(1) \n", "line 2: unknown note name \"e\""},
     {kGood + "Riff1: Bb(1) \n", "line 2: unknown note name \"Bb\""},
     {kGood + "Riff1: E(1/16) \n", "line 2: unknown duration \"(1/16)\""},
@@ -504,8 +527,8 @@ const std::vector<BadLinesCase> kBadLinesCases = {
      "line 2: riff number \"99999999999999999999\" is larger than 2147483647"},
     // Blank lines are skipped but still counted, CRLF or not.
     {"Riff1: E(1) \r\n\r\n\nRiff2: H(1) \r\n", "line 4: unknown note name \"H\""},
-    // A '\r' that does not end the line stays part of it.
-    {"Riff1: E(1)\r \n", "line 1: unknown duration \"(1)\r\""},
+    // Other control characters stay part of the line, shown escaped.
+    {"Riff1: E(1)\v \n", "line 1: unknown duration \"(1)\\x0b\""},
     {"", "no riff lines"},
     {"\n\r\n\n", "no riff lines"},
 };
@@ -514,6 +537,102 @@ INSTANTIATE_TEST_SUITE_P(Cli, BadLines, testing::ValuesIn(kBadLinesCases),
                          [](const testing::TestParamInfo<BadLinesCase>& info) {
                              return RowName(info.index, info.param.message);
                          });
+
+// --- bounds of --lines input ----------------------------------------------
+
+// Whatever a line holds, the message quotes at most 80 characters of it,
+// with control characters and bytes that are not UTF-8 escaped, and a line
+// over 4096 bytes is only measured. Each case is one bad line after a good one.
+const std::string kLongToken(200, 'X');
+const std::vector<BadLinesCase> kBoundsCases = {
+    {kGood + "Riff2: " + std::string(4090, 'E') + "\n",
+     "line 2: too long (4097 bytes; a riff line has at most 4096)"},
+    {kGood + "Riff2: " + std::string(5'000'000, 'E') + "(1) \n",
+     "line 2: too long (5000011 bytes; a riff line has at most 4096)"},
+    // 4096 bytes is still a line, and its excerpt is cut.
+    {kGood + "Riff2: " + std::string(4089, 'E') + "\n",
+     "line 2: note \"" + std::string(80, 'E') + "...\" (4089 bytes) has no duration"},
+    {kGood + "Riff2: " + kLongToken + "(1) \n",
+     "line 2: unknown note name \"" + std::string(80, 'X') + "...\" (200 bytes)"},
+    {kGood + "Riff2: \x1b[2J\x1b]0;title\x07(1) \n",
+     "line 2: unknown note name \"\\x1b[2J\\x1b]0;title\\x07\""},
+    {kGood + "Riff2: \xff\xc3(\xe2\x80\xae) \n", "line 2: unknown note name \"\\xff\\xc3\""},
+    {kGood + "Riff2: E(1/4\xe2\x80\xae) \n", "line 2: unknown duration \"(1/4\\u202e)\""},
+    {kGood + "Riff2: E\xc2\x9b(1) \n", "line 2: unknown note name \"E\\u009b\""},
+    {kGood + "Riff2: Ми\"\\(1) \n", "line 2: unknown note name \"Ми\\\"\\\\\""},
+    {kGood + std::string("Riff2: E(1)\0 \n", 14), "line 2: unknown duration \"(1)\\x00\""},
+    {"Riff" + std::string(5000, '9') + ": E(1) \n",
+     "line 1: too long (5011 bytes; a riff line has at most 4096)"},
+    {"Riff" + std::string(100, '9') + ": E(1) \n",
+     "line 1: riff number \"" + std::string(80, '9') +
+         "...\" (100 bytes) is larger than 2147483647"},
+    // The byte-order mark counts only at the very start.
+    {kGood + "\xEF\xBB\xBFRiff2: E(1) \n", "line 2: must begin with \"Riff\""},
+    // A lone CR ends a line.
+    {"Riff1: E(1) \rRiff2: H(1) \r", "line 2: unknown note name \"H\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, BadLines, testing::ValuesIn(kBoundsCases),
+                         [](const testing::TestParamInfo<BadLinesCase>& info) {
+                             return RowName(info.index, info.param.message);
+                         });
+
+// A byte-order mark and old Mac line ends are plain text files too.
+TEST(ExportLines, AcceptsAByteOrderMarkAndEveryKindOfLineEnd) {
+    for (const std::string& text :
+         {"\xEF\xBB\xBF" + kLinesText, std::string("\xEF\xBB\xBF") +
+                                           "Riff1: E(1/8) F#(1) A#(1/8) C#(1/2) A#(1/4) E(1) E(1) "
+                                           "G(1/8) \r\rRiff2147483647: D#(1/8) \r"
+                                           "Riff12: F(1) G(1/2) G#(1/4) A(1/8) B(1) C(1/2) D(1/4) "
+                                           "D#(1/8) \nRiff5: E(1) \r\n"}) {
+        TempFolder folder;
+        ExpectLinesExported(folder,
+                            RunToks({"export", "--out", folder.Out(), "--lines", "-"}, text));
+    }
+}
+
+// --- repeated riff names ------------------------------------------------
+
+// Two lines of one name would write one file twice, the second silently
+// replacing the first: the input is refused as a whole.
+TEST(ExportLines, RepeatedNamesAreReportedWithTheirLinesAndNothingIsWritten) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> messages;  // after "toks-cli: standard input: "
+    };
+    std::string many;
+    for (int i = 0; i < 13; ++i) {
+        many += "Riff7: E(1) \n";
+    }
+    const std::string twoBatches =
+        RunToks({"riffs", "--count", "3", "--seed", "1", "--notes", "2"}).out +
+        RunToks({"riffs", "--count", "3", "--seed", "50", "--notes", "2"}).out;
+    for (const Case& c : {
+             Case{twoBatches,
+                  {"riff name Riff1 is on lines 1 and 4; each name may be used once",
+                   "riff name Riff2 is on lines 2 and 5; each name may be used once",
+                   "riff name Riff3 is on lines 3 and 6; each name may be used once"}},
+             Case{"Riff9: E(1) \nRiff2: E(1) \n\nRiff9: F(1) \nRiff9: E(1) \n",
+                  {"riff name Riff9 is on lines 1, 4 and 5; each name may be used once"}},
+             Case{many,
+                  {"riff name Riff7 is on lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 3 more; each "
+                   "name may be used once"}},
+             // Bad lines are reported first; names are compared once all
+             // lines are good.
+             Case{"Riff1: E(1) \nRiff1: H(1) \n", {"line 2: unknown note name \"H\""}},
+         }) {
+        TempFolder folder;
+        const Result result = RunToks({"export", "--out", folder.Out(), "--lines", "-"}, c.text);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        std::vector<std::string> expected;
+        for (const std::string& message : c.messages) {
+            expected.push_back("toks-cli: standard input: " + message);
+        }
+        EXPECT_EQ(Lines(result.err), expected);
+        EXPECT_TRUE(folder.Entries().empty());
+    }
+}
 
 TEST(BadLinesReport, EveryBadLineUpToTenThenACount) {
     TempFolder folder;
@@ -541,6 +660,115 @@ TEST(BadLinesReport, FileMessagesNameTheFile) {
                               ": line 2: must end with a blank after the last note\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lines.txt"});
 }
+
+// --- a standard output that cannot be written -----------------------------
+
+#ifndef _WIN32
+// Standard output on a full disk, as /dev/full is: the run stops soon,
+// whatever its size, and fails; files already written stay, whole.
+TEST(FullOutput, StopsTheRunAndFails) {
+    struct Case {
+        std::vector<std::string> args;  // "{out}" stands for the output path
+        std::string input;
+        std::string message;
+        std::size_t filesLeft;
+    };
+    for (const Case& c : {
+             Case{{"riffs", "--seed", "0", "--count", "2147483647"},
+                  "",
+                  "toks-cli: could not write the riffs to standard output",
+                  0},
+             Case{{"export", "--out", "{out}", "--seed", "0", "--count", "2147483647"},
+                  "",
+                  "toks-cli: could not write the list of files to standard output; stopped "
+                  "after 256 files, which are kept",
+                  256},
+             Case{{"export", "--out", "{out}", "--lines", "-"},
+                  kLinesText,
+                  "toks-cli: could not write the list of files to standard output; stopped "
+                  "after 4 files, which are kept",
+                  4},
+         }) {
+        SCOPED_TRACE(Joined(c.args));
+        TempFolder folder;
+        std::vector<std::string> args = c.args;
+        std::replace(args.begin(), args.end(), std::string("{out}"), folder.Out());
+        std::vector<const char*> argv{"toks-cli"};
+        for (const std::string& arg : args) {
+            argv.push_back(arg.c_str());
+        }
+        std::istringstream in(c.input);
+        std::ofstream full("/dev/full", std::ios::binary);
+        ASSERT_TRUE(full.is_open());
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, full, err,
+                              [] { return 0u; }),
+                  1);
+        EXPECT_NE(err.str().find(c.message + "\n"), std::string::npos) << err.str();
+        EXPECT_EQ(folder.Entries().size(), c.filesLeft);
+    }
+    // What was written is whole.
+    TempFolder folder;
+    std::ofstream full("/dev/full", std::ios::binary);
+    std::istringstream in(kLinesText);
+    std::ostringstream err;
+    const std::string out = folder.Out();
+    const char* argv[] = {"toks-cli", "export", "--out", out.c_str(), "--lines", "-"};
+    EXPECT_EQ(cli::RunCli(6, argv, in, full, err, [] { return 0u; }), 1);
+    for (const std::string& line : kLines) {
+        EXPECT_EQ(ReadBytes(folder.Target(riffs::RiffNameOf(line))), gp4::SongFileBytes(line));
+    }
+}
+
+// The program itself, run as a script would, its standard output closed or
+// on a full disk. A closed one must not be taken by a file the program
+// opens: what is meant for the terminal would land in a song file.
+TEST(ProgramOutput, AClosedOrFullStandardOutputFailsTheRunAndSpoilsNoFile) {
+    enum class Stdout { Closed, Full };
+    for (const Stdout kind : {Stdout::Closed, Stdout::Full}) {
+        for (const std::string command : {"riffs", "export"}) {
+            SCOPED_TRACE(command + (kind == Stdout::Closed ? " closed" : " full"));
+            TempFolder folder;
+            std::vector<std::string> args = {TOKS_CLI_PATH, command, "--seed", "0", "--count", "3"};
+            if (command == "export") {
+                args.insert(args.end(), {"--out", folder.Out()});
+            }
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            const std::string errPath = (folder.Path() / "err.txt").string();
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+            if (kind == Stdout::Closed) {
+                posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+            } else {
+                posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+            }
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            pid_t child = 0;
+            ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+            posix_spawn_file_actions_destroy(&actions);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            const std::vector<std::uint8_t> errBytes = ReadBytes(errPath);
+            const std::string errText(errBytes.begin(), errBytes.end());
+            EXPECT_NE(errText.find("to standard output"), std::string::npos) << errText;
+            if (command == "export") {
+                for (const std::string& line : kSeedZeroLines) {
+                    EXPECT_EQ(ReadBytes(folder.Target(riffs::RiffNameOf(line))),
+                              gp4::SongFileBytes(line));
+                }
+            }
+        }
+    }
+}
+#endif
 
 // --- help and version ----------------------------------------------------
 

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -91,5 +102,350 @@ TEST_F(FileWriter, FailsInAnUnwritableFolderAndKeepsTheOlderFile) {
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"take(Riff2).gp4"});
 }
 #endif
+
+// --- faults around the target --------------------------------------------
+
+#ifndef _WIN32
+fs::perms ModeOf(const fs::path& path) {
+    return fs::status(path).permissions() & fs::perms::all;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// What stands at the target before the write, and what must be found after
+// it: at `landing` (the target or the file its link leads to), and the
+// target itself still a link when it was one.
+struct TargetCase {
+    std::string name;
+    fs::perms olderMode;  // fs::perms::unknown: no older file
+    enum class Link { None, ToFile, Dangling, Chain } link;
+    std::error_code error;
+    fs::perms modeAfter;
+};
+
+const TargetCase kTargetCases[] = {
+    {"NewFile", fs::perms::unknown, TargetCase::Link::None, {}, fs::perms(0640)},
+    {"PrivateFileStaysPrivate", fs::perms(0600), TargetCase::Link::None, {}, fs::perms(0600)},
+    {"SharedFileStaysShared", fs::perms(0664), TargetCase::Link::None, {}, fs::perms(0664)},
+    {"ExecutableBitsKept", fs::perms(0751), TargetCase::Link::None, {}, fs::perms(0751)},
+    {"ReadOnlyIsRefused", fs::perms(0444), TargetCase::Link::None,
+     saving::WriteError::ReadOnlyTarget, fs::perms(0444)},
+    {"ReadOnlyForTheOwnerIsRefused", fs::perms(0464), TargetCase::Link::None,
+     saving::WriteError::ReadOnlyTarget, fs::perms(0464)},
+    {"NoBitsAtAllIsRefused", fs::perms(0), TargetCase::Link::None,
+     saving::WriteError::ReadOnlyTarget, fs::perms(0)},
+    {"LinkedFileIsReplaced", fs::perms(0600), TargetCase::Link::ToFile, {}, fs::perms(0600)},
+    {"LinkChainIsFollowed", fs::perms(0644), TargetCase::Link::Chain, {}, fs::perms(0644)},
+    {"LinkedReadOnlyFileIsRefused", fs::perms(0444), TargetCase::Link::ToFile,
+     saving::WriteError::ReadOnlyTarget, fs::perms(0444)},
+    {"DanglingLinkIsWrittenThrough",
+     fs::perms::unknown,
+     TargetCase::Link::Dangling,
+     {},
+     fs::perms(0640)},
+};
+
+class TargetFault : public testing::TestWithParam<TargetCase> {
+protected:
+    void SetUp() override { umask_ = ::umask(027); }
+    void TearDown() override { ::umask(umask_); }
+
+    toks_test::TempFolder folder_{"toks-writer"};
+    mode_t umask_ = 0;
+};
+
+// Runs as root in CI as well: the read-only rule looks at the bits, not at
+// what the running user could do, so root is refused too.
+TEST_P(TargetFault, KeepsOrReplacesTheRightFileWithTheRightBits) {
+    const TargetCase& c = GetParam();
+    const fs::path target = folder_ / "take(Riff1).gp4";
+    const fs::path landing =
+        c.link == TargetCase::Link::None ? target : folder_ / "songs" / "real.gp4";
+    fs::create_directory(folder_ / "songs");
+    const std::vector<std::uint8_t> older = Bytes("older take");
+    if (c.olderMode != fs::perms::unknown) {
+        toks_test::WriteText(landing, "older take");
+        fs::permissions(landing, c.olderMode);
+    }
+    switch (c.link) {
+        case TargetCase::Link::None:
+            break;
+        case TargetCase::Link::ToFile:
+        case TargetCase::Link::Dangling:
+            fs::create_symlink(fs::path("songs") / "real.gp4", target);
+            break;
+        case TargetCase::Link::Chain:
+            fs::create_symlink("real.gp4", folder_ / "songs" / "middle.gp4");
+            fs::create_symlink(folder_ / "songs" / "middle.gp4", target);
+            break;
+    }
+
+    const std::vector<std::uint8_t> song = SomeBytes();
+    EXPECT_EQ(saving::WriteFileSafely(target, song), c.error);
+
+    EXPECT_EQ(ReadBytes(landing), c.error ? older : song);
+    EXPECT_EQ(ModeOf(landing), c.modeAfter);
+    EXPECT_EQ(fs::is_symlink(target), c.link != TargetCase::Link::None);
+    // No temporary file is left in either folder.
+    for (const fs::path& place : {folder_.path(), folder_ / "songs"}) {
+        for (const auto& entry : fs::directory_iterator(place)) {
+            EXPECT_FALSE(saving::IsTemporaryName(entry.path().filename().string())) << entry.path();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, TargetFault, testing::ValuesIn(kTargetCases),
+                         [](const testing::TestParamInfo<TargetCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(ReadOnlyTarget, HasItsOwnMessageAndCategory) {
+    const std::error_code error = saving::WriteError::ReadOnlyTarget;
+    EXPECT_EQ(&error.category(), &saving::WriteErrorCategory());
+    EXPECT_EQ(error.message(), "the file is read-only");
+    EXPECT_NE(error, std::errc::permission_denied);
+}
+
+TEST_F(FileWriter, AReplacedFileKeepsItsOwnerWhenTheProgramMayGiveIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    const fs::path target = folder_ / "take(Riff1).gp4";
+    WriteText(target, "older take");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(saving::WriteFileSafely(target, song_));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(ReadBytes(target), song_);
+}
+#endif
+
+// --- the order of the steps, and a failure at each -----------------------
+
+// The real file system, with every step written down as "name path" before
+// it runs, and one step made to fail on request.
+struct RecordingFileSystem {
+    std::vector<std::string> steps;
+    std::string failing;  // the step that fails, or empty
+    std::error_code failure = std::make_error_code(std::errc::io_error);
+    std::vector<std::vector<std::uint8_t>> renamedContents;
+
+    saving::FileSystemOps Ops() {
+        const saving::FileSystemOps& real = saving::RealFileSystem();
+        return {
+            [this, &real](int file, std::span<const std::uint8_t> bytes) {
+                return Step("write", [&] { return real.write(file, bytes); });
+            },
+            [this, &real](int file) {
+                return Step("sync file", [&] { return real.syncFile(file); });
+            },
+            [this, &real](const fs::path& from, const fs::path& to) {
+                // The temporary file is complete before it takes the target's place.
+                renamedContents.push_back(ReadBytes(from));
+                if (!saving::IsTemporaryName(from.filename().string())) {
+                    ADD_FAILURE() << "renames a file that is not a temporary one: " << from;
+                }
+                return Step("rename to " + to.filename().string(),
+                            [&] { return real.rename(from, to); });
+            },
+            [this, &real](const fs::path& folder) {
+                return Step("sync folder " + folder.filename().string(),
+                            [&] { return real.syncFolder(folder); });
+            },
+        };
+    }
+
+private:
+    // The failing step does not run at all.
+    template <typename Real>
+    std::error_code Step(const std::string& step, Real real) {
+        {
+            // A batch flushes from several threads.
+            const std::lock_guard<std::mutex> lock(mutex_);
+            steps.push_back(step);
+        }
+        if (!failing.empty() && step.starts_with(failing)) {
+            return failure;
+        }
+        return real();
+    }
+
+    std::mutex mutex_;
+};
+
+TEST_F(FileWriter, FlushesTheDataBeforeTheRenameAndTheFolderAfterIt) {
+    RecordingFileSystem fileSystem;
+    const fs::path target = folder_ / "take(Riff1).gp4";
+    EXPECT_FALSE(saving::WriteFileSafely(target, song_, fileSystem.Ops()));
+    const std::string folderName = folder_.path().filename().string();
+    EXPECT_EQ(fileSystem.steps,
+              (std::vector<std::string>{"write", "sync file", "rename to take(Riff1).gp4",
+                                        "sync folder " + folderName}));
+    EXPECT_EQ(fileSystem.renamedContents, std::vector<std::vector<std::uint8_t>>{song_});
+    EXPECT_EQ(ReadBytes(target), song_);
+}
+
+#ifdef __linux__
+// Until it is complete and flushed, the temporary file has no name, so an
+// export killed meanwhile leaves nothing in the folder.
+TEST_F(FileWriter, TheTemporaryFileHasNoNameUntilItIsFlushed) {
+    saving::FileSystemOps ops = saving::RealFileSystem();
+    std::vector<std::vector<std::string>> seen;
+    ops.write = [&](int file, std::span<const std::uint8_t> bytes) {
+        seen.push_back(folder_.Names());
+        return saving::RealFileSystem().write(file, bytes);
+    };
+    ops.syncFile = [&](int file) {
+        const std::error_code error = saving::RealFileSystem().syncFile(file);
+        seen.push_back(folder_.Names());
+        return error;
+    };
+    WriteText(folder_ / "take(Riff2).gp4", "older take");
+    EXPECT_FALSE(saving::WriteFileSafely(folder_ / "take(Riff2).gp4", song_, ops));
+    EXPECT_EQ(seen, std::vector<std::vector<std::string>>(2, {"take(Riff2).gp4"}));
+}
+#endif
+
+TEST_F(FileWriter, ABatchFlushesEveryFileBeforeAnyRenameAndEachFolderOnce) {
+    fs::create_directory(folder_ / "other");
+    RecordingFileSystem fileSystem;
+    const std::vector<saving::FileToWrite> files = {
+        {folder_ / "take(Riff1).gp4", Bytes("one")},
+        {folder_ / "other" / "take(Riff2).gp4", Bytes("two")},
+        {folder_ / "take(Riff3).gp4", Bytes("three")},
+    };
+    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files, fileSystem.Ops());
+    EXPECT_EQ(errors, std::vector<std::error_code>(3));
+    const std::string folderName = folder_.path().filename().string();
+    EXPECT_EQ(fileSystem.steps,
+              (std::vector<std::string>{"write", "write", "write", "sync file", "sync file",
+                                        "sync file", "rename to take(Riff1).gp4",
+                                        "rename to take(Riff2).gp4", "rename to take(Riff3).gp4",
+                                        "sync folder " + folderName, "sync folder other"}));
+    for (const saving::FileToWrite& file : files) {
+        EXPECT_EQ(ReadBytes(file.target), file.bytes);
+    }
+}
+
+// More files than the writer keeps open at once, flushed from several
+// threads: each lands whole, each flushed before any rename.
+TEST_F(FileWriter, ALargeBatchLandsWhole) {
+    std::vector<saving::FileToWrite> files;
+    for (int i = 1; i <= 150; ++i) {
+        files.push_back({folder_ / ("take(Riff" + std::to_string(i) + ").gp4"),
+                         Bytes(std::string(static_cast<std::size_t>(i) * 7, char('a' + i % 26)))});
+    }
+    RecordingFileSystem fileSystem;
+    EXPECT_EQ(saving::WriteFilesSafely(files, fileSystem.Ops()),
+              std::vector<std::error_code>(files.size()));
+    for (const saving::FileToWrite& file : files) {
+        EXPECT_EQ(ReadBytes(file.target), file.bytes) << file.target;
+    }
+    EXPECT_EQ(folder_.Names().size(), files.size());
+    // Before the k-th rename, at least k files were flushed; the folder is
+    // flushed once, last.
+    std::size_t flushed = 0;
+    std::size_t renamed = 0;
+    for (const std::string& step : fileSystem.steps) {
+        flushed += step == "sync file" ? 1 : 0;
+        if (step.starts_with("rename")) {
+            EXPECT_GT(flushed, renamed++);
+        }
+    }
+    EXPECT_EQ(flushed, 150u);
+    EXPECT_EQ(renamed, 150u);
+    EXPECT_TRUE(fileSystem.steps.back().starts_with("sync folder"));
+    EXPECT_EQ(
+        std::count_if(fileSystem.steps.begin(), fileSystem.steps.end(),
+                      [](const std::string& step) { return step.starts_with("sync folder"); }),
+        1);
+}
+
+// A failing step before the rename (a full disk while writing, a disk error
+// while flushing, a refused rename) leaves the older file whole and no
+// temporary file; a failing folder flush comes after the file was replaced
+// and is reported, as the replacement might not survive a crash.
+TEST_F(FileWriter, AFailingStepIsReportedAndNeverCostsTheOlderFile) {
+    struct Case {
+        std::string step;
+        std::errc failure;
+        bool replaced;
+    };
+    for (const Case& c : {Case{"write", std::errc::no_space_on_device, false},
+                          Case{"sync file", std::errc::io_error, false},
+                          Case{"rename", std::errc::permission_denied, false},
+                          Case{"sync folder", std::errc::io_error, true}}) {
+        SCOPED_TRACE(c.step);
+        const fs::path target = folder_ / "take(Riff2).gp4";
+        WriteText(target, "older take");
+        RecordingFileSystem fileSystem;
+        fileSystem.failing = c.step;
+        fileSystem.failure = std::make_error_code(c.failure);
+        EXPECT_EQ(saving::WriteFileSafely(target, song_, fileSystem.Ops()), c.failure);
+        EXPECT_EQ(ReadBytes(target), c.replaced ? song_ : Bytes("older take"));
+        EXPECT_EQ(folder_.Names(), std::vector<std::string>{"take(Riff2).gp4"});
+    }
+}
+
+TEST_F(FileWriter, OneFailureInABatchLeavesTheOthersWritten) {
+    fs::create_directory(folder_ / "take(Riff2).gp4");
+    const std::vector<saving::FileToWrite> files = {
+        {folder_ / "take(Riff1).gp4", Bytes("one")},
+        {folder_ / "take(Riff2).gp4", Bytes("two")},
+        {folder_ / "missing" / "take(Riff3).gp4", Bytes("three")},
+        {folder_ / "take(Riff4).gp4", Bytes("four")},
+    };
+    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_FALSE(errors[0]);
+    EXPECT_EQ(errors[1], std::errc::is_a_directory);
+    EXPECT_EQ(errors[2], std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(errors[3]);
+    EXPECT_EQ(ReadBytes(files[0].target), files[0].bytes);
+    EXPECT_EQ(ReadBytes(files[3].target), files[3].bytes);
+    EXPECT_EQ(folder_.Names(),
+              (std::vector<std::string>{"take(Riff1).gp4", "take(Riff2).gp4", "take(Riff4).gp4"}));
+}
+
+// --- leftovers of killed exports -----------------------------------------
+
+TEST(TemporaryName, OnlyTheWritersOwnPattern) {
+    for (const char* name : {".toks-0.tmp", ".toks-12345678.tmp"}) {
+        EXPECT_TRUE(saving::IsTemporaryName(name)) << name;
+    }
+    for (const char* name : {".toks-.tmp", ".toks-123456789.tmp", ".toks-12a.tmp", "toks-1.tmp",
+                             ".toks-1.tmp~", ".toks-1.gp4", "take(Riff1).gp4", ".tmp"}) {
+        EXPECT_FALSE(saving::IsTemporaryName(name)) << name;
+    }
+}
+
+TEST_F(FileWriter, RemovesOnlyItsOwnStaleTemporaryFiles) {
+    // Long before any test run, so certainly older than the limit, whatever
+    // the clock reads.
+    const fs::file_time_type longAgo = fs::file_time_type::clock::from_sys(
+        std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year{2001} / 1 / 1)));
+    const auto leave = [&](const std::string& name, bool old) {
+        WriteText(folder_ / name, "leftover");
+        if (old) {
+            fs::last_write_time(folder_ / name, longAgo);
+        }
+    };
+    leave(".toks-12345678.tmp", true);  // left by a killed export: removed
+    leave(".toks-42.tmp", false);       // may be another export's, still writing
+    leave(".toks-abc.tmp", true);       // not this program's pattern
+    leave("notes.tmp", true);
+    leave("take(Riff9).gp4", true);
+    fs::create_directory(folder_ / ".toks-7.tmp");
+    fs::last_write_time(folder_ / ".toks-7.tmp", longAgo);
+
+    EXPECT_FALSE(saving::WriteFileSafely(folder_ / "take(Riff1).gp4", song_));
+    EXPECT_EQ(folder_.Names(),
+              (std::vector<std::string>{".toks-42.tmp", ".toks-7.tmp", ".toks-abc.tmp", "notes.tmp",
+                                        "take(Riff1).gp4", "take(Riff9).gp4"}));
+}
 
 }  // namespace

@@ -177,6 +177,28 @@ TEST_F(Export, AnUnwritableFolderKeepsItsOlderFilesAndGetsNoTemporaryFile) {
 }
 #endif
 
+#ifndef _WIN32
+// A file its owner made read-only is kept, even for root, and said so; the
+// other riffs are still saved.
+TEST_F(Export, KeepsAReadOnlyFileAndSavesTheOthers) {
+    Select({0, 1});
+    ChooseInDialog(folder / "take");
+    const fs::path kept = folder / "take(Riff2).gp4";
+    toks_test::WriteText(kept, "older");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Form1->Button3->click();
+
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0], QStringLiteral("Не удалось сохранить рифф(ы):\n\n"
+                                               "1 рифф не сохранён в %1: файл только для чтения.\n"
+                                               "take(Riff2).gp4")
+                                    .arg(FolderText()));
+    EXPECT_EQ(ReadBytes(kept), (std::vector<std::uint8_t>{'o', 'l', 'd', 'e', 'r'}));
+    EXPECT_EQ(ReadBytes(folder / "take(Riff1).gp4"),
+              gp4::SongFileBytes(kFiveLines[0].toStdString()));
+}
+#endif
+
 #ifdef TOKS_HAVE_CLI
 TEST_F(Export, WritesTheSameBytesAsTheCommandLineProgram) {
     Form1->Button4->click();

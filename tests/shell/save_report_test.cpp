@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "saving/safe_writer.h"
 #include "shell/QtDialogs.h"
 #include "shell/SaveReport.h"
 #include "support/TempFolder.h"
@@ -77,6 +78,8 @@ TEST(SaveReport, EveryErrorOfTheWriterHasAReasonAGuitaristUnderstands) {
     // in a folder that exists (such as /proc) the system allows no new file.
     EXPECT_EQ(DescribeWriteError(Errno(ENOENT), inMissingFolder), "папка не найдена");
     EXPECT_EQ(DescribeWriteError(Errno(ENOENT), inFolder), "в этой папке нельзя создавать файлы");
+    EXPECT_EQ(DescribeWriteError(saving::WriteError::ReadOnlyTarget, inFolder),
+              "файл только для чтения");
     // An error nobody expected still says what the system says.
     EXPECT_EQ(DescribeWriteError(Errno(ECHILD), inFolder),
               "ошибка записи (" + QString::fromLocal8Bit(std::strerror(ECHILD)) + ")");
