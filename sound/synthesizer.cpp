@@ -3,7 +3,9 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -59,6 +61,21 @@ std::size_t frameOfTick(std::int64_t tick) {
 std::int16_t toSample(float value) {
     const long scaled = std::lrint(static_cast<double>(value) * 32767.0);
     return static_cast<std::int16_t>(std::clamp(scaled, -32768L, 32767L));
+}
+
+// Whether the file is shorter than the size its RIFF header gives. FluidSynth
+// would hand such a file on to other loaders, which report in their own way.
+bool isCutShort(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::array<unsigned char, 8> header{};
+    if (!file.read(reinterpret_cast<char*>(header.data()), header.size())) {
+        return true;
+    }
+    const std::uint64_t riffSize =
+        header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint64_t>(header[7]) << 24;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error || size < riffSize + 8;
 }
 
 struct NoteEvent {
@@ -158,6 +175,10 @@ struct Synthesizer::Engine {
         if (!fluid_is_soundfont(name.c_str())) {
             throw SoundFontError(Problem::kNotASoundFont,
                                  "The file " + quoted(soundFont) + " is not a SoundFont.");
+        }
+        if (isCutShort(soundFont)) {
+            throw SoundFontError(Problem::kNotLoaded, "The SoundFont " + quoted(soundFont) +
+                                                          " could not be loaded: it is cut short.");
         }
         lastFluidError.clear();
         const int id = fluid_synth_sfload(holder, name.c_str(), 1);
