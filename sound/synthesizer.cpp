@@ -202,6 +202,7 @@ struct Synthesizer::Engine {
         const Player player(settings, font);
         fluid_synth_t* synth = player.synth;
         Audio audio;
+        audio.samples.reserve((events.back().frame + kSampleRate / 2) * kChannels);
         for (const NoteEvent& event : events) {
             RenderFrames(synth, event.frame - audio.Frames(), audio);
             if (event.on) {
@@ -225,7 +226,6 @@ struct Synthesizer::Engine {
                                 1);
         // Plain rounding, no dither, so the same chords always give the same
         // samples.
-        audio.samples.reserve(audio.samples.size() + frames * kChannels);
         for (std::size_t i = 0; i < frames; ++i) {
             audio.samples.push_back(toSample(left[i]));
             audio.samples.push_back(toSample(right[i]));
