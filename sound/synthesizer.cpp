@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace sound {
@@ -61,21 +63,6 @@ std::size_t frameOfTick(std::int64_t tick) {
 std::int16_t toSample(float value) {
     const long scaled = std::lrint(static_cast<double>(value) * 32767.0);
     return static_cast<std::int16_t>(std::clamp(scaled, -32768L, 32767L));
-}
-
-// Whether the file is shorter than the size its RIFF header gives. FluidSynth
-// would hand such a file on to other loaders, which report in their own way.
-bool isCutShort(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::array<unsigned char, 8> header{};
-    if (!file.read(reinterpret_cast<char*>(header.data()), header.size())) {
-        return true;
-    }
-    const std::uint64_t riffSize =
-        header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint64_t>(header[7]) << 24;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error || size < riffSize + 8;
 }
 
 struct NoteEvent {
@@ -164,22 +151,50 @@ struct Synthesizer::Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    void Load(const std::filesystem::path& soundFont) {
+    // Refuses what is plainly no usable SoundFont before FluidSynth sees it:
+    // its loaders would report in their own way, some on standard error.
+    static void Check(const std::filesystem::path& soundFont) {
         using Problem = SoundFontError::Problem;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(soundFont, error)) {
+        if (!std::filesystem::exists(soundFont, error)) {
             throw SoundFontError(Problem::kMissing,
                                  "The SoundFont " + quoted(soundFont) + " does not exist.");
         }
-        const std::string name = soundFont.string();
-        if (!fluid_is_soundfont(name.c_str())) {
+        const std::string cannotLoad =
+            "The SoundFont " + quoted(soundFont) + " could not be loaded";
+        if (std::filesystem::is_directory(soundFont, error)) {
+            throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": it is a folder.");
+        }
+        errno = 0;
+        std::ifstream file(soundFont, std::ios::binary);
+        std::array<unsigned char, 12> header{};
+        if (!file.is_open()) {
+            const int reason = errno != 0 ? errno : EIO;
+            throw SoundFontError(Problem::kNotLoaded,
+                                 cannotLoad + ": " +
+                                     std::error_code(reason, std::generic_category()).message() +
+                                     ".");
+        }
+        // A SoundFont is a RIFF file of the form "sfbk".
+        file.read(reinterpret_cast<char*>(header.data()), header.size());
+        const auto tagIs = [&header](std::size_t at, std::string_view tag) {
+            return std::equal(tag.begin(), tag.end(), header.begin() + at,
+                              [](char a, unsigned char b) { return a == static_cast<char>(b); });
+        };
+        if (!file || !tagIs(0, "RIFF") || !tagIs(8, "sfbk")) {
             throw SoundFontError(Problem::kNotASoundFont,
                                  "The file " + quoted(soundFont) + " is not a SoundFont.");
         }
-        if (isCutShort(soundFont)) {
-            throw SoundFontError(Problem::kNotLoaded, "The SoundFont " + quoted(soundFont) +
-                                                          " could not be loaded: it is cut short.");
+        const std::uint64_t riffSize = header[4] | header[5] << 8 | header[6] << 16 |
+                                       static_cast<std::uint64_t>(header[7]) << 24;
+        if (std::filesystem::file_size(soundFont, error) < riffSize + 8 || error) {
+            throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": it is cut short.");
         }
+    }
+
+    void Load(const std::filesystem::path& soundFont) {
+        using Problem = SoundFontError::Problem;
+        const std::string name = soundFont.string();
         lastFluidError.clear();
         const int id = fluid_synth_sfload(holder, name.c_str(), 1);
         if (id == FLUID_FAILED) {
@@ -275,6 +290,7 @@ Synthesizer::~Synthesizer() = default;
 
 Audio Synthesizer::Render(std::span<const riffs::TimedChord> chords) {
     if (!engine_) {
+        Engine::Check(soundFont_);
         auto engine = std::make_unique<Engine>();
         engine->Load(soundFont_);
         engine_ = std::move(engine);

@@ -74,7 +74,9 @@ public:
     // The chords played by the guitar program at the song's tempo, followed by
     // the natural release of the last chord. The same chords and SoundFont
     // always give the same samples. Throws SoundFontError when the SoundFont
-    // cannot be loaded.
+    // cannot be loaded. No chords give no audio, after loading the SoundFont,
+    // so a caller can check the SoundFont before its first real render.
+    // One thread at a time.
     Audio Render(std::span<const riffs::TimedChord> chords);
 
     const std::filesystem::path& SoundFont() const { return soundFont_; }

@@ -152,6 +152,7 @@ struct BadFontCase {
     std::string fileName;
     std::string content;  // no file when empty
     SoundFontError::Problem problem;
+    bool isFolder = false;
 };
 
 void PrintTo(const BadFontCase& c, std::ostream* os) {
@@ -164,7 +165,9 @@ TEST_P(BadSoundFont, IsReportedOnTheFirstRenderWithItsName) {
     const BadFontCase& c = GetParam();
     toks_test::TempFolder folder;
     const auto path = folder / c.fileName;
-    if (!c.content.empty()) {
+    if (c.isFolder) {
+        std::filesystem::create_directory(path);
+    } else if (!c.content.empty()) {
         toks_test::WriteText(path, c.content);
     }
     sound::Synthesizer synthesizer(path);  // loads nothing yet
@@ -198,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Files, BadSoundFont,
                                          BadFontCase{"another_riff_file", "sound.sf2", AWavFile(),
                                                      SoundFontError::Problem::kNotASoundFont},
                                          BadFontCase{"truncated", "cut.sf2", TruncatedSoundFont(),
-                                                     SoundFontError::Problem::kNotLoaded}),
+                                                     SoundFontError::Problem::kNotLoaded},
+                                         BadFontCase{"folder", "fonts.sf2", "",
+                                                     SoundFontError::Problem::kNotLoaded, true}),
                          [](const auto& info) { return info.param.what; });
 
 TEST(SoundFontLookup, TakesTheChosenFontEvenWhenItDoesNotExist) {
