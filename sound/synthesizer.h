@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "riffs/beats.h"
@@ -86,6 +87,8 @@ private:
     std::filesystem::path soundFont_;
     std::unique_ptr<Engine> engine_;
 };
+
+inline constexpr std::string_view kWavFileExtension = ".wav";
 
 // A RIFF/WAVE file of the audio: PCM, 16 bits, kChannels channels at
 // kSampleRate.
