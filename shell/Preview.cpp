@@ -10,6 +10,9 @@ TRiffPreview::TRiffPreview(QWidget* owner)
 
 TRiffPreview::~TRiffPreview() {
     Stop();
+    if (renderer_.joinable()) {
+        renderer_.join();
+    }
 }
 
 QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
@@ -34,18 +37,44 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
     return QString();
 }
 
+struct TRiffPreview::Rendering {
+    std::vector<riffs::TimedChord> chords;
+    unsigned serial = 0;
+    sound::Audio audio;
+    bool failed = false;
+};
+
 void TRiffPreview::Play(int row, const std::string& line) {
     Stop();
-    const std::vector<riffs::Beat> beats = riffs::ReadBeats(line);
-    const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(beats);
-    if (chords.empty() || !Render(chords)) {
+    std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
+    if (chords.empty()) {
         return;
     }
+    if (synthesizer_ && chords == renderedChords_) {
+        playingRow_ = row;
+        Start();
+        return;
+    }
+    if (!synthesizer_) {
+        const std::optional<std::filesystem::path> soundFont = FindSoundFont();
+        if (!soundFont) {
+            Tell(Trouble::NoSoundFont);
+            return;
+        }
+        synthesizer_ = std::make_unique<sound::Synthesizer>(*soundFont);
+    }
     playingRow_ = row;
-    Start();
+    const unsigned serial = ++serial_;
+    if (rendering_) {
+        // The synthesizer is busy; the latest wish waits for it.
+        nextChords_.emplace(std::move(chords), serial);
+        return;
+    }
+    BeginRendering(std::move(chords), serial);
 }
 
 void TRiffPreview::Stop() {
+    nextChords_.reset();
     if (playingRow_ < 0) {
         return;
     }
@@ -54,30 +83,60 @@ void TRiffPreview::Stop() {
     Application->Services().StopAudio();
 }
 
-const sound::Audio* TRiffPreview::Render(const std::vector<riffs::TimedChord>& chords) {
-    if (synthesizer_ && chords == renderedChords_) {
-        return &rendered_;
-    }
-    if (!synthesizer_) {
-        const std::optional<std::filesystem::path> soundFont = FindSoundFont();
-        if (!soundFont) {
-            Tell(Trouble::NoSoundFont);
-            return nullptr;
+void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial) {
+    rendering_ = true;
+    auto render = [synthesizer = synthesizer_.get()](Rendering rendering) {
+        try {
+            rendering.audio = synthesizer->Render(rendering.chords);
+        } catch (const sound::SoundFontError&) {
+            rendering.failed = true;
         }
-        synthesizer_ = std::make_unique<sound::Synthesizer>(*soundFont);
+        return rendering;
+    };
+    Rendering rendering{std::move(chords), serial, {}, false};
+    if (!RenderInBackground) {
+        OnRendered(render(std::move(rendering)));
+        return;
     }
-    try {
-        rendered_ = synthesizer_->Render(chords);
-    } catch (const sound::SoundFontError&) {
+    renderer_ = std::thread([this, render, rendering = std::move(rendering)]() mutable {
+        auto done = std::make_shared<Rendering>(render(std::move(rendering)));
+        QMetaObject::invokeMethod(
+            &context_, [this, done] { OnRendered(std::move(*done)); }, Qt::QueuedConnection);
+    });
+}
+
+void TRiffPreview::OnRendered(Rendering rendering) {
+    rendering_ = false;
+    if (renderer_.joinable()) {
+        renderer_.join();
+    }
+    if (rendering.failed) {
         // Looked for again next time: the file may have been put right.
         const QString path = QString::fromStdString(synthesizer_->SoundFont().string());
         synthesizer_.reset();
         renderedChords_.clear();
+        nextChords_.reset();
+        if (rendering.serial == serial_) {
+            playingRow_ = -1;
+        }
         Tell(Trouble::BadSoundFont, path);
-        return nullptr;
+        return;
     }
-    renderedChords_ = chords;
-    return &rendered_;
+    rendered_ = std::move(rendering.audio);
+    renderedChords_ = std::move(rendering.chords);
+    if (nextChords_) {
+        auto [chords, serial] = std::move(*nextChords_);
+        nextChords_.reset();
+        if (chords == renderedChords_) {
+            Start();
+        } else {
+            BeginRendering(std::move(chords), serial);
+        }
+        return;
+    }
+    if (rendering.serial == serial_ && playingRow_ >= 0) {
+        Start();
+    }
 }
 
 void TRiffPreview::Start() {

@@ -1,8 +1,11 @@
 // Listening to a riff line before saving it: the line is rendered with a
 // General MIDI SoundFont into a buffer, which the platform's audio output
-// plays. One line plays at a time.
+// plays. One line plays at a time. Rendering runs on a thread of its own, as
+// the first one loads the SoundFont and a long riff takes a while, so the
+// window never waits for it.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "riffs/beats.h"
@@ -31,9 +35,11 @@ public:
     void Play(int row, const std::string& line);
     void Stop();
 
-    // The row whose line plays, or -1.
+    // The row whose line plays or is being made ready to play, or -1.
     int PlayingRow() const { return playingRow_; }
     bool IsPlaying() const { return playingRow_ >= 0; }
+    // True while a rendering runs on its thread.
+    bool IsRendering() const { return rendering_; }
 
     // When set, a line that has been played through starts again, until it is
     // stopped.
@@ -44,21 +50,30 @@ public:
     // standard places.
     std::function<std::optional<std::filesystem::path>()> FindSoundFont;
 
+    // Off: rendering runs on the window's thread, before Play returns; tests
+    // take this to stay free of threads.
+    bool RenderInBackground = true;
+
     // The things that keep a riff from being heard. Each is told once per run,
     // the first time it keeps one from being heard.
     enum class Trouble { NoSoundFont, BadSoundFont, NoDevice, OutputFailed };
     static QString MessageOf(Trouble trouble, const QString& detail = QString());
 
 private:
-    // The audio of the chords, or nothing when the SoundFont is missing or
-    // cannot be loaded (said once).
-    const sound::Audio* Render(const std::vector<riffs::TimedChord>& chords);
+    struct Rendering;
+    void BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial);
+    void OnRendered(Rendering rendering);
     void Start();
     void OnEnded(AudioEnd end, unsigned serial);
     void Tell(Trouble trouble, const QString& detail = QString());
 
     QWidget* owner_;
+    // Used by one rendering at a time, on the rendering thread while one runs.
     std::unique_ptr<sound::Synthesizer> synthesizer_;
+    std::thread renderer_;
+    bool rendering_ = false;
+    // The chords asked for while a rendering ran, with their serial.
+    std::optional<std::pair<std::vector<riffs::TimedChord>, unsigned>> nextChords_;
     // The last rendered chords and their audio, so that playing the same riff
     // again, or looping it, renders nothing.
     std::vector<riffs::TimedChord> renderedChords_;
@@ -68,4 +83,7 @@ private:
     unsigned serial_ = 0;
     bool loop_ = false;
     std::vector<Trouble> told_;
+    // Receives the finished renderings; gone with the preview, so a rendering
+    // that ends after it reaches nothing.
+    QObject context_;
 };
