@@ -116,9 +116,23 @@ QtAudioOutput::~QtAudioOutput() {
     while (!fading_.empty() && clock.elapsed() < kExitFadeMilliseconds) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     }
-    current_.reset();
+    DestroyRetired();
+    retired_.push_back(std::move(current_));
+    for (auto& playback : fading_) {
+        retired_.push_back(std::move(playback));
+    }
     fading_.clear();
-    retired_.clear();
+    DestroyRetired();
+}
+
+void QtAudioOutput::DestroyRetired() {
+    // A sink drains the server's buffer as it is destroyed and runs events
+    // meanwhile, which may come back here: the playbacks leave the list first.
+    while (!retired_.empty()) {
+        std::vector<std::unique_ptr<Playback>> doomed;
+        doomed.swap(retired_);
+        doomed.clear();
+    }
 }
 
 AudioStart QtAudioOutput::Play(const sound::Audio& audio, std::function<void(AudioEnd)> ended) {
@@ -163,7 +177,13 @@ void QtAudioOutput::Stop() {
     Playback* const raw = current_.get();
     fading_.push_back(std::move(current_));
     // An output that never takes the rest is ended anyway.
-    QTimer::singleShot(kFadeLimitMilliseconds, &context_, [this, raw] { Retire(raw); });
+    QTimer::singleShot(kFadeLimitMilliseconds, &context_, [this, raw] {
+        const bool stillFading = std::any_of(fading_.begin(), fading_.end(),
+                                             [raw](const auto& p) { return p.get() == raw; });
+        if (stillFading) {
+            retired_.push_back(Retire(raw));
+        }
+    });
 }
 
 void QtAudioOutput::OnStateChanged(Playback* playback) {
@@ -203,6 +223,6 @@ std::unique_ptr<QtAudioOutput::Playback> QtAudioOutput::Retire(Playback* playbac
     QObject::disconnect(taken->sink.get(), nullptr, &context_, nullptr);
     // The sink may be inside the signal that brought us here; it is
     // destroyed from the event loop.
-    QTimer::singleShot(0, &context_, [this] { retired_.clear(); });
+    QTimer::singleShot(0, &context_, [this] { DestroyRetired(); });
     return taken;
 }

@@ -28,6 +28,7 @@ private:
     // Takes the playback out of play; it is destroyed once the signal being
     // handled has returned.
     std::unique_ptr<Playback> Retire(Playback* playback);
+    void DestroyRetired();
 
     std::unique_ptr<Playback> current_;
     // Stopped playbacks still sounding their fade.
