@@ -18,14 +18,21 @@ constexpr qint64 kBytesPerFrame = sound::kChannels * sizeof(std::int16_t);
 constexpr qint64 kBytesPerSecond = sound::kSampleRate * kBytesPerFrame;
 // A stop fades the sound out over this time instead of cutting it.
 constexpr int kFadeMilliseconds = 15;
-// After the audio the output gets at least this much silence: it reports
-// itself idle when it has taken the last bytes, not when they have been heard,
-// so the audio's tail has to be pushed through its buffers.
+// After the audio the output gets at least this much silence, so that it
+// reports itself idle about when the audio's tail has been heard; it reports
+// idle once it has taken the last bytes, which its buffers still hold.
 constexpr int kTrailingSilenceMilliseconds = 300;
 // How long a stopped playback may take to fade before it is ended anyway, and
 // how long the program waits at exit for a fade under way.
 constexpr int kFadeLimitMilliseconds = 1000;
 constexpr int kExitFadeMilliseconds = 300;
+// How long an output that has taken all of its audio is kept, so that what
+// its buffers still hold is heard.
+constexpr int kLingerMilliseconds = 2000;
+// The output's buffer: large enough that a busy machine, late to refill it,
+// does not make it run dry in the middle of a riff; small enough that a stop
+// is heard at once.
+constexpr int kBufferMilliseconds = 200;
 
 qint64 BytesOfMilliseconds(int milliseconds) {
     return kBytesPerSecond * milliseconds / 1000 / kBytesPerFrame * kBytesPerFrame;
@@ -118,10 +125,12 @@ QtAudioOutput::~QtAudioOutput() {
     }
     DestroyRetired();
     retired_.push_back(std::move(current_));
-    for (auto& playback : fading_) {
-        retired_.push_back(std::move(playback));
+    for (auto* list : {&fading_, &lingering_}) {
+        for (auto& playback : *list) {
+            retired_.push_back(std::move(playback));
+        }
+        list->clear();
     }
-    fading_.clear();
     DestroyRetired();
 }
 
@@ -155,6 +164,7 @@ AudioStart QtAudioOutput::Play(const sound::Audio& audio, std::function<void(Aud
     Playback* const raw = playback.get();
     QObject::connect(playback->sink.get(), &QAudioSink::stateChanged, &context_,
                      [this, raw](QAudio::State) { OnStateChanged(raw); });
+    playback->sink->setBufferSize(BytesOfMilliseconds(kBufferMilliseconds));
     playback->feed.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     playback->sink->start(&playback->feed);
     if (playback->sink->error() == QAudio::OpenError ||
@@ -196,14 +206,25 @@ void QtAudioOutput::OnStateChanged(Playback* playback) {
         return;
     }
     std::unique_ptr<Playback> done = Retire(playback);
-    if (done && done->ended) {
-        const auto ended = std::move(done->ended);
-        retired_.push_back(std::move(done));
-        ended(failed ? AudioEnd::Failed : AudioEnd::Finished);
+    if (!done) {
         return;
     }
-    if (done) {
+    const std::function<void(AudioEnd)> ended = std::move(done->ended);
+    if (failed) {
         retired_.push_back(std::move(done));
+    } else {
+        // Idle means the output has taken the last bytes, not that they have
+        // been heard: the stream lives on until its buffers have played out,
+        // as destroying it would drop them.
+        lingering_.push_back(std::move(done));
+        QTimer::singleShot(kLingerMilliseconds, &context_, [this] {
+            retired_.push_back(std::move(lingering_.front()));
+            lingering_.erase(lingering_.begin());
+            DestroyRetired();
+        });
+    }
+    if (ended) {
+        ended(failed ? AudioEnd::Failed : AudioEnd::Finished);
     }
 }
 

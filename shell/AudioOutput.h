@@ -33,6 +33,8 @@ private:
     std::unique_ptr<Playback> current_;
     // Stopped playbacks still sounding their fade.
     std::vector<std::unique_ptr<Playback>> fading_;
+    // Played through, kept while their buffers play out.
+    std::vector<std::unique_ptr<Playback>> lingering_;
     std::vector<std::unique_ptr<Playback>> retired_;
     // Receiver of the sinks' signals and of the clean-up timers; gone with
     // this object, so no late call reaches it.

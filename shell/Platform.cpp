@@ -9,7 +9,7 @@
 #include <QSpacerItem>
 #include <QTimer>
 
-#include "shell/AudioOutput.h"
+#include "shell/AudioModule.h"
 
 namespace {
 
@@ -68,7 +68,11 @@ QtPlatform::~QtPlatform() = default;
 
 AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) {
     if (!audio_) {
-        audio_ = std::make_unique<QtAudioOutput>();
+        AudioModule* module = LoadedAudioModule();
+        if (module == nullptr) {
+            return AudioStart::Failed;
+        }
+        audio_ = module->NewPlayer();
     }
     return audio_->Play(audio, std::move(ended));
 }

@@ -13,7 +13,7 @@
 #include "sound/synthesizer.h"
 
 class QWidget;
-class QtAudioOutput;
+class AudioPlayer;
 
 // Whether a playback could begin.
 enum class AudioStart {
@@ -81,5 +81,5 @@ public:
 private:
     // Made on the first play, so that a run without listening never starts
     // the audio system.
-    std::unique_ptr<QtAudioOutput> audio_;
+    std::unique_ptr<AudioPlayer> audio_;
 };

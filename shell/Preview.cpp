@@ -5,18 +5,21 @@
 #include "shell/Application.h"
 
 TRiffPreview::TRiffPreview(QWidget* owner)
-    : FindSoundFont([] { return sound::FindSoundFont(sound::SoundFontFromEnvironment()); }),
-      owner_(owner) {}
+    : Module([](QString* problem) { return LoadedAudioModule(problem); }), owner_(owner) {}
 
 TRiffPreview::~TRiffPreview() {
     Stop();
-    if (renderer_.joinable()) {
-        renderer_.join();
+    if (renderingThread_.joinable()) {
+        renderingThread_.join();
     }
 }
 
 QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
     switch (trouble) {
+        case Trouble::NoAudioModule:
+            return QStringLiteral(
+                       "Рифф нельзя прослушать: не удалось загрузить модуль звука %1.\n%2")
+                .arg(QString::fromLatin1(kAudioModuleName), detail);
         case Trouble::NoSoundFont:
             return QStringLiteral(
                 "Рифф нельзя прослушать: не найден звуковой банк General MIDI (SoundFont).\n"
@@ -50,18 +53,26 @@ void TRiffPreview::Play(int row, const std::string& line) {
     if (chords.empty()) {
         return;
     }
-    if (synthesizer_ && chords == renderedChords_) {
+    if (renderer_ && chords == renderedChords_) {
         playingRow_ = row;
         Start();
         return;
     }
-    if (!synthesizer_) {
-        const std::optional<std::filesystem::path> soundFont = FindSoundFont();
+    if (!renderer_) {
+        QString problem;
+        AudioModule* module = Module(&problem);
+        if (module == nullptr) {
+            Tell(Trouble::NoAudioModule, problem);
+            return;
+        }
+        const std::optional<std::filesystem::path> soundFont =
+            FindSoundFont ? FindSoundFont() : module->FindSoundFont();
         if (!soundFont) {
             Tell(Trouble::NoSoundFont);
             return;
         }
-        synthesizer_ = std::make_unique<sound::Synthesizer>(*soundFont);
+        soundFont_ = *soundFont;
+        renderer_ = module->NewRenderer(soundFont_);
     }
     playingRow_ = row;
     const unsigned serial = ++serial_;
@@ -85,12 +96,9 @@ void TRiffPreview::Stop() {
 
 void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial) {
     rendering_ = true;
-    auto render = [synthesizer = synthesizer_.get()](Rendering rendering) {
-        try {
-            rendering.audio = synthesizer->Render(rendering.chords);
-        } catch (const sound::SoundFontError&) {
-            rendering.failed = true;
-        }
+    auto render = [renderer = renderer_.get()](Rendering rendering) {
+        std::string problem;
+        rendering.failed = !renderer->Render(rendering.chords, rendering.audio, problem);
         return rendering;
     };
     Rendering rendering{std::move(chords), serial, {}, false};
@@ -98,7 +106,7 @@ void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigne
         OnRendered(render(std::move(rendering)));
         return;
     }
-    renderer_ = std::thread([this, render, rendering = std::move(rendering)]() mutable {
+    renderingThread_ = std::thread([this, render, rendering = std::move(rendering)]() mutable {
         auto done = std::make_shared<Rendering>(render(std::move(rendering)));
         QMetaObject::invokeMethod(
             &context_, [this, done] { OnRendered(std::move(*done)); }, Qt::QueuedConnection);
@@ -107,13 +115,13 @@ void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigne
 
 void TRiffPreview::OnRendered(Rendering rendering) {
     rendering_ = false;
-    if (renderer_.joinable()) {
-        renderer_.join();
+    if (renderingThread_.joinable()) {
+        renderingThread_.join();
     }
     if (rendering.failed) {
         // Looked for again next time: the file may have been put right.
-        const QString path = QString::fromStdString(synthesizer_->SoundFont().string());
-        synthesizer_.reset();
+        const QString path = QString::fromStdString(soundFont_.string());
+        renderer_.reset();
         renderedChords_.clear();
         nextChords_.reset();
         if (rendering.serial == serial_) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "riffs/beats.h"
+#include "shell/AudioModule.h"
 #include "shell/Platform.h"
 #include "sound/synthesizer.h"
 
@@ -46,8 +47,11 @@ public:
     void SetLoop(bool loop) { loop_ = loop; }
     bool Loop() const { return loop_; }
 
-    // Where the SoundFont is looked for: the TOKS_SOUNDFONT variable, then the
-    // standard places.
+    // Where rendering comes from: the audio module, loaded on the first play.
+    // Tests give one that is linked in.
+    std::function<AudioModule*(QString* problem)> Module;
+    // Where the SoundFont is looked for; when empty, the module's way: the
+    // TOKS_SOUNDFONT variable, then the standard places.
     std::function<std::optional<std::filesystem::path>()> FindSoundFont;
 
     // Off: rendering runs on the window's thread, before Play returns; tests
@@ -56,7 +60,7 @@ public:
 
     // The things that keep a riff from being heard. Each is told once per run,
     // the first time it keeps one from being heard.
-    enum class Trouble { NoSoundFont, BadSoundFont, NoDevice, OutputFailed };
+    enum class Trouble { NoAudioModule, NoSoundFont, BadSoundFont, NoDevice, OutputFailed };
     static QString MessageOf(Trouble trouble, const QString& detail = QString());
 
 private:
@@ -69,8 +73,9 @@ private:
 
     QWidget* owner_;
     // Used by one rendering at a time, on the rendering thread while one runs.
-    std::unique_ptr<sound::Synthesizer> synthesizer_;
-    std::thread renderer_;
+    std::unique_ptr<RiffRenderer> renderer_;
+    std::filesystem::path soundFont_;
+    std::thread renderingThread_;
     bool rendering_ = false;
     // The chords asked for while a rendering ran, with their serial.
     std::optional<std::pair<std::vector<riffs::TimedChord>, unsigned>> nextChords_;

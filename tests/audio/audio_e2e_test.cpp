@@ -14,6 +14,7 @@
 #include <span>
 
 #include "shell/Application.h"
+#include "shell/AudioModule.h"
 #include "shell/Platform.h"
 #include "shell/Preview.h"
 #include "shell/Unit1.h"
@@ -57,7 +58,7 @@ protected:
         Application->SetServices(platform.get());
         Application->CreateForms();
         Form1->show();
-        Form1->Preview->FindSoundFont = [] { return toks_test::kTestSoundFont; };
+        qputenv("TOKS_SOUNDFONT", toks_test::kTestSoundFont.string().c_str());
     }
     void TearDown() override {
         if (recorder.state() != QProcess::NotRunning) {
@@ -235,5 +236,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
+    SetAudioModuleFile(QStringLiteral(TOKS_AUDIO_MODULE_FILE));
     return RUN_ALL_TESTS();
 }

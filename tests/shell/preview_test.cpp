@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ShellFixture.h"
+#include "shell/AudioModuleImpl.h"
 #include "shell/Preview.h"
 #include "support/TestSoundFont.h"
 
@@ -41,6 +42,7 @@ protected:
             << toks_test::kTestSoundFontMissing;
         ShellTest::SetUp();
         preview().RenderInBackground = false;
+        preview().Module = [](QString*) { return &AudioModuleInstance(); };
         preview().FindSoundFont = [] { return toks_test::kTestSoundFont; };
         Form1->ListBox1->addItems(kLines);
     }
