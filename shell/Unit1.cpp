@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "gp4/encoder.h"
@@ -291,6 +292,22 @@ void TForm1::CreatePreview() {
         const Qt::KeyboardModifiers shift = keyEvent->modifiers();
         Application->Guard([&] { ListBox1KeyDown(ListBox1, key, shift); });
         return key == 0;
+    }));
+    // The right button makes the line under it current for the menu and
+    // leaves the selection, which the save command works on, as it was.
+    ListBox1->viewport()->installEventFilter(new EventHook(this, [this](QObject*, QEvent* event) {
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick) {
+            return false;
+        }
+        const auto* mouseEvent = static_cast<QMouseEvent*>(event);
+        if (mouseEvent->button() != Qt::RightButton) {
+            return false;
+        }
+        if (QListWidgetItem* item = ListBox1->itemAt(mouseEvent->position().toPoint())) {
+            ListBox1->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        }
+        return true;
     }));
 }
 

@@ -116,6 +116,42 @@ std::size_t FirstSoundingSample(std::span<const std::int16_t> samples) {
     return samples.size();
 }
 
+// The frame of the recording at which the rendered audio starts, searched
+// near `guess` by how well the first chords' waveform matches.
+std::size_t LinedUp(std::span<const std::int16_t> rendered, std::span<const std::int16_t> recorded,
+                    std::size_t guess) {
+    constexpr std::size_t kLength = sound::kSampleRate / 2;
+    constexpr std::size_t kReach = sound::kSampleRate / 5;
+    auto mono = [](std::span<const std::int16_t> samples, std::size_t frame) {
+        const std::size_t index = frame * sound::kChannels;
+        return index + 1 < samples.size() ? double(samples[index]) + samples[index + 1] : 0.0;
+    };
+    auto match = [&](std::size_t offset, std::size_t step) {
+        double dot = 0.0;
+        double energy = 1.0;
+        for (std::size_t frame = 0; frame < kLength; frame += step) {
+            const double heard = mono(recorded, offset + frame);
+            dot += mono(rendered, frame) * heard;
+            energy += heard * heard;
+        }
+        return dot / std::sqrt(energy);
+    };
+    const std::size_t first = guess > kReach ? guess - kReach : 0;
+    std::size_t best = guess;
+    for (std::size_t offset = first; offset <= guess + kReach; offset += 4) {
+        if (match(offset, 4) > match(best, 4)) {
+            best = offset;
+        }
+    }
+    const std::size_t coarse = best;
+    for (std::size_t offset = coarse > 4 ? coarse - 4 : 0; offset <= coarse + 4; ++offset) {
+        if (match(offset, 1) > match(best, 1)) {
+            best = offset;
+        }
+    }
+    return best;
+}
+
 double Rms(std::span<const std::int16_t> samples) {
     double sum = 0.0;
     for (const std::int16_t s : samples) {
@@ -137,7 +173,7 @@ TEST_F(AudioOutput, TheRiffIsHeardChordByChordWithItsWholeTail) {
     EXPECT_TRUE(platform->messages.empty()) << platform->messages.front().toStdString();
     EXPECT_TRUE(platform->errors.empty());
 
-    // The recording, lined up with the rendered audio at their first sound.
+    // The recording's first sound, a first guess of where the riff starts.
     const std::size_t renderedOnset = FirstSoundingSample(rendered.samples) / sound::kChannels;
     std::size_t onset = 0;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -149,7 +185,15 @@ TEST_F(AudioOutput, TheRiffIsHeardChordByChordWithItsWholeTail) {
         kWaitLimitMs))
         << "the riff was not heard in full";
     ASSERT_GE(onset, renderedOnset);
-    const std::size_t start = onset - renderedOnset;
+    const std::size_t start = LinedUp(rendered.samples, Samples(), onset - renderedOnset);
+    // The first sound is where the riff's first sound is. The monitor may miss
+    // the first few milliseconds of a new stream (the server rewinds the sink
+    // to mix it in at once, after the monitor has passed that stretch on), so
+    // the waveform decides where the riff starts.
+    EXPECT_LE(onset - renderedOnset - std::min(start, onset - renderedOnset),
+              sound::kSampleRate / 20u)
+        << "lined up at " << start << ", first sound at " << onset - renderedOnset;
+    ASSERT_GE(Samples().size() / sound::kChannels, start + rendered.Frames());
     const std::span<const std::int16_t> heard =
         Samples().subspan(start * sound::kChannels, rendered.samples.size());
 

@@ -298,9 +298,10 @@ TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
     list()->item(2)->setSelected(true);
     list()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     const QPoint onRow1 = list()->visualItemRect(list()->item(1)).center();
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onRow1,
-                                 list()->viewport()->mapToGlobal(onRow1));
-    QApplication::sendEvent(list()->viewport(), &rightClick);
+    // Through the window, as the system delivers it: the press, then the
+    // context menu event.
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      list()->viewport()->mapTo(Form1, onRow1));
     EXPECT_EQ(list()->currentRow(), 1);
     EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true}));
     EXPECT_TRUE(Form1->ListMenu->isVisible());
