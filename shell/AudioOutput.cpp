@@ -218,6 +218,10 @@ void QtAudioOutput::OnStateChanged(Playback* playback) {
         // as destroying it would drop them.
         lingering_.push_back(std::move(done));
         QTimer::singleShot(kLingerMilliseconds, &context_, [this] {
+            // The destructor may have taken them all already.
+            if (lingering_.empty()) {
+                return;
+            }
             retired_.push_back(std::move(lingering_.front()));
             lingering_.erase(lingering_.begin());
             DestroyRetired();
