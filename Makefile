@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 INTEROP := tests/interop
 
-.PHONY: all deps configure build run test bench interop-deps clean
+.PHONY: all deps configure build run test bench package interop-deps clean
 
 all: build
 
@@ -35,5 +35,10 @@ test: build interop-deps
 bench: build
 	scripts/run-benchmarks $(BUILD)
 
+# The Debian package $(BUILD)/toks_<version>_amd64.deb, compiled with
+# Debian's hardening flags in $(BUILD)-deb so $(BUILD) keeps its own.
+package: deps
+	JOBS=$(JOBS) packaging/build-deb $(BUILD) $(BUILD)-deb
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-deb

@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -15,9 +18,11 @@
 
 #include "cli/riff_line_check.h"
 #include "gp4/song_file.h"
+#include "riffs/beats.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
+#include "sound/synthesizer.h"
 
 #ifndef TOKS_VERSION
 #error "TOKS_VERSION must be defined by the build"
@@ -144,13 +149,20 @@ int RunRiffs(const Batch& batch, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-// Writes the song file of one riff line next to `chosen`; prints the path
+// What a file command writes for each riff line: the extension of its file
+// names and the bytes of a line's file.
+struct FileFormat {
+    std::string_view extension;
+    std::function<std::vector<std::uint8_t>(const std::string& line)> bytesOf;
+};
+
+// Writes the file of one riff line next to `chosen`; prints the path
 // written, or the path and the reason it could not be written.
-bool ExportLine(const std::filesystem::path& chosen, const std::string& line, std::ostream& out,
-                std::ostream& err) {
+bool ExportLine(const FileFormat& format, const std::filesystem::path& chosen,
+                const std::string& line, std::ostream& out, std::ostream& err) {
     const std::filesystem::path target =
-        saving::TargetPath(chosen, riffs::RiffNameOf(line), gp4::kFileExtension);
-    const std::error_code error = saving::WriteFileSafely(target, gp4::SongFileBytes(line));
+        saving::TargetPath(chosen, riffs::RiffNameOf(line), format.extension);
+    const std::error_code error = saving::WriteFileSafely(target, format.bytesOf(line));
     if (error) {
         message(err) << "could not write " << target.string() << ": " << error.message() << '\n';
         return false;
@@ -181,8 +193,9 @@ std::vector<NumberedLine> ReadNonEmptyLines(std::istream& stream) {
     return lines;
 }
 
-int RunExportLines(const std::string& source, const std::filesystem::path& chosen, std::istream& in,
-                   std::ostream& out, std::ostream& err) {
+int RunExportLines(const FileFormat& format, const std::string& source,
+                   const std::filesystem::path& chosen, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
     const bool fromStandardInput = source == kStandardInputName;
     const std::string sourceName = fromStandardInput ? "standard input" : source;
 
@@ -242,26 +255,105 @@ int RunExportLines(const std::string& source, const std::filesystem::path& chose
 
     bool allWritten = true;
     for (const NumberedLine& line : lines) {
-        allWritten = ExportLine(chosen, line.text, out, err) && allWritten;
+        allWritten = ExportLine(format, chosen, line.text, out, err) && allWritten;
     }
     return allWritten ? kExitOk : kExitWriteFailed;
 }
 
-int RunExportBatch(const Batch& batch, const std::filesystem::path& chosen, std::ostream& out,
-                   std::ostream& err) {
+int RunExportBatch(const FileFormat& format, const Batch& batch,
+                   const std::filesystem::path& chosen, std::ostream& out, std::ostream& err) {
     bool allWritten = true;
     ForEachRiffLine(batch, [&](const std::string& line) {
-        allWritten = ExportLine(chosen, line, out, err) && allWritten;
+        allWritten = ExportLine(format, chosen, line, out, err) && allWritten;
     });
     return allWritten ? kExitOk : kExitWriteFailed;
+}
+
+// The options of a command that writes a file per riff, export and render:
+// where to, and the riffs generated as by the riffs command or read from
+// --lines.
+struct FileCommand {
+    CLI::App* command = nullptr;
+    std::string outPath;
+    BatchOptions options;
+    std::string linesSource;
+    CLI::Option* lines = nullptr;
+
+    void AddTo(CLI::App& app, const std::string& name, const std::string& description) {
+        command = app.add_subcommand(name, description);
+        command
+            ->add_option("--out", outPath,
+                         "Path the file names are built from; its folder must exist")
+            ->type_name("PATH")
+            ->required()
+            ->check(
+                [](const std::string& text) -> std::string {
+                    return text.empty() ? "must not be empty" : std::string();
+                },
+                "", "not empty");
+        options.AddTo(*command);
+        lines = command
+                    ->add_option("--lines", linesSource,
+                                 "Text file of riff lines, one per line, instead of generating "
+                                 "them; - reads standard input")
+                    ->type_name("FILE");
+        for (CLI::Option* generating :
+             {options.notes, options.count, options.seed, options.first}) {
+            lines->excludes(generating);
+        }
+    }
+
+    int Run(const FileFormat& format, std::istream& in, std::ostream& out, std::ostream& err,
+            const std::function<std::uint32_t()>& clockSeconds) const {
+        const std::filesystem::path chosen(outPath);
+        if (lines->count() > 0) {
+            return RunExportLines(format, linesSource, chosen, in, out, err);
+        }
+        if (const std::string problem = options.Problem(); !problem.empty()) {
+            message(err) << problem << '\n';
+            return kExitUsage;
+        }
+        return RunExportBatch(format, options.Resolve(clockSeconds, err), chosen, out, err);
+    }
+};
+
+// The SoundFont render plays with, loaded, or a message and nothing when
+// there is none or it does not load. Loading it here, before any file is
+// written, means a bad SoundFont never leaves some riffs written.
+std::unique_ptr<sound::Synthesizer> LoadedSynthesizer(const std::string& soundFontOption,
+                                                      std::ostream& err) {
+    std::optional<std::filesystem::path> chosen = sound::SoundFontFromEnvironment();
+    if (!soundFontOption.empty()) {
+        chosen = std::filesystem::path(soundFontOption);
+    }
+    const std::optional<std::filesystem::path> found = sound::FindSoundFont(chosen);
+    if (!found) {
+        message(err) << "no SoundFont found: none of";
+        for (const auto& path : sound::StandardSoundFontPaths()) {
+            err << ' ' << path.string();
+        }
+        err << " exists. Debian's fluid-soundfont-gm package installs the first; or name a "
+               "General MIDI SoundFont with --soundfont FILE or TOKS_SOUNDFONT\n";
+        return nullptr;
+    }
+    auto synthesizer = std::make_unique<sound::Synthesizer>(*found);
+    try {
+        synthesizer->Render({});
+    } catch (const sound::SoundFontError& error) {
+        message(err) << error.what() << '\n';
+        return nullptr;
+    }
+    return synthesizer;
 }
 
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
            std::ostream& err, std::function<std::uint32_t()> clockSeconds) {
-    CLI::App app{"Invents guitar riffs at random and saves them as Guitar Pro 4 files.",
-                 std::string(kProgram)};
+    CLI::App app{
+        "Invents guitar riffs at random and saves them as Guitar Pro 4 files or as "
+        "audio.",
+        std::string(kProgram)};
     app.set_version_flag("--version", std::string(kProgram) + " " + TOKS_VERSION);
     // At most one command; a missing one is reported after parsing, so that
     // an unknown word or option is named rather than reported as a missing
@@ -269,7 +361,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     app.require_subcommand(0, 1);
     app.footer(
         "Exit status: 0 on success, 1 when a file could not be written, 2 for a bad command "
-        "line or bad riff lines.");
+        "line, bad riff lines or no usable SoundFont.");
 
     CLI::App* riffsCommand = app.add_subcommand(
         "riffs",
@@ -278,33 +370,30 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     BatchOptions riffsOptions;
     riffsOptions.AddTo(*riffsCommand);
 
-    CLI::App* exportCommand = app.add_subcommand(
-        "export",
+    FileCommand exportCommand;
+    exportCommand.AddTo(
+        app, "export",
         "Write each riff as the Guitar Pro 4 file PATH(RiffK).gp4 and print the paths written. "
         "The riffs are generated as by the riffs command, or read from --lines.");
-    std::string outPath;
-    exportCommand
-        ->add_option("--out", outPath, "Path the file names are built from; its folder must exist")
-        ->type_name("PATH")
-        ->required()
+
+    FileCommand renderCommand;
+    renderCommand.AddTo(
+        app, "render",
+        "Write each riff as the WAV file PATH(RiffK).wav (44.1 kHz, 16-bit, stereo): the "
+        "chords of its song file played by the General MIDI overdriven guitar. The riffs are "
+        "generated as by the riffs command, or read from --lines.");
+    std::string soundFontOption;
+    renderCommand.command
+        ->add_option("--soundfont", soundFontOption,
+                     "General MIDI SoundFont to play with (default: the TOKS_SOUNDFONT "
+                     "variable, else /usr/share/sounds/sf2/FluidR3_GM.sf2, default-GM.sf2 or "
+                     "TimGM6mb.sf2)")
+        ->type_name("FILE")
         ->check(
             [](const std::string& text) -> std::string {
                 return text.empty() ? "must not be empty" : std::string();
             },
             "", "not empty");
-    BatchOptions exportOptions;
-    exportOptions.AddTo(*exportCommand);
-    std::string linesSource;
-    CLI::Option* linesOption =
-        exportCommand
-            ->add_option("--lines", linesSource,
-                         "Text file of riff lines, one per line, instead of generating "
-                         "them; - reads standard input")
-            ->type_name("FILE");
-    for (CLI::Option* generating :
-         {exportOptions.notes, exportOptions.count, exportOptions.seed, exportOptions.first}) {
-        linesOption->excludes(generating);
-    }
 
     try {
         app.parse(argc, argv);
@@ -316,8 +405,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         return kExitUsage;
     }
 
-    if (!riffsCommand->parsed() && !exportCommand->parsed()) {
-        message(err) << "a command is required: riffs or export (see --help)\n";
+    if (!riffsCommand->parsed() && !exportCommand.command->parsed() &&
+        !renderCommand.command->parsed()) {
+        message(err) << "a command is required: riffs, export or render (see --help)\n";
         return kExitUsage;
     }
 
@@ -329,15 +419,23 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             }
             return RunRiffs(riffsOptions.Resolve(clockSeconds, err), out, err);
         }
-        const std::filesystem::path chosen(outPath);
-        if (linesOption->count() > 0) {
-            return RunExportLines(linesSource, chosen, in, out, err);
+        if (exportCommand.command->parsed()) {
+            const FileFormat songFile{gp4::kFileExtension, [](const std::string& line) {
+                                          return gp4::SongFileBytes(line);
+                                      }};
+            return exportCommand.Run(songFile, in, out, err, clockSeconds);
         }
-        if (const std::string problem = exportOptions.Problem(); !problem.empty()) {
-            message(err) << problem << '\n';
+        const std::unique_ptr<sound::Synthesizer> synthesizer =
+            LoadedSynthesizer(soundFontOption, err);
+        if (!synthesizer) {
             return kExitUsage;
         }
-        return RunExportBatch(exportOptions.Resolve(clockSeconds, err), chosen, out, err);
+        const FileFormat waveFile{
+            sound::kWavFileExtension, [&synthesizer](const std::string& line) {
+                const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
+                return sound::WavFileBytes(synthesizer->Render(chords));
+            }};
+        return renderCommand.Run(waveFile, in, out, err, clockSeconds);
     } catch (const std::exception& failure) {
         message(err) << failure.what() << '\n';
         return kExitWriteFailed;

@@ -1,6 +1,6 @@
 #include "sound/synthesizer.h"
 
-#include <fluidsynth.h>
+#include "sound/fluid_library.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +14,11 @@
 
 namespace sound {
 namespace {
+
+// FluidSynth, once an engine has loaded it.
+const fluid::Library& Fluid() {
+    return fluid::Load();
+}
 
 // FluidSynth renders in blocks of this many frames and starts notes at the
 // block boundaries, less than 1.5 ms after their exact time.
@@ -44,7 +49,7 @@ void silenceFluidLog() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-            fluid_set_log_function(level, keepFluidError, nullptr);
+            Fluid().fluid_set_log_function(level, keepFluidError, nullptr);
         }
     });
 }
@@ -73,28 +78,28 @@ struct NoteEvent {
 
 // The settings every synth of ours is made with.
 fluid_settings_t* newSettings() {
-    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_t* settings = Fluid().new_fluid_settings();
     if (settings == nullptr) {
         throw std::bad_alloc();
     }
-    fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(settings, "synth.gain", kGain);
-    fluid_settings_setint(settings, "synth.audio-channels", 1);
-    fluid_settings_setint(settings, "synth.polyphony", 256);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    Fluid().fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
+    Fluid().fluid_settings_setnum(settings, "synth.gain", kGain);
+    Fluid().fluid_settings_setint(settings, "synth.audio-channels", 1);
+    Fluid().fluid_settings_setint(settings, "synth.polyphony", 256);
+    Fluid().fluid_settings_setint(settings, "synth.cpu-cores", 1);
     // One render at a time from one thread: no locks needed.
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    Fluid().fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     // Only the guitar's samples are read from the file, when its program is
     // first selected.
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    Fluid().fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     // The dry guitar, as the song file holds it.
-    fluid_settings_setint(settings, "synth.reverb.active", 0);
-    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    Fluid().fluid_settings_setint(settings, "synth.reverb.active", 0);
+    Fluid().fluid_settings_setint(settings, "synth.chorus.active", 0);
     return settings;
 }
 
 fluid_synth_t* newSynth(fluid_settings_t* settings) {
-    fluid_synth_t* synth = new_fluid_synth(settings);
+    fluid_synth_t* synth = Fluid().new_fluid_synth(settings);
     if (synth == nullptr) {
         throw std::bad_alloc();
     }
@@ -109,13 +114,13 @@ struct Player {
 
     Player(fluid_settings_t* settings, fluid_sfont_t* font)
         : synth(newSynth(settings)), font(font) {
-        const int id = fluid_synth_add_sfont(synth, font);
-        fluid_synth_program_select(synth, 0, id, 0, kGuitarProgram);
+        const int id = Fluid().fluid_synth_add_sfont(synth, font);
+        Fluid().fluid_synth_program_select(synth, 0, id, 0, kGuitarProgram);
     }
     ~Player() {
         // The font goes back to its holder, which frees it in the end.
-        fluid_synth_remove_sfont(synth, font);
-        delete_fluid_synth(synth);
+        Fluid().fluid_synth_remove_sfont(synth, font);
+        Fluid().delete_fluid_synth(synth);
     }
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -140,13 +145,13 @@ struct Synthesizer::Engine {
         try {
             holder = newSynth(settings);
         } catch (...) {
-            delete_fluid_settings(settings);
+            Fluid().delete_fluid_settings(settings);
             throw;
         }
     }
     ~Engine() {
-        delete_fluid_synth(holder);
-        delete_fluid_settings(settings);
+        Fluid().delete_fluid_synth(holder);
+        Fluid().delete_fluid_settings(settings);
     }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -196,7 +201,7 @@ struct Synthesizer::Engine {
         using Problem = SoundFontError::Problem;
         const std::string name = soundFont.string();
         lastFluidError.clear();
-        const int id = fluid_synth_sfload(holder, name.c_str(), 1);
+        const int id = Fluid().fluid_synth_sfload(holder, name.c_str(), 1);
         if (id == FLUID_FAILED) {
             std::string message = "The SoundFont " + quoted(soundFont) + " could not be loaded";
             message += lastFluidError.empty() ? "." : ": " + lastFluidError + ".";
@@ -204,13 +209,13 @@ struct Synthesizer::Engine {
         }
         // Selecting the program loads the guitar's samples, and keeps them
         // for the renders.
-        if (fluid_synth_program_select(holder, 0, id, 0, kGuitarProgram) != FLUID_OK) {
+        if (Fluid().fluid_synth_program_select(holder, 0, id, 0, kGuitarProgram) != FLUID_OK) {
             throw SoundFontError(Problem::kNoGuitar,
                                  "The SoundFont " + quoted(soundFont) +
                                      " has no overdriven guitar (General MIDI program " +
                                      std::to_string(kGuitarProgram + 1) + ").");
         }
-        font = fluid_synth_get_sfont_by_id(holder, id);
+        font = Fluid().fluid_synth_get_sfont_by_id(holder, id);
     }
 
     Audio Render(const std::vector<NoteEvent>& events) {
@@ -221,9 +226,9 @@ struct Synthesizer::Engine {
         for (const NoteEvent& event : events) {
             RenderFrames(synth, event.frame - audio.Frames(), audio);
             if (event.on) {
-                fluid_synth_noteon(synth, 0, event.key, kVelocity);
+                Fluid().fluid_synth_noteon(synth, 0, event.key, kVelocity);
             } else {
-                fluid_synth_noteoff(synth, 0, event.key);
+                Fluid().fluid_synth_noteoff(synth, 0, event.key);
             }
         }
         RenderRelease(synth, audio);
@@ -237,8 +242,8 @@ struct Synthesizer::Engine {
         if (frames == 0) {
             return;
         }
-        fluid_synth_write_float(synth, static_cast<int>(frames), left.data(), 0, 1, right.data(), 0,
-                                1);
+        Fluid().fluid_synth_write_float(synth, static_cast<int>(frames), left.data(), 0, 1,
+                                        right.data(), 0, 1);
         // Plain rounding, no dither, so the same chords always give the same
         // samples.
         for (std::size_t i = 0; i < frames; ++i) {
@@ -260,7 +265,7 @@ struct Synthesizer::Engine {
                 }
             }
             const std::size_t frames = audio.Frames();
-            if (fluid_synth_get_active_voice_count(synth) == 0 ||
+            if (Fluid().fluid_synth_get_active_voice_count(synth) == 0 ||
                 frames - quietSince >= kQuietFrames) {
                 return;
             }

@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "riffs/beats.h"
@@ -51,6 +52,7 @@ public:
         kNotASoundFont,  // the file is something else
         kNotLoaded,      // FluidSynth could not load it
         kNoGuitar,       // it has no preset for the guitar program
+        kNoFluidSynth,   // the synthesizer library itself is missing
     };
 
     using std::runtime_error::runtime_error;
@@ -86,6 +88,8 @@ private:
     std::filesystem::path soundFont_;
     std::unique_ptr<Engine> engine_;
 };
+
+inline constexpr std::string_view kWavFileExtension = ".wav";
 
 // A RIFF/WAVE file of the audio: PCM, 16 bits, kChannels channels at
 // kSampleRate.

@@ -403,7 +403,7 @@ TEST_P(UsageError, ExitsWithStatus2AndWritesNothing) {
 // "{out}" stands for a path in the test's empty folder, "{lines}" for a valid
 // riff lines file in it.
 const std::vector<UsageCase> kUsageCases = {
-    {{}, "a command is required: riffs or export"},
+    {{}, "a command is required: riffs, export or render"},
     {{"--bogus"}, "not expected: --bogus"},
     {{"play"}, "not expected: play"},
     {{"riffs", "--bogus"}, "not expected: --bogus"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "riffs/beats.h"
@@ -188,9 +189,11 @@ std::string AWavFile() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The first 4 KiB of a real SoundFont: a good header, then nothing.
 std::string TruncatedSoundFont() {
-    const auto bytes = toks_test::ReadBytes(toks_test::kTestSoundFont);
-    return std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 4096));
+    std::string bytes(4096, '\0');
+    std::ifstream(toks_test::kTestSoundFont, std::ios::binary).read(bytes.data(), 4096);
+    return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSoundFont,
