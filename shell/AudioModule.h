@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "riffs/beats.h"
 #include "shell/Platform.h"
@@ -20,10 +19,13 @@
 // Renders riffs with one SoundFont, loaded on the first Render.
 class RiffRenderer {
 public:
+    enum class Outcome {
+        Rendered,
+        SoundFontNotLoaded,  // the SoundFont is missing, unreadable or no SoundFont
+        NoSynthesizer,       // the FluidSynth library is not installed
+    };
     virtual ~RiffRenderer() = default;
-    // False, with `problem` set, when the SoundFont cannot be loaded.
-    virtual bool Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio,
-                        std::string& problem) = 0;
+    virtual Outcome Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio) = 0;
 };
 
 // Plays audio on the system's default output; see Platform::PlayAudio.

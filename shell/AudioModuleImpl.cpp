@@ -9,14 +9,14 @@ public:
     explicit SynthesizerRenderer(const std::filesystem::path& soundFont)
         : synthesizer_(soundFont) {}
 
-    bool Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio,
-                std::string& problem) override {
+    Outcome Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio) override {
         try {
             audio = synthesizer_.Render(chords);
-            return true;
+            return Outcome::Rendered;
         } catch (const sound::SoundFontError& error) {
-            problem = error.what();
-            return false;
+            return error.problem() == sound::SoundFontError::Problem::kNoFluidSynth
+                       ? Outcome::NoSynthesizer
+                       : Outcome::SoundFontNotLoaded;
         }
     }
 

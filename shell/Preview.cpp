@@ -20,6 +20,10 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
             return QStringLiteral(
                        "Рифф нельзя прослушать: не удалось загрузить модуль звука %1.\n%2")
                 .arg(QString::fromLatin1(kAudioModuleName), detail);
+        case Trouble::NoSynthesizer:
+            return QStringLiteral(
+                "Рифф нельзя прослушать: не найдена библиотека синтезатора FluidSynth.\n"
+                "Установите пакет libfluidsynth3.");
         case Trouble::NoSoundFont:
             return QStringLiteral(
                 "Рифф нельзя прослушать: не найден звуковой банк General MIDI (SoundFont).\n"
@@ -44,7 +48,7 @@ struct TRiffPreview::Rendering {
     std::vector<riffs::TimedChord> chords;
     unsigned serial = 0;
     sound::Audio audio;
-    bool failed = false;
+    RiffRenderer::Outcome outcome = RiffRenderer::Outcome::Rendered;
 };
 
 void TRiffPreview::Play(int row, const std::string& line) {
@@ -97,11 +101,10 @@ void TRiffPreview::Stop() {
 void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial) {
     rendering_ = true;
     auto render = [renderer = renderer_.get()](Rendering rendering) {
-        std::string problem;
-        rendering.failed = !renderer->Render(rendering.chords, rendering.audio, problem);
+        rendering.outcome = renderer->Render(rendering.chords, rendering.audio);
         return rendering;
     };
-    Rendering rendering{std::move(chords), serial, {}, false};
+    Rendering rendering{std::move(chords), serial, {}, RiffRenderer::Outcome::Rendered};
     if (!RenderInBackground) {
         OnRendered(render(std::move(rendering)));
         return;
@@ -118,7 +121,7 @@ void TRiffPreview::OnRendered(Rendering rendering) {
     if (renderingThread_.joinable()) {
         renderingThread_.join();
     }
-    if (rendering.failed) {
+    if (rendering.outcome != RiffRenderer::Outcome::Rendered) {
         // Looked for again next time: the file may have been put right.
         const QString path = QString::fromStdString(soundFont_.string());
         renderer_.reset();
@@ -127,7 +130,11 @@ void TRiffPreview::OnRendered(Rendering rendering) {
         if (rendering.serial == serial_) {
             playingRow_ = -1;
         }
-        Tell(Trouble::BadSoundFont, path);
+        if (rendering.outcome == RiffRenderer::Outcome::NoSynthesizer) {
+            Tell(Trouble::NoSynthesizer);
+        } else {
+            Tell(Trouble::BadSoundFont, path);
+        }
         return;
     }
     rendered_ = std::move(rendering.audio);

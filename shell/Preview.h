@@ -60,7 +60,14 @@ public:
 
     // The things that keep a riff from being heard. Each is told once per run,
     // the first time it keeps one from being heard.
-    enum class Trouble { NoAudioModule, NoSoundFont, BadSoundFont, NoDevice, OutputFailed };
+    enum class Trouble {
+        NoAudioModule,
+        NoSynthesizer,
+        NoSoundFont,
+        BadSoundFont,
+        NoDevice,
+        OutputFailed
+    };
     static QString MessageOf(Trouble trouble, const QString& detail = QString());
 
 private:

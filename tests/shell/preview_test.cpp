@@ -35,6 +35,29 @@ const std::vector<std::int16_t>& AudioOf(const QString& line) {
     return found->second;
 }
 
+// The audio module of a system without the FluidSynth library.
+class ModuleWithoutSynthesizer final : public AudioModule {
+public:
+    std::optional<std::filesystem::path> FindSoundFont() override {
+        return toks_test::kTestSoundFont;
+    }
+    std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path&) override {
+        return std::make_unique<Renderer>();
+    }
+    std::unique_ptr<AudioPlayer> NewPlayer() override { return nullptr; }
+
+private:
+    struct Renderer final : RiffRenderer {
+        Outcome Render(std::span<const riffs::TimedChord>, sound::Audio&) override {
+            return Outcome::NoSynthesizer;
+        }
+    };
+};
+
+void UseLinkedModule() {
+    Form1->Preview->Module = [](QString*) { return &AudioModuleInstance(); };
+}
+
 class Preview : public ShellTest {
 protected:
     void SetUp() override {
@@ -42,7 +65,7 @@ protected:
             << toks_test::kTestSoundFontMissing;
         ShellTest::SetUp();
         preview().RenderInBackground = false;
-        preview().Module = [](QString*) { return &AudioModuleInstance(); };
+        UseLinkedModule();
         preview().FindSoundFont = [] { return toks_test::kTestSoundFont; };
         Form1->ListBox1->addItems(kLines);
     }
@@ -224,6 +247,22 @@ TEST_F(Preview, EachTroubleIsToldOnceAndPlayingGoesOnWhenItIsGone) {
     };
     const std::filesystem::path missing = "/nonexistent/toks-test.sf2";
     const Case cases[] = {
+        {"no audio module",
+         [](FakePlatform&) {
+             preview().Module = [](QString* problem) -> AudioModule* {
+                 *problem = "toks-audio.so: cannot open shared object file";
+                 return nullptr;
+             };
+         },
+         [](FakePlatform&) { UseLinkedModule(); }, "toks-audio.so: cannot open"},
+        {"no synthesizer library",
+         [](FakePlatform&) {
+             preview().Module = [](QString*) -> AudioModule* {
+                 static ModuleWithoutSynthesizer module;
+                 return &module;
+             };
+         },
+         [](FakePlatform&) { UseLinkedModule(); }, "libfluidsynth3"},
         {"no SoundFont",
          [](FakePlatform&) {
              preview().FindSoundFont = [] { return std::optional<std::filesystem::path>(); };
