@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include "shell/AudioModule.h"
 #include "shell/QtDialogs.h"
 
 void QtPlatform::ShowMessage(QWidget* parent, const QString& caption, const QString& text) {
@@ -45,4 +46,25 @@ void QtPlatform::DiscardPendingInput() {
 
 std::int64_t QtPlatform::NowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
+}
+
+QtPlatform::QtPlatform() = default;
+
+QtPlatform::~QtPlatform() = default;
+
+AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) {
+    if (!audio_) {
+        AudioModule* module = LoadedAudioModule();
+        if (module == nullptr) {
+            return AudioStart::Failed;
+        }
+        audio_ = module->NewPlayer();
+    }
+    return audio_->Play(audio, std::move(ended));
+}
+
+void QtPlatform::StopAudio() {
+    if (audio_) {
+        audio_->Stop();
+    }
 }

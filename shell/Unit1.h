@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
+class TRiffPreview;
 class TSaveDialog;
 
 class TForm1 : public QWidget {
@@ -46,6 +49,23 @@ public:
     void Button5Click(QObject* Sender);  // deselect all
     void Edit1KeyUp(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
 
+    // Listening to the riffs of the list: the list's context menu, acting on
+    // the current line, and the preview that plays one line at a time.
+    QMenu* ListMenu;
+    QAction* PlayAction;  // "Прослушать"
+    QAction* StopAction;  // "Остановить"
+    QAction* LoopAction;  // "Повторять по кругу"
+    TRiffPreview* Preview;
+
+    void ListBox1DblClick(QObject* Sender);  // plays the current line
+    // Space plays the current line, or stops it when it is the one playing;
+    // Enter plays it; Esc stops. Key, a Qt key code, becomes 0 when taken.
+    void ListBox1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    // Makes the line under the pointer current and opens the list's menu.
+    void ListBox1ContextPopup(QObject* Sender, const QPoint& MousePos);
+    void PlayRiffClick(QObject* Sender);
+    void StopRiffClick(QObject* Sender);
+
     // True while the generate command runs.
     bool IsGenerating() const { return generating_; }
 
@@ -53,11 +73,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowMessage(const QString& text);
     void WireEvents();
     void SetTabOrder();
+    void CreatePreview();
 
     bool generating_ = false;
     bool closeAfterGenerating_ = false;

@@ -1,0 +1,116 @@
+// Listening to a riff: the time from a play request to the audio being handed
+// to the output, as the window does it (the audio module loaded, the riff
+// rendered on its own thread, the audio handed over on the window's thread).
+// The output itself is a stand-in that takes the audio and returns.
+//
+// BM_LoadAudioModule: loading toks-audio, once per run of the program.
+// BM_FirstPlay: a new preview, so the SoundFont is loaded again, then a riff.
+// BM_LaterPlay: a new riff with the SoundFont loaded.
+// The SoundFont is the one the program would use (TOKS_SOUNDFONT or the
+// standard places; FluidR3_GM here).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <stdexcept>
+
+#include "riffs/generator.h"
+#include "shell/Application.h"
+#include "shell/AudioModule.h"
+#include "shell/Preview.h"
+
+namespace {
+
+class StandInPlatform final : public Platform {
+public:
+    void ShowMessage(QWidget*, const QString&, const QString& text) override {
+        throw std::runtime_error("unexpected message: " + text.toStdString());
+    }
+    void ShowError(QWidget*, const QString&, const QString& text) override {
+        throw std::runtime_error("unexpected error: " + text.toStdString());
+    }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString&) override { return {}; }
+    void Wait(int) override {}
+    void DiscardPendingInput() override {}
+    std::int64_t NowSeconds() override { return 0; }
+    AudioStart PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)>) override {
+        frames = audio.Frames();
+        ++handedOver;
+        return AudioStart::Playing;
+    }
+    void StopAudio() override {}
+
+    std::size_t frames = 0;
+    int handedOver = 0;
+};
+
+StandInPlatform& Stand() {
+    static StandInPlatform platform;
+    return platform;
+}
+
+// Typical riffs: eight notes, as the window makes them by default.
+std::string RiffOf(int index) {
+    return riffs::GenerateRiffLines(1'700'000'000u + static_cast<std::uint32_t>(index), 8, 1, 1)
+        .front();
+}
+
+// Plays the line and returns once the audio has been handed over.
+void PlayAndWait(TRiffPreview& preview, const std::string& line) {
+    const int before = Stand().handedOver;
+    preview.Play(0, line);
+    while (Stand().handedOver == before) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+void BM_LoadAudioModule(benchmark::State& state) {
+    for (auto _ : state) {
+        QString problem;
+        if (LoadedAudioModule(&problem) == nullptr) {
+            state.SkipWithError(problem.toStdString().c_str());
+        }
+    }
+}
+
+void BM_FirstPlay(benchmark::State& state) {
+    int index = 0;
+    for (auto _ : state) {
+        TRiffPreview preview(nullptr);
+        PlayAndWait(preview, RiffOf(++index));
+        state.PauseTiming();
+        preview.Stop();
+        state.ResumeTiming();
+    }
+    state.counters["audio_s"] = static_cast<double>(Stand().frames) / sound::kSampleRate;
+}
+
+void BM_LaterPlay(benchmark::State& state) {
+    TRiffPreview preview(nullptr);
+    int index = 1000;
+    PlayAndWait(preview, RiffOf(index));
+    for (auto _ : state) {
+        PlayAndWait(preview, RiffOf(++index));
+    }
+    state.counters["audio_s"] = static_cast<double>(Stand().frames) / sound::kSampleRate;
+}
+
+// The module first, once: it stays loaded for the rest of the run.
+BENCHMARK(BM_LoadAudioModule)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPlay)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LaterPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    app.SetServices(&Stand());
+    SetAudioModuleFile(QStringLiteral(TOKS_AUDIO_MODULE_FILE));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app.SetServices(nullptr);
+    return 0;
+}

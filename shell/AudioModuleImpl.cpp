@@ -1,0 +1,54 @@
+#include "shell/AudioModuleImpl.h"
+
+#include "shell/AudioOutput.h"
+
+namespace {
+
+class SynthesizerRenderer final : public RiffRenderer {
+public:
+    explicit SynthesizerRenderer(const std::filesystem::path& soundFont)
+        : synthesizer_(soundFont) {}
+
+    Outcome Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio) override {
+        try {
+            audio = synthesizer_.Render(chords);
+            return Outcome::Rendered;
+        } catch (const sound::SoundFontError& error) {
+            return error.problem() == sound::SoundFontError::Problem::kNoFluidSynth
+                       ? Outcome::NoSynthesizer
+                       : Outcome::SoundFontNotLoaded;
+        }
+    }
+
+private:
+    sound::Synthesizer synthesizer_;
+};
+
+class QtAudioPlayer final : public AudioPlayer {
+public:
+    AudioStart Play(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override {
+        return output_.Play(audio, std::move(ended));
+    }
+    void Stop() override { output_.Stop(); }
+
+private:
+    QtAudioOutput output_;
+};
+
+class BuiltInAudioModule final : public AudioModule {
+public:
+    std::optional<std::filesystem::path> FindSoundFont() override {
+        return sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    }
+    std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path& soundFont) override {
+        return std::make_unique<SynthesizerRenderer>(soundFont);
+    }
+    std::unique_ptr<AudioPlayer> NewPlayer() override { return std::make_unique<QtAudioPlayer>(); }
+};
+
+}  // namespace
+
+AudioModule& AudioModuleInstance() {
+    static BuiltInAudioModule module;
+    return module;
+}

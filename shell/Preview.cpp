@@ -1,0 +1,188 @@
+#include "shell/Preview.h"
+
+#include <algorithm>
+
+#include "shell/Application.h"
+
+TRiffPreview::TRiffPreview(QWidget* owner)
+    : Module([](QString* problem) { return LoadedAudioModule(problem); }), owner_(owner) {}
+
+TRiffPreview::~TRiffPreview() {
+    Stop();
+    if (renderingThread_.joinable()) {
+        renderingThread_.join();
+    }
+}
+
+QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
+    switch (trouble) {
+        case Trouble::NoAudioModule:
+            return QStringLiteral(
+                       "Рифф нельзя прослушать: не удалось загрузить модуль звука %1.\n%2")
+                .arg(QString::fromLatin1(kAudioModuleName), detail);
+        case Trouble::NoSynthesizer:
+            return QStringLiteral(
+                "Рифф нельзя прослушать: не найдена библиотека синтезатора FluidSynth.\n"
+                "Установите пакет libfluidsynth3.");
+        case Trouble::NoSoundFont:
+            return QStringLiteral(
+                "Рифф нельзя прослушать: не найден звуковой банк General MIDI (SoundFont).\n"
+                "Установите пакет fluid-soundfont-gm или укажите файл .sf2 в переменной "
+                "окружения TOKS_SOUNDFONT.");
+        case Trouble::BadSoundFont:
+            return QStringLiteral(
+                       "Рифф нельзя прослушать: не удалось загрузить звуковой банк %1.\n"
+                       "Укажите другой файл .sf2 в переменной окружения TOKS_SOUNDFONT или "
+                       "установите пакет fluid-soundfont-gm.")
+                .arg(detail);
+        case Trouble::NoDevice:
+            return QStringLiteral("Рифф нельзя прослушать: нет устройства вывода звука.");
+        case Trouble::OutputFailed:
+            return QStringLiteral(
+                "Воспроизведение риффа прервано: устройство вывода звука недоступно.");
+    }
+    return QString();
+}
+
+struct TRiffPreview::Rendering {
+    std::vector<riffs::TimedChord> chords;
+    unsigned serial = 0;
+    sound::Audio audio;
+    RiffRenderer::Outcome outcome = RiffRenderer::Outcome::Rendered;
+};
+
+void TRiffPreview::Play(int row, const std::string& line) {
+    Stop();
+    std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
+    if (chords.empty()) {
+        return;
+    }
+    if (renderer_ && chords == renderedChords_) {
+        playingRow_ = row;
+        Start();
+        return;
+    }
+    if (!renderer_) {
+        QString problem;
+        AudioModule* module = Module(&problem);
+        if (module == nullptr) {
+            Tell(Trouble::NoAudioModule, problem);
+            return;
+        }
+        const std::optional<std::filesystem::path> soundFont =
+            FindSoundFont ? FindSoundFont() : module->FindSoundFont();
+        if (!soundFont) {
+            Tell(Trouble::NoSoundFont);
+            return;
+        }
+        soundFont_ = *soundFont;
+        renderer_ = module->NewRenderer(soundFont_);
+    }
+    playingRow_ = row;
+    const unsigned serial = ++serial_;
+    if (rendering_) {
+        // The synthesizer is busy; the latest wish waits for it.
+        nextChords_.emplace(std::move(chords), serial);
+        return;
+    }
+    BeginRendering(std::move(chords), serial);
+}
+
+void TRiffPreview::Stop() {
+    nextChords_.reset();
+    if (playingRow_ < 0) {
+        return;
+    }
+    playingRow_ = -1;
+    ++serial_;
+    Application->Services().StopAudio();
+}
+
+void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial) {
+    rendering_ = true;
+    auto render = [renderer = renderer_.get()](Rendering rendering) {
+        rendering.outcome = renderer->Render(rendering.chords, rendering.audio);
+        return rendering;
+    };
+    Rendering rendering{std::move(chords), serial, {}, RiffRenderer::Outcome::Rendered};
+    if (!RenderInBackground) {
+        OnRendered(render(std::move(rendering)));
+        return;
+    }
+    renderingThread_ = std::thread([this, render, rendering = std::move(rendering)]() mutable {
+        auto done = std::make_shared<Rendering>(render(std::move(rendering)));
+        QMetaObject::invokeMethod(
+            &context_, [this, done] { OnRendered(std::move(*done)); }, Qt::QueuedConnection);
+    });
+}
+
+void TRiffPreview::OnRendered(Rendering rendering) {
+    rendering_ = false;
+    if (renderingThread_.joinable()) {
+        renderingThread_.join();
+    }
+    if (rendering.outcome != RiffRenderer::Outcome::Rendered) {
+        // Looked for again next time: the file may have been put right.
+        const QString path = QString::fromStdString(soundFont_.string());
+        renderer_.reset();
+        renderedChords_.clear();
+        nextChords_.reset();
+        if (rendering.serial == serial_) {
+            playingRow_ = -1;
+        }
+        if (rendering.outcome == RiffRenderer::Outcome::NoSynthesizer) {
+            Tell(Trouble::NoSynthesizer);
+        } else {
+            Tell(Trouble::BadSoundFont, path);
+        }
+        return;
+    }
+    rendered_ = std::move(rendering.audio);
+    renderedChords_ = std::move(rendering.chords);
+    if (nextChords_) {
+        auto [chords, serial] = std::move(*nextChords_);
+        nextChords_.reset();
+        if (chords == renderedChords_) {
+            Start();
+        } else {
+            BeginRendering(std::move(chords), serial);
+        }
+        return;
+    }
+    if (rendering.serial == serial_ && playingRow_ >= 0) {
+        Start();
+    }
+}
+
+void TRiffPreview::Start() {
+    const unsigned serial = ++serial_;
+    const AudioStart start = Application->Services().PlayAudio(
+        rendered_, [this, serial](AudioEnd end) { OnEnded(end, serial); });
+    if (start == AudioStart::Playing) {
+        return;
+    }
+    playingRow_ = -1;
+    Tell(start == AudioStart::NoDevice ? Trouble::NoDevice : Trouble::OutputFailed);
+}
+
+void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
+    if (serial != serial_ || playingRow_ < 0) {
+        return;
+    }
+    if (end == AudioEnd::Finished && loop_) {
+        Start();
+        return;
+    }
+    playingRow_ = -1;
+    if (end == AudioEnd::Failed) {
+        Tell(Trouble::OutputFailed);
+    }
+}
+
+void TRiffPreview::Tell(Trouble trouble, const QString& detail) {
+    if (std::find(told_.begin(), told_.end(), trouble) != told_.end()) {
+        return;
+    }
+    told_.push_back(trouble);
+    Application->Services().ShowMessage(owner_, Application->Title(), MessageOf(trouble, detail));
+}

@@ -1,0 +1,101 @@
+// Listening to a riff line before saving it: the line is rendered with a
+// General MIDI SoundFont into a buffer, which the platform's audio output
+// plays. One line plays at a time. Rendering runs on a thread of its own, as
+// the first one loads the SoundFont and a long riff takes a while, so the
+// window never waits for it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "riffs/beats.h"
+#include "shell/AudioModule.h"
+#include "shell/Platform.h"
+#include "sound/synthesizer.h"
+
+class QWidget;
+
+class TRiffPreview {
+public:
+    // Messages are shown over `owner`.
+    explicit TRiffPreview(QWidget* owner);
+    ~TRiffPreview();
+    TRiffPreview(const TRiffPreview&) = delete;
+    TRiffPreview& operator=(const TRiffPreview&) = delete;
+
+    // Plays the line shown in the given row of the list, ending the playback
+    // before. A line without any chord plays nothing and says nothing.
+    void Play(int row, const std::string& line);
+    void Stop();
+
+    // The row whose line plays or is being made ready to play, or -1.
+    int PlayingRow() const { return playingRow_; }
+    bool IsPlaying() const { return playingRow_ >= 0; }
+    // True while a rendering runs on its thread.
+    bool IsRendering() const { return rendering_; }
+
+    // When set, a line that has been played through starts again, until it is
+    // stopped.
+    void SetLoop(bool loop) { loop_ = loop; }
+    bool Loop() const { return loop_; }
+
+    // Where rendering comes from: the audio module, loaded on the first play.
+    // Tests give one that is linked in.
+    std::function<AudioModule*(QString* problem)> Module;
+    // Where the SoundFont is looked for; when empty, the module's way: the
+    // TOKS_SOUNDFONT variable, then the standard places.
+    std::function<std::optional<std::filesystem::path>()> FindSoundFont;
+
+    // Off: rendering runs on the window's thread, before Play returns; tests
+    // take this to stay free of threads.
+    bool RenderInBackground = true;
+
+    // The things that keep a riff from being heard. Each is told once per run,
+    // the first time it keeps one from being heard.
+    enum class Trouble {
+        NoAudioModule,
+        NoSynthesizer,
+        NoSoundFont,
+        BadSoundFont,
+        NoDevice,
+        OutputFailed
+    };
+    static QString MessageOf(Trouble trouble, const QString& detail = QString());
+
+private:
+    struct Rendering;
+    void BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial);
+    void OnRendered(Rendering rendering);
+    void Start();
+    void OnEnded(AudioEnd end, unsigned serial);
+    void Tell(Trouble trouble, const QString& detail = QString());
+
+    QWidget* owner_;
+    // Used by one rendering at a time, on the rendering thread while one runs.
+    std::unique_ptr<RiffRenderer> renderer_;
+    std::filesystem::path soundFont_;
+    std::thread renderingThread_;
+    bool rendering_ = false;
+    // The chords asked for while a rendering ran, with their serial.
+    std::optional<std::pair<std::vector<riffs::TimedChord>, unsigned>> nextChords_;
+    // The last rendered chords and their audio, so that playing the same riff
+    // again, or looping it, renders nothing.
+    std::vector<riffs::TimedChord> renderedChords_;
+    sound::Audio rendered_;
+    int playingRow_ = -1;
+    // Tells the end of one playback from that of an earlier one.
+    unsigned serial_ = 0;
+    bool loop_ = false;
+    std::vector<Trouble> told_;
+    // Receives the finished renderings; gone with the preview, so a rendering
+    // that ends after it reaches nothing.
+    QObject context_;
+};

@@ -1,0 +1,285 @@
+// What the user hears. The Main window plays riff lines through the real
+// audio output (Qt Multimedia) into a private PulseAudio server that
+// tests/audio/with-private-pulse starts for these tests; the monitor of its
+// null sink is recorded and checked by ear: at the middle of every chord the
+// strongest power chord is the line's. Only the messages come from a fake.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <span>
+
+#include "shell/Application.h"
+#include "shell/AudioModule.h"
+#include "shell/Platform.h"
+#include "shell/Preview.h"
+#include "shell/Unit1.h"
+#include "support/ChordAnalysis.h"
+#include "support/TestSoundFont.h"
+
+namespace {
+
+constexpr int kWaitLimitMs = 60'000;  // against a hang only; never reached when all is well
+constexpr const char* kMonitor = "toks_test.monitor";
+
+// The real audio output; messages are recorded instead of shown.
+class RealAudioPlatform final : public Platform {
+public:
+    void ShowMessage(QWidget*, const QString&, const QString& text) override {
+        messages.push_back(text);
+    }
+    void ShowError(QWidget*, const QString&, const QString& text) override {
+        errors.push_back(text);
+    }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString&) override { return {}; }
+    void Wait(int) override {}
+    void DiscardPendingInput() override {}
+    std::int64_t NowSeconds() override { return 1'700'000'000; }
+    AudioStart PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override {
+        return real.PlayAudio(audio, std::move(ended));
+    }
+    void StopAudio() override { real.StopAudio(); }
+
+    QtPlatform real;
+    std::vector<QString> messages;
+    std::vector<QString> errors;
+};
+
+class AudioOutput : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(toks_test::kTestSoundFont))
+            << toks_test::kTestSoundFontMissing;
+        platform = std::make_unique<RealAudioPlatform>();
+        Application->SetServices(platform.get());
+        Application->CreateForms();
+        Form1->show();
+        qputenv("TOKS_SOUNDFONT", toks_test::kTestSoundFont.string().c_str());
+    }
+    void TearDown() override {
+        if (recorder.state() != QProcess::NotRunning) {
+            recorder.kill();
+            recorder.waitForFinished();
+        }
+        Application->DestroyForms();
+        Application->SetServices(nullptr);
+        platform.reset();  // ends the output before the application goes
+    }
+
+    // Records the monitor of the private server's sink from now on.
+    void StartRecording() {
+        recorder.start("parec", {"-d", kMonitor, "--format=s16le", "--rate=44100", "--channels=2",
+                                 "--latency-msec=20"});
+        ASSERT_TRUE(recorder.waitForStarted()) << "parec: run scripts/install-deps";
+        // The monitor gives silence while nothing plays: the first bytes show
+        // that recording is under way.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Recorded() > 0; }, kWaitLimitMs));
+    }
+
+    std::size_t Recorded() {
+        recording.append(recorder.readAllStandardOutput());
+        return static_cast<std::size_t>(recording.size()) / sizeof(std::int16_t);
+    }
+
+    std::span<const std::int16_t> Samples() {
+        Recorded();
+        return {reinterpret_cast<const std::int16_t*>(recording.constData()),
+                static_cast<std::size_t>(recording.size()) / sizeof(std::int16_t)};
+    }
+
+    void Play(const QString& line) {
+        Form1->ListBox1->addItem(line);
+        Form1->ListBox1->setCurrentRow(Form1->ListBox1->count() - 1);
+        QTest::keyClick(Form1->ListBox1, Qt::Key_Return);
+    }
+
+    bool PlaybackOver() {
+        return QTest::qWaitFor([] { return !Form1->Preview->IsPlaying(); }, kWaitLimitMs);
+    }
+
+    std::unique_ptr<RealAudioPlatform> platform;
+    QProcess recorder;
+    QByteArray recording;
+};
+
+std::size_t FirstSoundingSample(std::span<const std::int16_t> samples) {
+    constexpr int kThreshold = 256;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) >= kThreshold) {
+            return i;
+        }
+    }
+    return samples.size();
+}
+
+// The frame of the recording at which the rendered audio starts, searched
+// near `guess` by how well the first chords' waveform matches.
+std::size_t LinedUp(std::span<const std::int16_t> rendered, std::span<const std::int16_t> recorded,
+                    std::size_t guess) {
+    constexpr std::size_t kLength = sound::kSampleRate / 2;
+    constexpr std::size_t kReach = sound::kSampleRate / 5;
+    auto mono = [](std::span<const std::int16_t> samples, std::size_t frame) {
+        const std::size_t index = frame * sound::kChannels;
+        return index + 1 < samples.size() ? double(samples[index]) + samples[index + 1] : 0.0;
+    };
+    auto match = [&](std::size_t offset, std::size_t step) {
+        double dot = 0.0;
+        double energy = 1.0;
+        for (std::size_t frame = 0; frame < kLength; frame += step) {
+            const double heard = mono(recorded, offset + frame);
+            dot += mono(rendered, frame) * heard;
+            energy += heard * heard;
+        }
+        return dot / std::sqrt(energy);
+    };
+    const std::size_t first = guess > kReach ? guess - kReach : 0;
+    std::size_t best = guess;
+    for (std::size_t offset = first; offset <= guess + kReach; offset += 4) {
+        if (match(offset, 4) > match(best, 4)) {
+            best = offset;
+        }
+    }
+    const std::size_t coarse = best;
+    for (std::size_t offset = coarse > 4 ? coarse - 4 : 0; offset <= coarse + 4; ++offset) {
+        if (match(offset, 1) > match(best, 1)) {
+            best = offset;
+        }
+    }
+    return best;
+}
+
+double Rms(std::span<const std::int16_t> samples) {
+    double sum = 0.0;
+    for (const std::int16_t s : samples) {
+        sum += static_cast<double>(s) * s;
+    }
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST_F(AudioOutput, TheRiffIsHeardChordByChordWithItsWholeTail) {
+    const QString line = QStringLiteral("Riff1: E(1/4) A(1/2) C(1/4) F#(1/8) D#(1/8) ");
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(line.toStdString());
+    const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(beats);
+    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    const sound::Audio rendered = synthesizer.Render(chords);
+
+    StartRecording();
+    Play(line);
+    ASSERT_TRUE(PlaybackOver());
+    EXPECT_TRUE(platform->messages.empty()) << platform->messages.front().toStdString();
+    EXPECT_TRUE(platform->errors.empty());
+
+    // The recording's first sound, a first guess of where the riff starts.
+    const std::size_t renderedOnset = FirstSoundingSample(rendered.samples) / sound::kChannels;
+    std::size_t onset = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            onset = FirstSoundingSample(Samples()) / sound::kChannels;
+            return onset < Samples().size() / sound::kChannels &&
+                   Samples().size() / sound::kChannels >= onset + rendered.Frames();
+        },
+        kWaitLimitMs))
+        << "the riff was not heard in full";
+    ASSERT_GE(onset, renderedOnset);
+    const std::size_t start = LinedUp(rendered.samples, Samples(), onset - renderedOnset);
+    // The first sound is where the riff's first sound is. The monitor may miss
+    // the first few milliseconds of a new stream (the server rewinds the sink
+    // to mix it in at once, after the monitor has passed that stretch on), so
+    // the waveform decides where the riff starts.
+    EXPECT_LE(onset - renderedOnset - std::min(start, onset - renderedOnset),
+              sound::kSampleRate / 20u)
+        << "lined up at " << start << ", first sound at " << onset - renderedOnset;
+    ASSERT_GE(Samples().size() / sound::kChannels, start + rendered.Frames());
+    const std::span<const std::int16_t> heard =
+        Samples().subspan(start * sound::kChannels, rendered.samples.size());
+
+    constexpr std::size_t kWindow = 4096;
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        const auto middle = static_cast<std::size_t>(
+            riffs::SecondsOfTicks(chords[i].startTick + chords[i].lengthTicks / 2) *
+            sound::kSampleRate);
+        EXPECT_EQ(toks_test::StrongestPowerChordRoot(heard, sound::kSampleRate, sound::kChannels,
+                                                     middle - kWindow / 2, kWindow),
+                  beats[i].fret)
+            << "chord " << i;
+    }
+
+    // The release of the last chord is heard too: the output's buffers were
+    // played out, not dropped, when the playback ended.
+    const std::size_t tail = sound::kSampleRate / 10 * sound::kChannels;
+    const double renderedTail =
+        Rms(std::span(rendered.samples).subspan(rendered.samples.size() - 2 * tail, tail));
+    const double heardTail = Rms(heard.subspan(heard.size() - 2 * tail, tail));
+    ASSERT_GT(renderedTail, 1.0);
+    // Levels are compared with the whole riff's, as the server may scale it.
+    const double level = Rms(heard) / Rms(rendered.samples);
+    EXPECT_GT(level, 0.1);
+    EXPECT_GT(heardTail / renderedTail, level / 2) << "level " << level;
+}
+
+TEST_F(AudioOutput, AStoppedRiffFallsSilentAndTheNextPlays) {
+    StartRecording();
+    Play(QStringLiteral("Riff1: E(1) E(1) E(1) E(1) "));
+    // Stopped once it is heard.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FirstSoundingSample(Samples()) < Samples().size(); },
+                                kWaitLimitMs));
+    QTest::keyClick(Form1->ListBox1, Qt::Key_Escape);
+    EXPECT_FALSE(Form1->Preview->IsPlaying());
+    const std::size_t stoppedAt = Samples().size();
+    // A second of recording later, long before the riff's eight seconds are
+    // over, it is silent.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Samples().size() >= stoppedAt + 2 * sound::kSampleRate * sound::kChannels; },
+        kWaitLimitMs));
+    const auto samples = Samples();
+    EXPECT_LT(Rms(samples.subspan(samples.size() - sound::kSampleRate / 2 * sound::kChannels)),
+              1.0);
+
+    Play(QStringLiteral("Riff2: A(1/8) "));
+    ASSERT_TRUE(PlaybackOver());
+    EXPECT_TRUE(platform->messages.empty());
+}
+
+// The audio server goes away in the middle of a riff: the playback ends, the
+// user is told once, and the window goes on.
+TEST_F(AudioOutput, AnAudioServerGoingAwayEndsThePlaybackWithOneMessage) {
+    StartRecording();
+    Play(QStringLiteral("Riff1: E(1) E(1) E(1) E(1) "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FirstSoundingSample(Samples()) < Samples().size(); },
+                                kWaitLimitMs));
+    ASSERT_EQ(QProcess::execute("pactl", {"exit"}), 0);
+    ASSERT_TRUE(PlaybackOver());
+    ASSERT_EQ(platform->messages.size(), 1u);
+    EXPECT_EQ(platform->messages[0], TRiffPreview::MessageOf(TRiffPreview::Trouble::OutputFailed));
+
+    Play(QStringLiteral("Riff2: A(1/8) "));
+    ASSERT_TRUE(PlaybackOver());
+    EXPECT_EQ(platform->messages.size(), 1u);
+    EXPECT_TRUE(Form1->isEnabled());
+    EXPECT_TRUE(platform->errors.empty());
+}
+
+// No audio server at all, as on a machine without sound.
+TEST_F(AudioOutput, WithoutAnyOutputTheUserIsToldOnce) {
+    Play(QStringLiteral("Riff1: E(1/8) "));
+    Play(QStringLiteral("Riff2: A(1/8) "));
+    ASSERT_TRUE(PlaybackOver());
+    ASSERT_EQ(platform->messages.size(), 1u);
+    EXPECT_EQ(platform->messages[0], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
+    EXPECT_TRUE(Form1->isEnabled());
+    EXPECT_TRUE(platform->errors.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    SetAudioModuleFile(QStringLiteral(TOKS_AUDIO_MODULE_FILE));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,416 @@
+// Listening to riff lines in the Main window. The platform's audio sink is a
+// fake that records what it was asked to play and lets the test end a
+// playback; the riffs are rendered for real with a small SoundFont.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+
+#include <map>
+#include <string>
+
+#include "ShellFixture.h"
+#include "shell/AudioModuleImpl.h"
+#include "shell/Preview.h"
+#include "support/TestSoundFont.h"
+
+namespace {
+
+const QStringList kLines = {
+    QStringLiteral("Riff1: E(1/8) "),
+    QStringLiteral("Riff2: A(1/8) G(1/8) "),
+    QStringLiteral("Riff3: C#(1/8) "),
+};
+
+// The samples a line renders to; the synthesizer gives the same samples for
+// the same chords every time.
+const std::vector<std::int16_t>& AudioOf(const QString& line) {
+    static sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    static std::map<QString, std::vector<std::int16_t>> rendered;
+    auto found = rendered.find(line);
+    if (found == rendered.end()) {
+        const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line.toStdString()));
+        found = rendered.emplace(line, synthesizer.Render(chords).samples).first;
+    }
+    return found->second;
+}
+
+// The audio module of a system without the FluidSynth library.
+class ModuleWithoutSynthesizer final : public AudioModule {
+public:
+    std::optional<std::filesystem::path> FindSoundFont() override {
+        return toks_test::kTestSoundFont;
+    }
+    std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path&) override {
+        return std::make_unique<Renderer>();
+    }
+    std::unique_ptr<AudioPlayer> NewPlayer() override { return nullptr; }
+
+private:
+    struct Renderer final : RiffRenderer {
+        Outcome Render(std::span<const riffs::TimedChord>, sound::Audio&) override {
+            return Outcome::NoSynthesizer;
+        }
+    };
+};
+
+void UseLinkedModule() {
+    Form1->Preview->Module = [](QString*) { return &AudioModuleInstance(); };
+}
+
+class Preview : public ShellTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(toks_test::kTestSoundFont))
+            << toks_test::kTestSoundFontMissing;
+        ShellTest::SetUp();
+        preview().RenderInBackground = false;
+        UseLinkedModule();
+        preview().FindSoundFont = [] { return toks_test::kTestSoundFont; };
+        Form1->ListBox1->addItems(kLines);
+    }
+
+    static TRiffPreview& preview() { return *Form1->Preview; }
+    static QListWidget* list() { return Form1->ListBox1; }
+
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(list(), key, modifiers);
+    }
+
+    // Plays a row the way a user most often does: Enter on the current line.
+    void PlayRow(int row) {
+        list()->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+        Press(Qt::Key_Return);
+        ASSERT_EQ(preview().PlayingRow(), row);
+    }
+
+    void ExpectLastPlayed(int row) {
+        ASSERT_FALSE(fake.played.empty());
+        EXPECT_EQ(fake.played.back(), AudioOf(kLines[row])) << "not the line of row " << row;
+    }
+
+    std::vector<bool> Selection() const {
+        std::vector<bool> marks;
+        for (int row = 0; row < list()->count(); ++row) {
+            marks.push_back(list()->item(row)->isSelected());
+        }
+        return marks;
+    }
+};
+
+TEST_F(Preview, EveryWayOfAskingPlaysTheCurrentLine) {
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"double-click",
+         [] {
+             // A double-click is the second click of two on the same line.
+             QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               list()->visualItemRect(list()->item(1)).center());
+             QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                list()->visualItemRect(list()->item(1)).center());
+         }},
+        {"Space", [] { Press(Qt::Key_Space); }},
+        {"Enter", [] { Press(Qt::Key_Return); }},
+        {"Enter on the keypad", [] { Press(Qt::Key_Enter, Qt::KeypadModifier); }},
+        {"menu", [] { Form1->PlayAction->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form1->StopRiffClick(Form1);
+        list()->setCurrentRow(1);
+        const std::size_t playedBefore = fake.played.size();
+        c.ask();
+        EXPECT_EQ(fake.played.size(), playedBefore + 1);
+        ExpectLastPlayed(1);
+        EXPECT_EQ(preview().PlayingRow(), 1);
+        EXPECT_TRUE(fake.IsPlaying());
+    }
+    EXPECT_TRUE(fake.messages.empty());
+    // The whole riff, with its release, is handed over at once.
+    EXPECT_GT(fake.played.back().size(),
+              static_cast<std::size_t>(riffs::SecondsOfTicks(2 * riffs::kTicksPerQuarter / 2) *
+                                       sound::kSampleRate * sound::kChannels));
+}
+
+TEST_F(Preview, EscSpaceOnThePlayingLineAndTheMenuStop) {
+    struct Case {
+        const char* name;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"Space on the playing line", [] { Press(Qt::Key_Space); }},
+        {"Esc in the list", [] { Press(Qt::Key_Escape); }},
+        {"Esc in the count field", [] { QTest::keyClick(Form1->Edit1, Qt::Key_Escape); }},
+        {"menu", [] { Form1->StopAction->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayRow(2);
+        const int stopsBefore = fake.stops;
+        c.stop();
+        EXPECT_EQ(fake.stops, stopsBefore + 1);
+        EXPECT_FALSE(fake.IsPlaying());
+        EXPECT_EQ(preview().PlayingRow(), -1);
+    }
+    // Nothing playing: stopping again does nothing.
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(fake.stops, 4);
+    EXPECT_EQ(fake.played.size(), 4u);
+}
+
+TEST_F(Preview, AnotherLineReplacesTheFirst) {
+    PlayRow(0);
+    list()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+    Press(Qt::Key_Space);  // Space on another line plays it
+    EXPECT_EQ(fake.stops, 1);
+    ASSERT_EQ(fake.played.size(), 2u);
+    ExpectLastPlayed(2);
+    EXPECT_EQ(preview().PlayingRow(), 2);
+
+    // The first line's end, had it come late, is no longer heard of.
+    fake.EndPlayback();
+    EXPECT_EQ(preview().PlayingRow(), -1);
+}
+
+TEST_F(Preview, ALineEndsOnceOrRepeatsWhileTheLoopIsOn) {
+    PlayRow(1);
+    fake.EndPlayback();
+    EXPECT_EQ(fake.played.size(), 1u);
+    EXPECT_EQ(preview().PlayingRow(), -1);
+
+    ASSERT_TRUE(Form1->LoopAction->isCheckable());
+    Form1->LoopAction->trigger();
+    EXPECT_TRUE(preview().Loop());
+    PlayRow(1);
+    fake.EndPlayback();
+    fake.EndPlayback();
+    ASSERT_EQ(fake.played.size(), 4u);
+    EXPECT_EQ(fake.played[3], fake.played[1]);
+    ExpectLastPlayed(1);
+    EXPECT_EQ(preview().PlayingRow(), 1);
+
+    // Stopped: no more repeats.
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(fake.IsPlaying());
+    // Loop off: the repeat under way is the last.
+    PlayRow(1);
+    Form1->LoopAction->trigger();
+    EXPECT_FALSE(preview().Loop());
+    fake.EndPlayback();
+    EXPECT_EQ(fake.played.size(), 5u);
+    EXPECT_EQ(preview().PlayingRow(), -1);
+}
+
+TEST_F(Preview, GenerateClearAndClosingStopPlayback) {
+    PlayRow(0);
+    Generate("1");
+    EXPECT_EQ(fake.stops, 1);
+    EXPECT_EQ(preview().PlayingRow(), -1);
+    ASSERT_EQ(list()->count(), 4);
+
+    PlayRow(3);  // the new riff plays too
+    Form1->Button2->click();
+    EXPECT_EQ(fake.stops, 2);
+    EXPECT_EQ(preview().PlayingRow(), -1);
+
+    list()->addItems(kLines);
+    PlayRow(0);
+    Form1->close();
+    EXPECT_EQ(fake.stops, 3);
+    EXPECT_FALSE(fake.IsPlaying());
+}
+
+TEST_F(Preview, LinesWithoutChordsPlayNothingAndSayNothing) {
+    list()->addItem(QStringLiteral("Riff4:"));
+    list()->addItem(QString());
+    for (const int row : {3, 4}) {
+        list()->setCurrentRow(row);
+        Press(Qt::Key_Space);
+        Press(Qt::Key_Return);
+        EXPECT_EQ(preview().PlayingRow(), -1);
+    }
+    EXPECT_TRUE(fake.played.empty());
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+// Each trouble is told once, names what is missing, changes nothing else, and
+// the next play works once the trouble is gone.
+TEST_F(Preview, EachTroubleIsToldOnceAndPlayingGoesOnWhenItIsGone) {
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> cause;
+        std::function<void(FakePlatform&)> cure;
+        QString mentions;
+    };
+    const std::filesystem::path missing = "/nonexistent/toks-test.sf2";
+    const Case cases[] = {
+        {"no audio module",
+         [](FakePlatform&) {
+             preview().Module = [](QString* problem) -> AudioModule* {
+                 *problem = "toks-audio.so: cannot open shared object file";
+                 return nullptr;
+             };
+         },
+         [](FakePlatform&) { UseLinkedModule(); }, "toks-audio.so: cannot open"},
+        {"no synthesizer library",
+         [](FakePlatform&) {
+             preview().Module = [](QString*) -> AudioModule* {
+                 static ModuleWithoutSynthesizer module;
+                 return &module;
+             };
+         },
+         [](FakePlatform&) { UseLinkedModule(); }, "libfluidsynth3"},
+        {"no SoundFont",
+         [](FakePlatform&) {
+             preview().FindSoundFont = [] { return std::optional<std::filesystem::path>(); };
+         },
+         [](FakePlatform&) { preview().FindSoundFont = [] { return toks_test::kTestSoundFont; }; },
+         "fluid-soundfont-gm"},
+        {"a SoundFont that does not load",
+         [missing](FakePlatform&) { preview().FindSoundFont = [missing] { return missing; }; },
+         [](FakePlatform&) { preview().FindSoundFont = [] { return toks_test::kTestSoundFont; }; },
+         QString::fromStdString(missing.string())},
+        {"no output device", [](FakePlatform& f) { f.audioStart = AudioStart::NoDevice; },
+         [](FakePlatform& f) { f.audioStart = AudioStart::Playing; },
+         QStringLiteral("нет устройства вывода звука")},
+        {"an output that refuses", [](FakePlatform& f) { f.audioStart = AudioStart::Failed; },
+         [](FakePlatform& f) { f.audioStart = AudioStart::Playing; },
+         QStringLiteral("устройство вывода звука недоступно")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application->DestroyForms();  // a new run: nothing told yet
+        fake = FakePlatform();
+        SetUp();
+        c.cause(fake);
+        Form1->ListBox1->item(0)->setSelected(true);
+        for (const int row : {0, 1, 0}) {
+            list()->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+            Press(Qt::Key_Return);
+            EXPECT_EQ(preview().PlayingRow(), -1);
+        }
+        ASSERT_EQ(fake.messages.size(), 1u);
+        EXPECT_TRUE(fake.messages[0].contains(c.mentions)) << fake.messages[0].toStdString();
+        EXPECT_EQ(fake.messageCaptions[0], Application->Title());
+        EXPECT_TRUE(fake.played.empty());
+        EXPECT_TRUE(Form1->isEnabled());
+        EXPECT_EQ(Selection(), (std::vector<bool>{true, false, false}));
+        EXPECT_TRUE(fake.errors.empty());
+
+        c.cure(fake);
+        PlayRow(1);
+        ExpectLastPlayed(1);
+        EXPECT_EQ(fake.messages.size(), 1u);
+    }
+}
+
+TEST_F(Preview, AnOutputLostWhilePlayingStopsTheLoopAndIsToldOnce) {
+    Form1->LoopAction->setChecked(true);
+    PlayRow(0);
+    fake.EndPlayback();  // heard to its end: starts again
+    fake.EndPlayback(AudioEnd::Failed);
+    EXPECT_EQ(fake.played.size(), 2u);
+    EXPECT_EQ(preview().PlayingRow(), -1);
+    PlayRow(2);
+    fake.EndPlayback(AudioEnd::Failed);
+    EXPECT_EQ(fake.played.size(), 3u);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("прервано")));
+}
+
+TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
+    QStringList captions;
+    for (const QAction* action : Form1->ListMenu->actions()) {
+        if (!action->isSeparator()) {
+            captions << action->text();
+        }
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
+                                     QStringLiteral("Повторять по кругу")}));
+    EXPECT_TRUE(Form1->LoopAction->isCheckable());
+    EXPECT_FALSE(Form1->LoopAction->isChecked());
+
+    list()->item(0)->setSelected(true);
+    list()->item(2)->setSelected(true);
+    list()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    const QPoint onRow1 = list()->visualItemRect(list()->item(1)).center();
+    // Through the window, as the system delivers it: the press, then the
+    // context menu event.
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      list()->viewport()->mapTo(Form1, onRow1));
+    EXPECT_EQ(list()->currentRow(), 1);
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(Form1->ListMenu->isVisible());
+    EXPECT_TRUE(Form1->PlayAction->isEnabled());
+    EXPECT_FALSE(Form1->StopAction->isEnabled());  // nothing plays
+    Form1->PlayAction->trigger();
+    Form1->ListMenu->close();
+    ExpectLastPlayed(1);
+
+    // The Menu key opens it for the current line; Stop is now offered.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                              list()->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(list(), &menuKey);
+    EXPECT_TRUE(Form1->ListMenu->isVisible());
+    EXPECT_TRUE(Form1->StopAction->isEnabled());
+    Form1->ListMenu->close();
+
+    // On an empty list there is nothing to play.
+    Form1->Button2->click();
+    Form1->ListBox1ContextPopup(list(), QPoint(4, 4));
+    EXPECT_FALSE(Form1->PlayAction->isEnabled());
+    EXPECT_FALSE(Form1->StopAction->isEnabled());
+    Form1->ListMenu->close();
+}
+
+TEST_F(Preview, SpaceAndEnterLeaveTheSelectionAloneAndCtrlSpaceStillToggles) {
+    list()->item(0)->setSelected(true);
+    list()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(fake.played.size(), 2u);
+
+    Press(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(fake.played.size(), 2u);
+}
+
+// The window's own way: rendering on its thread, the audio handed over on the
+// window's thread once ready. Only the latest wish is played.
+TEST_F(Preview, RenderingInTheBackgroundPlaysOnlyTheLatestWish) {
+    preview().RenderInBackground = true;
+    auto renderingOver = [] { return QTest::qWaitFor([] { return !preview().IsRendering(); }); };
+
+    PlayRow(0);
+    EXPECT_TRUE(preview().IsRendering());
+    PlayRow(1);
+    PlayRow(2);
+    EXPECT_TRUE(fake.played.empty());
+    ASSERT_TRUE(renderingOver());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.played.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(preview().IsRendering());
+    ASSERT_EQ(fake.played.size(), 1u);
+    ExpectLastPlayed(2);
+    EXPECT_EQ(preview().PlayingRow(), 2);
+
+    // Stopped before the audio was ready: nothing plays.
+    PlayRow(0);
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(renderingOver());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake.played.size(), 1u);
+    EXPECT_EQ(preview().PlayingRow(), -1);
+
+    // Rendered already, though stopped: played at once.
+    PlayRow(0);
+    EXPECT_FALSE(preview().IsRendering());
+    ASSERT_EQ(fake.played.size(), 2u);
+    ExpectLastPlayed(0);
+}
+
+}  // namespace
