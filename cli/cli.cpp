@@ -15,6 +15,7 @@
 
 #include "cli/riff_line_check.h"
 #include "gp4/song_file.h"
+#include "midi/midi_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
@@ -144,13 +145,23 @@ int RunRiffs(const Batch& batch, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-// Writes the song file of one riff line next to `chosen`; prints the path
+// A file format riffs are exported in: its extension and the bytes of a
+// riff line's file.
+struct FileFormat {
+    std::string_view extension;
+    std::vector<std::uint8_t> (*bytesOf)(std::string_view riffLine);
+};
+
+constexpr FileFormat kGuitarPro4{gp4::kFileExtension, gp4::SongFileBytes};
+constexpr FileFormat kMidi{midi::kFileExtension, midi::MidiFileBytesOfLine};
+
+// Writes the file of one riff line next to `chosen`; prints the path
 // written, or the path and the reason it could not be written.
-bool ExportLine(const std::filesystem::path& chosen, const std::string& line, std::ostream& out,
-                std::ostream& err) {
+bool ExportLine(const FileFormat& format, const std::filesystem::path& chosen,
+                const std::string& line, std::ostream& out, std::ostream& err) {
     const std::filesystem::path target =
-        saving::TargetPath(chosen, riffs::RiffNameOf(line), gp4::kFileExtension);
-    const std::error_code error = saving::WriteFileSafely(target, gp4::SongFileBytes(line));
+        saving::TargetPath(chosen, riffs::RiffNameOf(line), format.extension);
+    const std::error_code error = saving::WriteFileSafely(target, format.bytesOf(line));
     if (error) {
         message(err) << "could not write " << target.string() << ": " << error.message() << '\n';
         return false;
@@ -181,8 +192,9 @@ std::vector<NumberedLine> ReadNonEmptyLines(std::istream& stream) {
     return lines;
 }
 
-int RunExportLines(const std::string& source, const std::filesystem::path& chosen, std::istream& in,
-                   std::ostream& out, std::ostream& err) {
+int RunExportLines(const FileFormat& format, const std::string& source,
+                   const std::filesystem::path& chosen, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
     const bool fromStandardInput = source == kStandardInputName;
     const std::string sourceName = fromStandardInput ? "standard input" : source;
 
@@ -242,16 +254,16 @@ int RunExportLines(const std::string& source, const std::filesystem::path& chose
 
     bool allWritten = true;
     for (const NumberedLine& line : lines) {
-        allWritten = ExportLine(chosen, line.text, out, err) && allWritten;
+        allWritten = ExportLine(format, chosen, line.text, out, err) && allWritten;
     }
     return allWritten ? kExitOk : kExitWriteFailed;
 }
 
-int RunExportBatch(const Batch& batch, const std::filesystem::path& chosen, std::ostream& out,
-                   std::ostream& err) {
+int RunExportBatch(const FileFormat& format, const Batch& batch,
+                   const std::filesystem::path& chosen, std::ostream& out, std::ostream& err) {
     bool allWritten = true;
     ForEachRiffLine(batch, [&](const std::string& line) {
-        allWritten = ExportLine(chosen, line, out, err) && allWritten;
+        allWritten = ExportLine(format, chosen, line, out, err) && allWritten;
     });
     return allWritten ? kExitOk : kExitWriteFailed;
 }
@@ -260,7 +272,7 @@ int RunExportBatch(const Batch& batch, const std::filesystem::path& chosen, std:
 
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
            std::ostream& err, std::function<std::uint32_t()> clockSeconds) {
-    CLI::App app{"Invents guitar riffs at random and saves them as Guitar Pro 4 files.",
+    CLI::App app{"Invents guitar riffs at random and saves them as Guitar Pro 4 or MIDI files.",
                  std::string(kProgram)};
     app.set_version_flag("--version", std::string(kProgram) + " " + TOKS_VERSION);
     // At most one command; a missing one is reported after parsing, so that
@@ -280,8 +292,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
 
     CLI::App* exportCommand = app.add_subcommand(
         "export",
-        "Write each riff as the Guitar Pro 4 file PATH(RiffK).gp4 and print the paths written. "
-        "The riffs are generated as by the riffs command, or read from --lines.");
+        "Write each riff as the Guitar Pro 4 file PATH(RiffK).gp4, or the MIDI file "
+        "PATH(RiffK).mid with --format mid, and print the paths written. The riffs are "
+        "generated as by the riffs command, or read from --lines.");
     std::string outPath;
     exportCommand
         ->add_option("--out", outPath, "Path the file names are built from; its folder must exist")
@@ -292,6 +305,12 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                 return text.empty() ? "must not be empty" : std::string();
             },
             "", "not empty");
+    std::string formatName = "gp4";
+    exportCommand
+        ->add_option("--format", formatName,
+                     "gp4: Guitar Pro 4 song files (default); mid: Standard MIDI Files")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"gp4", "mid"}));
     BatchOptions exportOptions;
     exportOptions.AddTo(*exportCommand);
     std::string linesSource;
@@ -330,14 +349,15 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             return RunRiffs(riffsOptions.Resolve(clockSeconds, err), out, err);
         }
         const std::filesystem::path chosen(outPath);
+        const FileFormat& format = formatName == "mid" ? kMidi : kGuitarPro4;
         if (linesOption->count() > 0) {
-            return RunExportLines(linesSource, chosen, in, out, err);
+            return RunExportLines(format, linesSource, chosen, in, out, err);
         }
         if (const std::string problem = exportOptions.Problem(); !problem.empty()) {
             message(err) << problem << '\n';
             return kExitUsage;
         }
-        return RunExportBatch(exportOptions.Resolve(clockSeconds, err), chosen, out, err);
+        return RunExportBatch(format, exportOptions.Resolve(clockSeconds, err), chosen, out, err);
     } catch (const std::exception& failure) {
         message(err) << failure.what() << '\n';
         return kExitWriteFailed;
