@@ -1,18 +1,27 @@
 #include "shell/Unit1.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <set>
 
 #include "gp4/encoder.h"
+#include "midi/midi_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "saving/safe_writer.h"
 #include "shell/Application.h"
 #include "shell/FormStyle.h"
+#include "shell/RiffList.h"
 #include "shell/SaveDialog.h"
 #include "shell/SaveReport.h"
 #include "shell/ScopeExit.h"
@@ -55,7 +64,7 @@ TForm1::TForm1() {
     Button2 = MakeButton(this, QStringLiteral("Очистить"), 128, 8, 121, 25);
     Button3 = MakeButton(this, QStringLiteral("Сохранить рифф(ы)"), 8, 128, 105, 25);
 
-    ListBox1 = new QListWidget(this);
+    ListBox1 = new TRiffList(this);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -71,12 +80,35 @@ TForm1::TForm1() {
 
     SaveDialog1 = new TSaveDialog(this);
 
+    CreateRiffListActions();
     SetTabOrder();
     WireEvents();
 }
 
 TForm1::~TForm1() {
     delete SaveDialog1;
+    // dragFolder_ goes with the window, and the dragged files with it.
+}
+
+TRiffList* TForm1::RiffList() const {
+    return static_cast<TRiffList*>(ListBox1);
+}
+
+void TForm1::CreateRiffListActions() {
+    CopyAction = new QAction(QStringLiteral("Копировать"), this);
+    CopyAction->setShortcut(QKeySequence::Copy);
+    // Shown in the menu; the list itself answers the key.
+    CopyAction->setShortcutContext(Qt::WidgetShortcut);
+    CopyAction->setShortcutVisibleInContextMenu(true);
+    SaveMidiAction = new QAction(QStringLiteral("Сохранить как MIDI…"), this);
+}
+
+void TForm1::AddRiffListActions(QMenu* menu) {
+    if (!menu->isEmpty()) {
+        menu->addSeparator();
+    }
+    menu->addAction(CopyAction);
+    menu->addAction(SaveMidiAction);
 }
 
 void TForm1::SetTabOrder() {
@@ -98,6 +130,14 @@ void TForm1::WireEvents() {
     wire(Button3, &TForm1::Button3Click);
     wire(Button4, &TForm1::Button4Click);
     wire(Button5, &TForm1::Button5Click);
+    auto wireAction = [this](QAction* action, void (TForm1::*handler)(QObject*)) {
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { Application->Guard([&] { (this->*handler)(action); }); });
+    };
+    wireAction(CopyAction, &TForm1::CopyClick);
+    wireAction(SaveMidiAction, &TForm1::SaveAsMidiClick);
+    RiffList()->FilesForDrag = [this](const QStringList& lines) { return WriteDragFiles(lines); };
+    RiffList()->DragFinished = [this] { Application->Guard([this] { ReportDragFailures(); }); };
     Edit1->installEventFilter(this);
 }
 
@@ -247,5 +287,87 @@ void TForm1::Edit1KeyUp(QObject* /*Sender*/, std::uint16_t& /*Key*/,
     }
     if (digits != text) {
         Edit1->setText(digits);
+    }
+}
+
+void TForm1::CopyClick(QObject* /*Sender*/) {
+    RiffList()->CopySelection();
+}
+
+void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
+    if (ListBox1->count() == 0) {
+        ShowMessage(QStringLiteral("Нет риффов."));
+        return;
+    }
+    if (ListBox1->selectedItems().isEmpty()) {
+        ShowMessage(QStringLiteral("Нет выбранных риффов."));
+        return;
+    }
+    if (!SaveDialog1->Execute()) {
+        return;
+    }
+
+    const std::filesystem::path chosen(SaveDialog1->FileName.toStdU16String());
+    std::vector<FailedWrite> failures;
+    for (const QString& text : RiffList()->SelectedLines()) {
+        const std::string line = text.toStdString();
+        const std::filesystem::path target =
+            saving::TargetPath(chosen, riffs::RiffNameOf(line), midi::kFileExtension);
+        if (const std::error_code error =
+                saving::WriteFileSafely(target, midi::MidiFileBytesOfLine(line))) {
+            failures.push_back({target, error});
+        }
+    }
+
+    // Every riff that could be saved was; say which could not, and why.
+    if (!failures.empty()) {
+        ShowMessage(SaveFailureReport(failures));
+    }
+}
+
+QString TForm1::DragFolder() const {
+    return dragFolder_ ? dragFolder_->path() : QString();
+}
+
+QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
+    dragFailures_.clear();
+    if (!dragFolder_) {
+        auto folder =
+            std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("toks-XXXXXX")));
+        if (folder->isValid()) {
+            dragFolder_ = std::move(folder);
+        }
+    }
+    const std::filesystem::path folder =
+        dragFolder_ ? std::filesystem::path(dragFolder_->path().toStdU16String())
+                    : std::filesystem::path(QDir::tempPath().toStdU16String());
+
+    QList<QUrl> files;
+    std::set<std::string> names;
+    for (const QString& text : lines) {
+        const std::string line = text.toStdString();
+        const std::string name = riffs::RiffNameOf(line);
+        std::filesystem::path target = folder;
+        target /= std::filesystem::path(std::u8string(name.begin(), name.end()) + u8".mid");
+        if (!dragFolder_) {
+            dragFailures_.push_back({target, std::make_error_code(std::errc::io_error)});
+            continue;
+        }
+        // A riff dragged again overwrites its earlier file.
+        if (const std::error_code error =
+                saving::WriteFileSafely(target, midi::MidiFileBytesOfLine(line))) {
+            dragFailures_.push_back({target, error});
+        } else if (names.insert(name).second) {
+            files << QUrl::fromLocalFile(QString::fromStdU16String(target.u16string()));
+        }
+    }
+    return files;
+}
+
+void TForm1::ReportDragFailures() {
+    if (!dragFailures_.empty()) {
+        const std::vector<FailedWrite> failures = std::move(dragFailures_);
+        dragFailures_.clear();
+        ShowMessage(SaveFailureReport(failures));
     }
 }

@@ -2,15 +2,25 @@
 // generate, clear, select, deselect and save commands.
 #pragma once
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "shell/SaveReport.h"
+
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
+class QTemporaryDir;
+class TRiffList;
 class TSaveDialog;
 
 class TForm1 : public QWidget {
@@ -25,12 +35,16 @@ public:
     QLabel* Label2;
     QPushButton* Button2;
     QPushButton* Button3;
-    QListWidget* ListBox1;
+    QListWidget* ListBox1;  // a TRiffList
     QLineEdit* Edit1;
     QLabel* Label3;
     TSaveDialog* SaveDialog1;
     QPushButton* Button4;
     QPushButton* Button5;
+
+    // The riff list's own commands, for its context menu.
+    QAction* CopyAction;      // "Копировать", Ctrl+C
+    QAction* SaveMidiAction;  // "Сохранить как MIDI…"
 
     // The number of the next riff line.
     std::int32_t RiffNumber = 0;
@@ -39,12 +53,24 @@ public:
     QString CurrentRiffName;
 
     void FormCreate(QObject* Sender);
-    void Button1Click(QObject* Sender);  // generate
-    void Button2Click(QObject* Sender);  // clear
-    void Button3Click(QObject* Sender);  // save the selected riffs
-    void Button4Click(QObject* Sender);  // select all
-    void Button5Click(QObject* Sender);  // deselect all
+    void Button1Click(QObject* Sender);     // generate
+    void Button2Click(QObject* Sender);     // clear
+    void Button3Click(QObject* Sender);     // save the selected riffs
+    void Button4Click(QObject* Sender);     // select all
+    void Button5Click(QObject* Sender);     // deselect all
+    void CopyClick(QObject* Sender);        // copy the selected lines as text
+    void SaveAsMidiClick(QObject* Sender);  // save the selected riffs as MIDI files
     void Edit1KeyUp(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+
+    // Adds the riff list's commands to a menu, after a separator when the
+    // menu already holds something.
+    void AddRiffListActions(QMenu* menu);
+
+    TRiffList* RiffList() const;
+
+    // The program's own folder for the files of dragged riffs: created at the
+    // first drag, removed with the window. Empty before the first drag.
+    QString DragFolder() const;
 
     // True while the generate command runs.
     bool IsGenerating() const { return generating_; }
@@ -58,10 +84,17 @@ private:
     void ShowMessage(const QString& text);
     void WireEvents();
     void SetTabOrder();
+    void CreateRiffListActions();
+    // Writes the MIDI file of each line into the drag folder as RiffN.mid;
+    // returns the files written and keeps the failures for DragFinished.
+    QList<QUrl> WriteDragFiles(const QStringList& lines);
+    void ReportDragFailures();
 
     bool generating_ = false;
     bool closeAfterGenerating_ = false;
     bool centred_ = false;
+    std::unique_ptr<QTemporaryDir> dragFolder_;
+    std::vector<FailedWrite> dragFailures_;
 };
 
 extern TForm1* Form1;
