@@ -36,6 +36,10 @@ public:
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 0; }
+    AudioStart PlayAudio(const sound::Audio&, std::function<void(AudioEnd)>) override {
+        return AudioStart::NoDevice;
+    }
+    void StopAudio() override {}
 
 private:
     QString chosen_;

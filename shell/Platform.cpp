@@ -9,6 +9,8 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include "shell/AudioOutput.h"
+
 namespace {
 
 // Message boxes size themselves to their text; a short text would leave too
@@ -58,4 +60,21 @@ void QtPlatform::DiscardPendingInput() {
 
 std::int64_t QtPlatform::NowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
+}
+
+QtPlatform::QtPlatform() = default;
+
+QtPlatform::~QtPlatform() = default;
+
+AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) {
+    if (!audio_) {
+        audio_ = std::make_unique<QtAudioOutput>();
+    }
+    return audio_->Play(audio, std::move(ended));
+}
+
+void QtPlatform::StopAudio() {
+    if (audio_) {
+        audio_->Stop();
+    }
 }

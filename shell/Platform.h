@@ -6,9 +6,27 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
+#include "sound/synthesizer.h"
+
 class QWidget;
+class QtAudioOutput;
+
+// Whether a playback could begin.
+enum class AudioStart {
+    Playing,
+    NoDevice,  // the system has no audio output
+    Failed,    // the output refused the audio
+};
+
+// How a playback that began came to its end.
+enum class AudioEnd {
+    Finished,  // all of it has been heard
+    Failed,    // the output broke off, such as when the audio server went away
+};
 
 class Platform {
 public:
@@ -33,6 +51,15 @@ public:
 
     // Whole seconds since 1 January 1970 UTC.
     virtual std::int64_t NowSeconds() = 0;
+
+    // Plays the audio on the default output, ending any playback before, and
+    // returns at once. When the playback began, `ended` is called once on this
+    // thread as it ends by itself, and never after StopAudio.
+    virtual AudioStart PlayAudio(const sound::Audio& audio,
+                                 std::function<void(AudioEnd)> ended) = 0;
+
+    // Ends the playback, if any, with a short fade instead of a click.
+    virtual void StopAudio() = 0;
 };
 
 class QtPlatform final : public Platform {
@@ -43,4 +70,16 @@ public:
     void Wait(int milliseconds) override;
     void DiscardPendingInput() override;
     std::int64_t NowSeconds() override;
+    AudioStart PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override;
+    void StopAudio() override;
+
+    QtPlatform();
+    ~QtPlatform() override;
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+private:
+    // Made on the first play, so that a run without listening never starts
+    // the audio system.
+    std::unique_ptr<QtAudioOutput> audio_;
 };

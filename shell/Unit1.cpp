@@ -20,7 +20,9 @@
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
 #include "shell/Application.h"
+#include "shell/EventHook.h"
 #include "shell/FormStyle.h"
+#include "shell/Preview.h"
 #include "shell/RiffList.h"
 #include "shell/SaveDialog.h"
 #include "shell/SaveReport.h"
@@ -83,9 +85,12 @@ TForm1::TForm1() {
     CreateRiffListActions();
     SetTabOrder();
     WireEvents();
+    CreatePreview();
+    AddRiffListActions(ListMenu);
 }
 
 TForm1::~TForm1() {
+    delete Preview;
     delete SaveDialog1;
     // dragFolder_ goes with the window, and the dragged files with it.
 }
@@ -169,6 +174,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    Preview->Stop();
     QWidget::closeEvent(event);
 }
 
@@ -191,6 +197,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
         return;
     }
 
+    Preview->Stop();
     Platform& platform = Application->Services();
     generating_ = true;
     setEnabled(false);
@@ -225,6 +232,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::Button2Click(QObject* /*Sender*/) {
+    Preview->Stop();  // its line is going
     ListBox1->clear();
     RiffNumber = 1;
 }
@@ -370,4 +378,103 @@ void TForm1::ReportDragFailures() {
         dragFailures_.clear();
         ShowMessage(SaveFailureReport(failures));
     }
+}
+
+void TForm1::CreatePreview() {
+    Preview = new TRiffPreview(this);
+
+    ListMenu = new QMenu(ListBox1);
+    PlayAction = ListMenu->addAction(QStringLiteral("Прослушать"));
+    StopAction = ListMenu->addAction(QStringLiteral("Остановить"));
+    ListMenu->addSeparator();
+    LoopAction = ListMenu->addAction(QStringLiteral("Повторять по кругу"));
+    LoopAction->setCheckable(true);
+
+    auto guarded = [this](void (TForm1::*handler)(QObject*), QObject* sender) {
+        return [this, handler, sender] { Application->Guard([&] { (this->*handler)(sender); }); };
+    };
+    connect(PlayAction, &QAction::triggered, this, guarded(&TForm1::PlayRiffClick, PlayAction));
+    connect(StopAction, &QAction::triggered, this, guarded(&TForm1::StopRiffClick, StopAction));
+    connect(LoopAction, &QAction::toggled, this,
+            [this](bool checked) { Preview->SetLoop(checked); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
+            guarded(&TForm1::ListBox1DblClick, ListBox1));
+
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        Application->Guard([&] { ListBox1ContextPopup(ListBox1, pos); });
+    });
+    ListBox1->installEventFilter(new EventHook(this, [this](QObject*, QEvent* event) {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        int key = keyEvent->key();
+        const Qt::KeyboardModifiers shift = keyEvent->modifiers();
+        Application->Guard([&] { ListBox1KeyDown(ListBox1, key, shift); });
+        return key == 0;
+    }));
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Esc stops the riff wherever the focus is in the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Application->Guard([&] { StopRiffClick(this); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::ListBox1DblClick(QObject* Sender) {
+    PlayRiffClick(Sender);
+}
+
+void TForm1::ListBox1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) {
+    // Ctrl+Space and Shift with the keys keep their meaning for the selection;
+    // Enter on the keypad counts as Enter.
+    if ((Shift & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return;
+    }
+    switch (Key) {
+        case Qt::Key_Space:
+            if (Preview->IsPlaying() && Preview->PlayingRow() == ListBox1->currentRow()) {
+                StopRiffClick(Sender);
+            } else {
+                PlayRiffClick(Sender);
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            PlayRiffClick(Sender);
+            break;
+        case Qt::Key_Escape:
+            StopRiffClick(Sender);
+            break;
+        default:
+            return;
+    }
+    Key = 0;
+}
+
+void TForm1::ListBox1ContextPopup(QObject* /*Sender*/, const QPoint& MousePos) {
+    // The line under the pointer becomes current, as in any list; the
+    // selection that the save command uses stays as it is.
+    if (QListWidgetItem* item = ListBox1->itemAt(MousePos)) {
+        ListBox1->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+    }
+    PlayAction->setEnabled(ListBox1->currentItem() != nullptr);
+    StopAction->setEnabled(Preview->IsPlaying());
+    ListMenu->popup(ListBox1->viewport()->mapToGlobal(MousePos));
+}
+
+void TForm1::PlayRiffClick(QObject* /*Sender*/) {
+    const QListWidgetItem* item = ListBox1->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    Preview->Play(ListBox1->currentRow(), item->text().toStdString());
+}
+
+void TForm1::StopRiffClick(QObject* /*Sender*/) {
+    Preview->Stop();
 }

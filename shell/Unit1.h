@@ -21,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QTemporaryDir;
 class TRiffList;
+class TRiffPreview;
 class TSaveDialog;
 
 class TForm1 : public QWidget {
@@ -53,14 +54,17 @@ public:
     QString CurrentRiffName;
 
     void FormCreate(QObject* Sender);
-    void Button1Click(QObject* Sender);     // generate
-    void Button2Click(QObject* Sender);     // clear
-    void Button3Click(QObject* Sender);     // save the selected riffs
-    void Button4Click(QObject* Sender);     // select all
-    void Button5Click(QObject* Sender);     // deselect all
-    void CopyClick(QObject* Sender);        // copy the selected lines as text
-    void SaveAsMidiClick(QObject* Sender);  // save the selected riffs as MIDI files
+    void Button1Click(QObject* Sender);  // generate
+    void Button2Click(QObject* Sender);  // clear
+    void Button3Click(QObject* Sender);  // save the selected riffs
+    void Button4Click(QObject* Sender);  // select all
+    void Button5Click(QObject* Sender);  // deselect all
     void Edit1KeyUp(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+
+    // Copies the selected lines as text.
+    void CopyClick(QObject* Sender);
+    // Saves the selected riffs as MIDI files.
+    void SaveAsMidiClick(QObject* Sender);
 
     // Adds the riff list's commands to a menu, after a separator when the
     // menu already holds something.
@@ -72,6 +76,23 @@ public:
     // first drag, removed with the window. Empty before the first drag.
     QString DragFolder() const;
 
+    // Listening to the riffs of the list: the list's context menu, acting on
+    // the current line, and the preview that plays one line at a time.
+    QMenu* ListMenu;
+    QAction* PlayAction;  // "Прослушать"
+    QAction* StopAction;  // "Остановить"
+    QAction* LoopAction;  // "Повторять по кругу"
+    TRiffPreview* Preview;
+
+    void ListBox1DblClick(QObject* Sender);  // plays the current line
+    // Space plays the current line, or stops it when it is the one playing;
+    // Enter plays it; Esc stops. Key, a Qt key code, becomes 0 when taken.
+    void ListBox1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    // Makes the line under the pointer current and opens the list's menu.
+    void ListBox1ContextPopup(QObject* Sender, const QPoint& MousePos);
+    void PlayRiffClick(QObject* Sender);
+    void StopRiffClick(QObject* Sender);
+
     // True while the generate command runs.
     bool IsGenerating() const { return generating_; }
 
@@ -79,6 +100,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowMessage(const QString& text);
@@ -89,6 +111,8 @@ private:
     // returns the files written and keeps the failures for DragFinished.
     QList<QUrl> WriteDragFiles(const QStringList& lines);
     void ReportDragFailures();
+
+    void CreatePreview();
 
     bool generating_ = false;
     bool closeAfterGenerating_ = false;

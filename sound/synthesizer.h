@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "riffs/beats.h"
@@ -41,10 +42,25 @@ std::optional<std::filesystem::path> FindSoundFont(
 // not empty.
 std::optional<std::filesystem::path> SoundFontFromEnvironment();
 
-// A SoundFont that cannot be read or is no SoundFont.
+// A SoundFont that cannot be read or is no SoundFont. what() is an English
+// sentence naming the file; problem() lets a caller word its own message.
 class SoundFontError : public std::runtime_error {
 public:
+    enum class Problem {
+        kMissing,        // no such file
+        kNotASoundFont,  // the file is something else
+        kNotLoaded,      // FluidSynth could not load it
+        kNoGuitar,       // it has no preset for the guitar program
+    };
+
     using std::runtime_error::runtime_error;
+    SoundFontError(Problem problem, const std::string& message)
+        : std::runtime_error(message), problem_(problem) {}
+
+    Problem problem() const { return problem_; }
+
+private:
+    Problem problem_ = Problem::kNotLoaded;
 };
 
 class Synthesizer {
@@ -58,7 +74,9 @@ public:
     // The chords played by the guitar program at the song's tempo, followed by
     // the natural release of the last chord. The same chords and SoundFont
     // always give the same samples. Throws SoundFontError when the SoundFont
-    // cannot be loaded.
+    // cannot be loaded. No chords give no audio, after loading the SoundFont,
+    // so a caller can check the SoundFont before its first real render.
+    // One thread at a time.
     Audio Render(std::span<const riffs::TimedChord> chords);
 
     const std::filesystem::path& SoundFont() const { return soundFont_; }

@@ -47,6 +47,31 @@ public:
     void DiscardPendingInput() override { ++inputDiscards; }
     std::int64_t NowSeconds() override { return now; }
 
+    // The audio sink: records what it was asked to play; the test ends a
+    // playback with EndPlayback.
+    AudioStart PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override {
+        StopAudio();
+        if (audioStart != AudioStart::Playing) {
+            return audioStart;
+        }
+        played.push_back(audio.samples);
+        playbackEnded = std::move(ended);
+        return AudioStart::Playing;
+    }
+    void StopAudio() override {
+        if (playbackEnded) {
+            ++stops;
+            playbackEnded = nullptr;
+        }
+    }
+    bool IsPlaying() const { return static_cast<bool>(playbackEnded); }
+    void EndPlayback(AudioEnd end = AudioEnd::Finished) {
+        auto ended = std::move(playbackEnded);
+        playbackEnded = nullptr;
+        ASSERT_TRUE(ended) << "nothing is playing";
+        ended(end);
+    }
+
     std::vector<QString> messages;
     std::vector<QString> messageCaptions;
     std::vector<QString> errors;
@@ -59,6 +84,10 @@ public:
     std::int64_t now = 1'700'000'000;
     std::int64_t secondsPerWait = 1;
     int inputDiscards = 0;
+    AudioStart audioStart = AudioStart::Playing;
+    std::vector<std::vector<std::int16_t>> played;  // the samples of each playback
+    int stops = 0;                                  // playbacks stopped before their end
+    std::function<void(AudioEnd)> playbackEnded;
 };
 
 class ShellTest : public testing::Test {

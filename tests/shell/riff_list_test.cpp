@@ -136,6 +136,17 @@ TEST_F(RiffList, MenuEntriesFollowTheMenusOwnAfterASeparator) {
     EXPECT_EQ(playing.actions()[3], Form1->SaveMidiAction);
 }
 
+TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
+    QStringList entries;
+    for (const QAction* action : Form1->ListMenu->actions()) {
+        entries << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
+                                    QStringLiteral("—"), QStringLiteral("Повторять по кругу"),
+                                    QStringLiteral("—"), QStringLiteral("Копировать"),
+                                    QStringLiteral("Сохранить как MIDI…")}));
+}
+
 // --- copy ----------------------------------------------------------------
 
 TEST_F(RiffList, CtrlCCopiesEverySelectedLineInListOrder) {

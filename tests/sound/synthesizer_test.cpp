@@ -1,0 +1,269 @@
+#include "sound/synthesizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "riffs/beats.h"
+#include "support/ChordAnalysis.h"
+#include "support/TempFolder.h"
+#include "support/TestSoundFont.h"
+
+namespace {
+
+using sound::Audio;
+using sound::kSampleRate;
+using sound::SoundFontError;
+
+constexpr std::size_t kWindow = 4096;  // 93 ms, inside the shortest chord
+
+std::size_t FrameOfTick(std::int64_t tick) {
+    return static_cast<std::size_t>(riffs::SecondsOfTicks(tick) * kSampleRate + 0.5);
+}
+
+std::vector<riffs::TimedChord> ChordsOf(const std::string& line) {
+    return riffs::TimedChordsOf(riffs::ReadBeats(line));
+}
+
+int PeakOf(const Audio& audio, std::size_t fromFrame, std::size_t toFrame) {
+    int peak = 0;
+    for (std::size_t i = fromFrame * sound::kChannels;
+         i < toFrame * sound::kChannels && i < audio.samples.size(); ++i) {
+        peak = std::max(peak, std::abs(static_cast<int>(audio.samples[i])));
+    }
+    return peak;
+}
+
+// The root heard in the middle of each chord, by its fret.
+std::vector<int> RootsHeard(const Audio& audio, const std::vector<riffs::TimedChord>& chords) {
+    std::vector<int> roots;
+    for (const riffs::TimedChord& chord : chords) {
+        const std::size_t middle = FrameOfTick(chord.startTick + chord.lengthTicks / 2);
+        roots.push_back(toks_test::StrongestPowerChordRoot(
+            audio.samples, kSampleRate, sound::kChannels, middle - kWindow / 2, kWindow));
+    }
+    return roots;
+}
+
+std::vector<int> RootsPlayed(const std::vector<riffs::TimedChord>& chords) {
+    std::vector<int> roots;
+    for (const riffs::TimedChord& chord : chords) {
+        roots.push_back((chord.keys[0] - 40) % 12);
+    }
+    return roots;
+}
+
+// One synthesizer for the suite: the font is loaded once.
+class Rendering : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        synthesizer_ = std::make_unique<sound::Synthesizer>(toks_test::kTestSoundFont);
+    }
+    static void TearDownTestSuite() { synthesizer_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::is_regular_file(toks_test::kTestSoundFont))
+            << toks_test::kTestSoundFontMissing;
+    }
+
+    static Audio Render(const std::string& line) {
+        const auto chords = ChordsOf(line);
+        return synthesizer_->Render(chords);
+    }
+
+    static std::unique_ptr<sound::Synthesizer> synthesizer_;
+};
+
+std::unique_ptr<sound::Synthesizer> Rendering::synthesizer_;
+
+// Every root, every duration, and the same chord twice in a row.
+const std::string kEveryRoot =
+    "Riff1: E(1/8) F(1/16) F#(1/4) G(1/2) G#(1) A(1/8) A#(1/16) B(1/4) C(1/8) C#(1/16) D(1/8) "
+    "D(1/8) D#(1/4) ";
+// The same riff a semitone higher.
+const std::string kEveryRootShifted =
+    "Riff1: F(1/8) F#(1/16) G(1/4) G#(1/2) A(1) A#(1/8) B(1/16) C(1/4) C#(1/8) D(1/16) D#(1/8) "
+    "D#(1/8) E(1/4) ";
+
+TEST_F(Rendering, EachChordSoundsItsRootInItsMiddle) {
+    const auto chords = ChordsOf(kEveryRoot);
+    const Audio audio = synthesizer_->Render(chords);
+    EXPECT_EQ(RootsHeard(audio, chords), RootsPlayed(chords));
+}
+
+// The check above would pass for any audio if the ear could not tell chords
+// apart: the same riff a semitone higher fails it at every chord.
+TEST_F(Rendering, AWrongChordFailsTheRootCheck) {
+    const auto chords = ChordsOf(kEveryRoot);
+    const Audio shifted = Render(kEveryRootShifted);
+    const std::vector<int> heard = RootsHeard(shifted, chords);
+    const std::vector<int> played = RootsPlayed(chords);
+    ASSERT_EQ(heard.size(), played.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NE(heard[i], played[i]) << "chord " << i;
+        EXPECT_EQ(heard[i], (played[i] + 1) % 12) << "chord " << i;
+    }
+}
+
+TEST_F(Rendering, LastsTheChordsAndAShortReleaseThatEndsInSilence) {
+    const auto chords = ChordsOf("Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ");
+    const Audio audio = synthesizer_->Render(chords);
+    const std::size_t notesEnd = FrameOfTick(chords.back().startTick + chords.back().lengthTicks);
+    ASSERT_EQ(notesEnd, 165375u);  // 3.75 s
+
+    EXPECT_GT(audio.Frames(), notesEnd);
+    EXPECT_LE(audio.Frames(), notesEnd + kSampleRate / 2) << "a release of half a second at most";
+    EXPECT_GT(PeakOf(audio, 0, notesEnd), 3000) << "the chords are clearly heard";
+    // The last chord dies away rather than stopping dead...
+    EXPECT_GT(PeakOf(audio, notesEnd, notesEnd + kSampleRate / 100), 300);
+    // ...and the end is silence.
+    EXPECT_LE(PeakOf(audio, audio.Frames() - kSampleRate / 50, audio.Frames()), 8);
+}
+
+TEST_F(Rendering, NothingSoundsBeforeTheFirstChord) {
+    // Its first frames are silent, then the chord comes in within a block.
+    const Audio audio = Render("Riff1: A(1/8) ");
+    EXPECT_GT(PeakOf(audio, 64, 64 + 441), 300);
+}
+
+TEST_F(Rendering, TheSameLineAlwaysGivesTheSameSamples) {
+    const std::string a = "Riff1: E(1/4) G#(1/8) A(1) D#(1/2) ";
+    const std::string b = "Riff2: C(1/16) F#(1/16) C(1/16) B(1/8) D(1/2) A#(1/4) C(1/16) ";
+    const Audio first = Render(a);
+    const Audio again = Render(a);
+    Render(b);
+    const Audio afterAnother = Render(a);
+    sound::Synthesizer fresh(toks_test::kTestSoundFont);
+    const Audio fromFresh = fresh.Render(ChordsOf(a));
+
+    ASSERT_FALSE(first.samples.empty());
+    EXPECT_TRUE(first.samples == again.samples);
+    EXPECT_TRUE(first.samples == afterAnother.samples);
+    EXPECT_TRUE(first.samples == fromFresh.samples);
+}
+
+TEST_F(Rendering, ALineWithoutChordsIsNoAudio) {
+    EXPECT_TRUE(Render("Riff1:").samples.empty());
+}
+
+struct BadFontCase {
+    std::string what;
+    std::string fileName;
+    std::string content;  // no file when empty
+    SoundFontError::Problem problem;
+    bool isFolder = false;
+};
+
+void PrintTo(const BadFontCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class BadSoundFont : public testing::TestWithParam<BadFontCase> {};
+
+TEST_P(BadSoundFont, IsReportedOnTheFirstRenderWithItsName) {
+    const BadFontCase& c = GetParam();
+    toks_test::TempFolder folder;
+    const auto path = folder / c.fileName;
+    if (c.isFolder) {
+        std::filesystem::create_directory(path);
+    } else if (!c.content.empty()) {
+        toks_test::WriteText(path, c.content);
+    }
+    sound::Synthesizer synthesizer(path);  // loads nothing yet
+    const auto chords = ChordsOf("Riff1: E(1/4) ");
+    try {
+        synthesizer.Render(chords);
+        FAIL() << "no error";
+    } catch (const SoundFontError& error) {
+        EXPECT_EQ(error.problem(), c.problem);
+        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
+    }
+    // Still the same answer the next time, not a crash.
+    EXPECT_THROW(synthesizer.Render(chords), SoundFontError);
+}
+
+std::string AWavFile() {
+    const auto bytes = sound::WavFileBytes(Audio{{1, 2, 3, 4}});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string TruncatedSoundFont() {
+    const auto bytes = toks_test::ReadBytes(toks_test::kTestSoundFont);
+    return std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 4096));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadSoundFont,
+                         testing::Values(BadFontCase{"missing", "none.sf2", "",
+                                                     SoundFontError::Problem::kMissing},
+                                         BadFontCase{"text", "notes.sf2", "not a SoundFont",
+                                                     SoundFontError::Problem::kNotASoundFont},
+                                         BadFontCase{"another_riff_file", "sound.sf2", AWavFile(),
+                                                     SoundFontError::Problem::kNotASoundFont},
+                                         BadFontCase{"truncated", "cut.sf2", TruncatedSoundFont(),
+                                                     SoundFontError::Problem::kNotLoaded},
+                                         BadFontCase{"folder", "fonts.sf2", "",
+                                                     SoundFontError::Problem::kNotLoaded, true}),
+                         [](const auto& info) { return info.param.what; });
+
+TEST(SoundFontLookup, TakesTheChosenFontEvenWhenItDoesNotExist) {
+    EXPECT_EQ(sound::FindSoundFont(std::filesystem::path("/nowhere/x.sf2")),
+              std::filesystem::path("/nowhere/x.sf2"));
+}
+
+TEST(SoundFontLookup, OtherwiseTakesTheFirstStandardFontThatExists) {
+    const auto standard = sound::StandardSoundFontPaths();
+    ASSERT_EQ(standard.size(), 3u);
+    EXPECT_EQ(standard[0], "/usr/share/sounds/sf2/FluidR3_GM.sf2");
+    EXPECT_EQ(standard[1], "/usr/share/sounds/sf2/default-GM.sf2");
+    EXPECT_EQ(standard[2], "/usr/share/sounds/sf2/TimGM6mb.sf2");
+    std::optional<std::filesystem::path> expected;
+    for (const auto& path : standard) {
+        if (std::filesystem::is_regular_file(path)) {
+            expected = path;
+            break;
+        }
+    }
+    EXPECT_EQ(sound::FindSoundFont(std::nullopt), expected);
+}
+
+#ifndef _WIN32
+TEST(SoundFontLookup, TheEnvironmentVariableChoosesWhenSetAndNotEmpty) {
+    const char* saved = std::getenv("TOKS_SOUNDFONT");
+    const std::optional<std::string> kept =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
+
+    ::setenv("TOKS_SOUNDFONT", "/fonts/mine.sf2", 1);
+    EXPECT_EQ(sound::SoundFontFromEnvironment(), std::filesystem::path("/fonts/mine.sf2"));
+    ::setenv("TOKS_SOUNDFONT", "", 1);
+    EXPECT_EQ(sound::SoundFontFromEnvironment(), std::nullopt);
+    ::unsetenv("TOKS_SOUNDFONT");
+    EXPECT_EQ(sound::SoundFontFromEnvironment(), std::nullopt);
+
+    if (kept) {
+        ::setenv("TOKS_SOUNDFONT", kept->c_str(), 1);
+    }
+}
+#endif
+
+TEST(WavFile, IsAPlainPcmHeaderFollowedByTheSamplesLittleEndian) {
+    const Audio audio{{1, -1, 0x1234, -32768}};
+    const std::vector<std::uint8_t> expected = {
+        'R',  'I',  'F',  'F',  44,   0,    0,    0,      // the size of what follows
+        'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',    //
+        16,   0,    0,    0,    1,    0,    2,    0,      // PCM chunk size, PCM, stereo
+        0x44, 0xAC, 0,    0,    0x10, 0xB1, 0x02, 0,      // 44100 Hz, 176400 bytes a second
+        4,    0,    16,   0,                              // 4 bytes a frame, 16 bits
+        'd',  'a',  't',  'a',  8,    0,    0,    0,      //
+        1,    0,    0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80};  // the samples
+    EXPECT_EQ(sound::WavFileBytes(audio), expected);
+}
+
+TEST(WavFile, OfNoAudioIsTheHeaderAlone) {
+    const auto bytes = sound::WavFileBytes(Audio{});
+    ASSERT_EQ(bytes.size(), 44u);
+    EXPECT_EQ(bytes[4], 36);
+    EXPECT_EQ(bytes[40], 0);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The small General MIDI SoundFont the sound tests render with, for speed.
+#pragma once
+
+#include <filesystem>
+
+namespace toks_test {
+
+inline const std::filesystem::path kTestSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+inline constexpr const char* kTestSoundFontMissing =
+    "the sound tests need /usr/share/sounds/sf2/TimGM6mb.sf2, from Debian's "
+    "timgm6mb-soundfont package: run scripts/install-deps";
+
+}  // namespace toks_test
