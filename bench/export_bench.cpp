@@ -1,6 +1,6 @@
-// Saving 99 riffs of eight notes through the export command, measured per
-// file, beside the floor: creating, writing and renaming files of the same
-// bytes directly with the standard library.
+// Saving 99 riffs of eight notes through the export commands (song files and
+// MIDI files), measured per file, beside the floor: creating, writing and
+// renaming files of the same bytes directly with the standard library.
 #include <benchmark/benchmark.h>
 
 #include <QListWidget>
@@ -10,6 +10,7 @@
 #include <random>
 
 #include "gp4/song_file.h"
+#include "midi/midi_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
@@ -56,7 +57,8 @@ std::vector<std::string> RiffLines() {
     return riffs::GenerateRiffLines(1'700'000'000u, riffs::kMaxNotes, kRiffs, 1);
 }
 
-void BM_ExportThroughTheWindow(benchmark::State& state) {
+// Runs one of the window's export commands on every riff, all selected.
+void ExportThroughTheWindow(benchmark::State& state, void (TForm1::*command)(QObject*)) {
     const fs::path folder = FreshFolder();
     QuietPlatform platform(QString::fromStdU16String((folder / "take").u16string()));
     Application->SetServices(&platform);
@@ -67,7 +69,7 @@ void BM_ExportThroughTheWindow(benchmark::State& state) {
     Form1->ListBox1->selectAll();
 
     for (auto _ : state) {
-        Form1->Button3Click(Form1);
+        (Form1->*command)(Form1);
     }
     state.SetItemsProcessed(state.iterations() * kRiffs);
     state.SetLabel("items = files");
@@ -77,13 +79,14 @@ void BM_ExportThroughTheWindow(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-void BM_FloorStandardLibraryWrites(benchmark::State& state) {
+// Writes the same files as the window with the standard library alone.
+void FloorStandardLibraryWrites(benchmark::State& state, std::string_view extension,
+                                std::vector<std::uint8_t> (*bytesOf)(std::string_view)) {
     const fs::path folder = FreshFolder();
     std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> files;
     for (const std::string& line : RiffLines()) {
-        files.emplace_back(
-            saving::TargetPath(folder / "take", riffs::RiffNameOf(line), gp4::kFileExtension),
-            gp4::SongFileBytes(line));
+        files.emplace_back(saving::TargetPath(folder / "take", riffs::RiffNameOf(line), extension),
+                           bytesOf(line));
     }
     const fs::path temporary = folder / ".floor.tmp";
 
@@ -102,8 +105,26 @@ void BM_FloorStandardLibraryWrites(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
+void BM_ExportThroughTheWindow(benchmark::State& state) {
+    ExportThroughTheWindow(state, &TForm1::Button3Click);
+}
+
+void BM_FloorStandardLibraryWrites(benchmark::State& state) {
+    FloorStandardLibraryWrites(state, gp4::kFileExtension, gp4::SongFileBytes);
+}
+
+void BM_ExportMidiThroughTheWindow(benchmark::State& state) {
+    ExportThroughTheWindow(state, &TForm1::SaveAsMidiClick);
+}
+
+void BM_FloorMidiStandardLibraryWrites(benchmark::State& state) {
+    FloorStandardLibraryWrites(state, midi::kFileExtension, midi::MidiFileBytesOfLine);
+}
+
 BENCHMARK(BM_ExportThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FloorStandardLibraryWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ExportMidiThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FloorMidiStandardLibraryWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
