@@ -1,7 +1,8 @@
-// Saving 99 riffs of eight notes through the export command, measured per
-// file, beside the writer alone (file by file and as a batch, with and
-// without flushing to the disk) and the floor: creating, writing and
-// renaming files of the same bytes directly with the standard library.
+// Saving 99 riffs of eight notes through the export commands (song files and
+// MIDI files), measured per file, beside the writer alone (file by file and as
+// a batch, with and without flushing to the disk) and the floor: creating,
+// writing and renaming files of the same bytes directly with the standard
+// library.
 #include <benchmark/benchmark.h>
 
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <random>
 
 #include "gp4/song_file.h"
+#include "midi/midi_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
@@ -57,7 +59,8 @@ std::vector<std::string> RiffLines() {
     return riffs::GenerateRiffLines(1'700'000'000u, riffs::kMaxNotes, kRiffs, 1);
 }
 
-void BM_ExportThroughTheWindow(benchmark::State& state) {
+// Runs one of the window's export commands on every riff, all selected.
+void ExportThroughTheWindow(benchmark::State& state, void (TForm1::*command)(QObject*)) {
     const fs::path folder = FreshFolder();
     QuietPlatform platform(QString::fromStdU16String((folder / "take").u16string()));
     Application->SetServices(&platform);
@@ -68,7 +71,7 @@ void BM_ExportThroughTheWindow(benchmark::State& state) {
     Form1->ListBox1->selectAll();
 
     for (auto _ : state) {
-        Form1->Button3Click(Form1);
+        (Form1->*command)(Form1);
     }
     state.SetItemsProcessed(state.iterations() * kRiffs);
     state.SetLabel("items = files");
@@ -78,13 +81,14 @@ void BM_ExportThroughTheWindow(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-void BM_FloorStandardLibraryWrites(benchmark::State& state) {
+// Writes the same files as the window with the standard library alone.
+void FloorStandardLibraryWrites(benchmark::State& state, std::string_view extension,
+                                std::vector<std::uint8_t> (*bytesOf)(std::string_view)) {
     const fs::path folder = FreshFolder();
     std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> files;
     for (const std::string& line : RiffLines()) {
-        files.emplace_back(
-            saving::TargetPath(folder / "take", riffs::RiffNameOf(line), gp4::kFileExtension),
-            gp4::SongFileBytes(line));
+        files.emplace_back(saving::TargetPath(folder / "take", riffs::RiffNameOf(line), extension),
+                           bytesOf(line));
     }
     const fs::path temporary = folder / ".floor.tmp";
 
@@ -143,6 +147,22 @@ void BM_Writer(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
+void BM_ExportThroughTheWindow(benchmark::State& state) {
+    ExportThroughTheWindow(state, &TForm1::Button3Click);
+}
+
+void BM_FloorStandardLibraryWrites(benchmark::State& state) {
+    FloorStandardLibraryWrites(state, gp4::kFileExtension, gp4::SongFileBytes);
+}
+
+void BM_ExportMidiThroughTheWindow(benchmark::State& state) {
+    ExportThroughTheWindow(state, &TForm1::SaveAsMidiClick);
+}
+
+void BM_FloorMidiStandardLibraryWrites(benchmark::State& state) {
+    FloorStandardLibraryWrites(state, midi::kFileExtension, midi::MidiFileBytesOfLine);
+}
+
 BENCHMARK(BM_ExportThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Writer)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -150,6 +170,8 @@ BENCHMARK(BM_Writer)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_FloorStandardLibraryWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ExportMidiThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FloorMidiStandardLibraryWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "cli/line_reader.h"
 #include "cli/riff_line_check.h"
 #include "gp4/song_file.h"
+#include "midi/midi_file.h"
 #include "riffs/beats.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
@@ -484,7 +485,7 @@ std::unique_ptr<sound::Synthesizer> LoadedSynthesizer(const std::string& soundFo
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
            std::ostream& err, std::function<std::uint32_t()> clockSeconds) {
     CLI::App app{
-        "Invents guitar riffs at random and saves them as Guitar Pro 4 files or as "
+        "Invents guitar riffs at random and saves them as Guitar Pro 4 or MIDI files, or as "
         "audio.",
         std::string(kProgram)};
     app.set_version_flag("--version", std::string(kProgram) + " " + TOKS_VERSION);
@@ -506,8 +507,15 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     FileCommand exportCommand;
     exportCommand.AddTo(
         app, "export",
-        "Write each riff as the Guitar Pro 4 file PATH(RiffK).gp4 and print the paths written. "
-        "The riffs are generated as by the riffs command, or read from --lines.");
+        "Write each riff as the Guitar Pro 4 file PATH(RiffK).gp4, or the MIDI file "
+        "PATH(RiffK).mid with --format mid, and print the paths written. The riffs are "
+        "generated as by the riffs command, or read from --lines.");
+    std::string formatName = "gp4";
+    exportCommand.command
+        ->add_option("--format", formatName,
+                     "gp4: Guitar Pro 4 song files (default); mid: Standard MIDI Files")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"gp4", "mid"}));
 
     FileCommand renderCommand;
     renderCommand.AddTo(
@@ -556,7 +564,11 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             const FileFormat songFile{gp4::kFileExtension, [](const std::string& line) {
                                           return gp4::SongFileBytes(line);
                                       }};
-            return exportCommand.Run(songFile, in, out, err, clockSeconds);
+            const FileFormat midiFile{midi::kFileExtension, [](const std::string& line) {
+                                          return midi::MidiFileBytesOfLine(line);
+                                      }};
+            return exportCommand.Run(formatName == "mid" ? midiFile : songFile, in, out, err,
+                                     clockSeconds);
         }
         const std::unique_ptr<sound::Synthesizer> synthesizer =
             LoadedSynthesizer(soundFontOption, err);

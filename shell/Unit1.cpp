@@ -1,7 +1,9 @@
 #include "shell/Unit1.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,16 +11,20 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QTemporaryDir>
+
+#include <set>
 
 #include "gp4/encoder.h"
+#include "midi/midi_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "saving/safe_writer.h"
 #include "shell/Application.h"
 #include "shell/EventHook.h"
 #include "shell/FormStyle.h"
 #include "shell/Preview.h"
+#include "shell/RiffList.h"
 #include "shell/SaveDialog.h"
 #include "shell/SaveReport.h"
 #include "shell/ScopeExit.h"
@@ -33,36 +39,6 @@ constexpr int kClientWidth = 649;
 constexpr int kClientHeight = 265;
 constexpr int kCountFieldMaxLength = 2;
 constexpr int kMillisecondsPerRiff = 1000;
-
-// The riff list. An item view shows the keyboard focus only around its
-// current line, so an empty list with the focus looked just like one without;
-// this one then frames its whole inner area.
-class FocusFramedListBox : public QListWidget {
-public:
-    explicit FocusFramedListBox(QWidget* parent) : QListWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QListWidget::paintEvent(event);
-        if (!hasFocus() || currentIndex().isValid()) {
-            return;
-        }
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
-        option.backgroundColor = palette().color(QPalette::Base);
-        QStylePainter painter(viewport());
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
-    }
-    void focusInEvent(QFocusEvent* event) override {
-        QListWidget::focusInEvent(event);
-        viewport()->update();
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QListWidget::focusOutEvent(event);
-        viewport()->update();
-    }
-};
 
 }  // namespace
 
@@ -91,7 +67,7 @@ TForm1::TForm1() {
     Button2 = MakeButton(this, QStringLiteral("Очистить"), 128, 8, 121, 25);
     Button3 = MakeButton(this, QStringLiteral("Сохранить рифф(ы)"), 8, 128, 105, 25);
 
-    ListBox1 = new FocusFramedListBox(this);
+    ListBox1 = new TRiffList(this);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -107,14 +83,38 @@ TForm1::TForm1() {
 
     SaveDialog1 = new TSaveDialog(this);
 
+    CreateRiffListActions();
     SetTabOrder();
     WireEvents();
     CreatePreview();
+    AddRiffListActions(ListMenu);
 }
 
 TForm1::~TForm1() {
     delete Preview;
     delete SaveDialog1;
+    // dragFolder_ goes with the window, and the dragged files with it.
+}
+
+TRiffList* TForm1::RiffList() const {
+    return static_cast<TRiffList*>(ListBox1);
+}
+
+void TForm1::CreateRiffListActions() {
+    CopyAction = new QAction(QStringLiteral("Копировать"), this);
+    CopyAction->setShortcut(QKeySequence::Copy);
+    // Shown in the menu; the list itself answers the key.
+    CopyAction->setShortcutContext(Qt::WidgetShortcut);
+    CopyAction->setShortcutVisibleInContextMenu(true);
+    SaveMidiAction = new QAction(QStringLiteral("Сохранить как MIDI…"), this);
+}
+
+void TForm1::AddRiffListActions(QMenu* menu) {
+    if (!menu->isEmpty()) {
+        menu->addSeparator();
+    }
+    menu->addAction(CopyAction);
+    menu->addAction(SaveMidiAction);
 }
 
 void TForm1::SetTabOrder() {
@@ -139,6 +139,14 @@ void TForm1::WireEvents() {
     // Enter in the count field generates, as the button next to it does.
     connect(Edit1, &QLineEdit::returnPressed, this,
             [this] { Application->Guard([this] { Button1Click(Edit1); }); });
+    auto wireAction = [this](QAction* action, void (TForm1::*handler)(QObject*)) {
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { Application->Guard([&] { (this->*handler)(action); }); });
+    };
+    wireAction(CopyAction, &TForm1::CopyClick);
+    wireAction(SaveMidiAction, &TForm1::SaveAsMidiClick);
+    RiffList()->FilesForDrag = [this](const QStringList& lines) { return WriteDragFiles(lines); };
+    RiffList()->DragFinished = [this] { Application->Guard([this] { ReportDragFailures(); }); };
     Edit1->installEventFilter(this);
 }
 
@@ -180,6 +188,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::ShowMessage(const QString& text) {
     Application->Services().ShowMessage(this, Application->Title(), text);
+}
+
+void TForm1::ReportFailedWrites(const std::vector<FailedWrite>& failures) {
+    if (failures.empty()) {
+        return;
+    }
+    const SaveFailureMessage report = SaveFailureReport(failures);
+    Application->Services().ShowDetailedMessage(this, Application->Title(), report.text,
+                                                report.details);
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
@@ -263,11 +280,7 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
     }
 
     // Every riff that could be saved was; say which could not, and why.
-    if (!Form3->FailedWrites.empty()) {
-        const SaveFailureMessage report = SaveFailureReport(Form3->FailedWrites);
-        Application->Services().ShowDetailedMessage(this, Application->Title(), report.text,
-                                                    report.details);
-    }
+    ReportFailedWrites(Form3->FailedWrites);
 }
 
 void TForm1::Button4Click(QObject* /*Sender*/) {
@@ -297,6 +310,86 @@ void TForm1::Edit1KeyUp(QObject* /*Sender*/, std::uint16_t& /*Key*/,
     }
     if (digits != text) {
         Edit1->setText(digits);
+    }
+}
+
+void TForm1::CopyClick(QObject* /*Sender*/) {
+    RiffList()->CopySelection();
+}
+
+void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
+    if (ListBox1->count() == 0) {
+        ShowMessage(QStringLiteral("Нет риффов."));
+        return;
+    }
+    if (ListBox1->selectedItems().isEmpty()) {
+        ShowMessage(QStringLiteral("Нет выбранных риффов."));
+        return;
+    }
+    if (!SaveDialog1->Execute()) {
+        return;
+    }
+
+    const std::filesystem::path chosen(SaveDialog1->FileName.toStdU16String());
+    std::vector<FailedWrite> failures;
+    for (const QString& text : RiffList()->SelectedLines()) {
+        const std::string line = text.toStdString();
+        const std::filesystem::path target =
+            saving::TargetPath(chosen, riffs::RiffNameOf(line), midi::kFileExtension);
+        if (const std::error_code error =
+                saving::WriteFileSafely(target, midi::MidiFileBytesOfLine(line))) {
+            failures.push_back({target, error});
+        }
+    }
+
+    // Every riff that could be saved was; say which could not, and why.
+    ReportFailedWrites(failures);
+}
+
+QString TForm1::DragFolder() const {
+    return dragFolder_ ? dragFolder_->path() : QString();
+}
+
+QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
+    dragFailures_.clear();
+    if (!dragFolder_) {
+        auto folder =
+            std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("toks-XXXXXX")));
+        if (folder->isValid()) {
+            dragFolder_ = std::move(folder);
+        }
+    }
+    const std::filesystem::path folder =
+        dragFolder_ ? std::filesystem::path(dragFolder_->path().toStdU16String())
+                    : std::filesystem::path(QDir::tempPath().toStdU16String());
+
+    QList<QUrl> files;
+    std::set<std::string> names;
+    for (const QString& text : lines) {
+        const std::string line = text.toStdString();
+        const std::string name = riffs::RiffNameOf(line);
+        std::filesystem::path target = folder;
+        target /= std::filesystem::path(std::u8string(name.begin(), name.end()) + u8".mid");
+        if (!dragFolder_) {
+            dragFailures_.push_back({target, std::make_error_code(std::errc::io_error)});
+            continue;
+        }
+        // A riff dragged again overwrites its earlier file.
+        if (const std::error_code error =
+                saving::WriteFileSafely(target, midi::MidiFileBytesOfLine(line))) {
+            dragFailures_.push_back({target, error});
+        } else if (names.insert(name).second) {
+            files << QUrl::fromLocalFile(QString::fromStdU16String(target.u16string()));
+        }
+    }
+    return files;
+}
+
+void TForm1::ReportDragFailures() {
+    if (!dragFailures_.empty()) {
+        const std::vector<FailedWrite> failures = std::move(dragFailures_);
+        dragFailures_.clear();
+        ReportFailedWrites(failures);
     }
 }
 

@@ -2,9 +2,15 @@
 // generate, clear, select, deselect and save commands.
 #pragma once
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "shell/SaveReport.h"
 
 class QAction;
 class QComboBox;
@@ -13,6 +19,8 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QTemporaryDir;
+class TRiffList;
 class TRiffPreview;
 class TSaveDialog;
 
@@ -28,12 +36,16 @@ public:
     QLabel* Label2;
     QPushButton* Button2;
     QPushButton* Button3;
-    QListWidget* ListBox1;
+    QListWidget* ListBox1;  // a TRiffList
     QLineEdit* Edit1;
     QLabel* Label3;
     TSaveDialog* SaveDialog1;
     QPushButton* Button4;
     QPushButton* Button5;
+
+    // The riff list's own commands, for its context menu.
+    QAction* CopyAction;      // "Копировать", Ctrl+C
+    QAction* SaveMidiAction;  // "Сохранить как MIDI…"
 
     // The number of the next riff line.
     std::int32_t RiffNumber = 0;
@@ -48,6 +60,21 @@ public:
     void Button4Click(QObject* Sender);  // select all
     void Button5Click(QObject* Sender);  // deselect all
     void Edit1KeyUp(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+
+    // Copies the selected lines as text.
+    void CopyClick(QObject* Sender);
+    // Saves the selected riffs as MIDI files.
+    void SaveAsMidiClick(QObject* Sender);
+
+    // Adds the riff list's commands to a menu, after a separator when the
+    // menu already holds something.
+    void AddRiffListActions(QMenu* menu);
+
+    TRiffList* RiffList() const;
+
+    // The program's own folder for the files of dragged riffs: created at the
+    // first drag, removed with the window. Empty before the first drag.
+    QString DragFolder() const;
 
     // Listening to the riffs of the list: the list's context menu, acting on
     // the current line, and the preview that plays one line at a time.
@@ -77,13 +104,23 @@ protected:
 
 private:
     void ShowMessage(const QString& text);
+    // One message for the files a save could not write, if any.
+    void ReportFailedWrites(const std::vector<FailedWrite>& failures);
     void WireEvents();
     void SetTabOrder();
+    void CreateRiffListActions();
+    // Writes the MIDI file of each line into the drag folder as RiffN.mid;
+    // returns the files written and keeps the failures for DragFinished.
+    QList<QUrl> WriteDragFiles(const QStringList& lines);
+    void ReportDragFailures();
+
     void CreatePreview();
 
     bool generating_ = false;
     bool closeAfterGenerating_ = false;
     bool centred_ = false;
+    std::unique_ptr<QTemporaryDir> dragFolder_;
+    std::vector<FailedWrite> dragFailures_;
 };
 
 extern TForm1* Form1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gp4/song_file.h"
+#include "midi/midi_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
@@ -389,6 +390,76 @@ TEST(ExportFailure, LinesFromAFileAlsoGoOnAfterAFailure) {
     EXPECT_NE(result.err.find(folder.Target("Riff1").string()), std::string::npos);
 }
 
+// --- MIDI files ----------------------------------------------------------
+
+TEST(ExportMidi, WritesEachRiffAsItsMidiFileAndPrintsThePaths) {
+    TempFolder folder;
+    const Result result = RunToks(
+        {"export", "--format", "mid", "--out", folder.Out(), "--seed", "0", "--count", "3"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "toks-cli: seed 0\n");
+    std::vector<std::string> paths;
+    for (const std::string& line : kSeedZeroLines) {
+        const fs::path target =
+            saving::TargetPath(folder.Path() / "take", riffs::RiffNameOf(line), ".mid");
+        paths.push_back(target.string());
+        EXPECT_EQ(ReadBytes(target), midi::MidiFileBytesOfLine(line)) << line;
+    }
+    EXPECT_EQ(Lines(result.out), paths);
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"take(Riff1).mid", "take(Riff2).mid", "take(Riff3).mid"}));
+}
+
+TEST(ExportMidi, TakesLinesFromStandardInputAndGoesOnAfterAFailedFile) {
+    TempFolder folder;
+    fs::create_directory(folder.Path() / "take(Riff2147483647).mid");
+    const Result result =
+        RunToks({"export", "--out", folder.Out(), "--lines", "-", "--format", "mid"}, kLinesText);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("could not write " +
+                              (folder.Path() / "take(Riff2147483647).mid").string() + ": "),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Lines(result.out).size(), 3u) << result.out;
+    for (const std::string& line : {kLines[0], kLines[2], kLines[3]}) {
+        const fs::path target =
+            saving::TargetPath(folder.Path() / "take", riffs::RiffNameOf(line), ".mid");
+        EXPECT_EQ(ReadBytes(target), midi::MidiFileBytesOfLine(line)) << line;
+    }
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"take(Riff1).mid", "take(Riff12).mid",
+                                        "take(Riff2147483647).mid", "take(Riff5).mid"}));
+}
+
+TEST(ExportMidi, GuitarProIsTheDefaultFormat) {
+    TempFolder named;
+    TempFolder unnamed;
+    const std::vector<std::string> batch = {"--seed", "7", "--count", "2"};
+    std::vector<std::string> withFormat = {"export", "--out", named.Out(), "--format", "gp4"};
+    std::vector<std::string> withoutFormat = {"export", "--out", unnamed.Out()};
+    withFormat.insert(withFormat.end(), batch.begin(), batch.end());
+    withoutFormat.insert(withoutFormat.end(), batch.begin(), batch.end());
+    ASSERT_EQ(RunToks(withFormat).status, 0);
+    ASSERT_EQ(RunToks(withoutFormat).status, 0);
+    EXPECT_EQ(named.Entries(), (std::vector<std::string>{"take(Riff1).gp4", "take(Riff2).gp4"}));
+    EXPECT_EQ(unnamed.Entries(), named.Entries());
+    EXPECT_EQ(ReadBytes(named.Target("Riff2")), ReadBytes(unnamed.Target("Riff2")));
+}
+
+TEST(ExportMidi, BadLinesAreRejectedAsForSongFiles) {
+    TempFolder folder;
+    for (const std::string& text :
+         {std::string("Riff1: E(1) \nRiff2: H(1) \n"), std::string("Riff1: \n")}) {
+        const Result gp4 = RunToks({"export", "--out", folder.Out(), "--lines", "-"}, text);
+        const Result mid =
+            RunToks({"export", "--format", "mid", "--out", folder.Out(), "--lines", "-"}, text);
+        EXPECT_EQ(mid.status, 2) << text;
+        EXPECT_EQ(mid.out, "") << text;
+        EXPECT_EQ(mid.err, gp4.err) << text;
+    }
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
 // --- usage errors --------------------------------------------------------
 
 struct UsageCase {
@@ -462,6 +533,10 @@ const std::vector<UsageCase> kUsageCases = {
     {{"export", "--out", "{out}", "--lines", "/nonexistent/riffs.txt"},
      "could not read /nonexistent/riffs.txt: No such file"},
     {{"export", "--out", "{out}", "--lines", "/"}, "could not read /: Is a directory"},
+    {{"export", "--out", "{out}", "--format", "wav"}, "--format: wav not in {gp4,mid}"},
+    {{"export", "--out", "{out}", "--format", "MID"}, "--format"},
+    {{"export", "--out", "{out}", "--format", ""}, "--format"},
+    {{"export", "--out", "{out}", "--format"}, "--format"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, UsageError, testing::ValuesIn(kUsageCases),
@@ -791,7 +866,8 @@ TEST_P(Help, PrintsToStandardOutputAndSucceeds) {
 const std::vector<HelpCase> kHelpCases = {
     {{"--help"}, {"Usage: toks-cli", "riffs", "export", "--version"}},
     {{"riffs", "--help"}, {"Usage: toks-cli riffs", "--notes", "--count", "--seed", "--first"}},
-    {{"export", "--help"}, {"Usage: toks-cli export", "--out", "--lines", "--seed"}},
+    {{"export", "--help"},
+     {"Usage: toks-cli export", "--out", "--lines", "--seed", "--format", "FORMAT:{gp4,mid}"}},
     {{"--version"}, {"toks-cli " TOKS_VERSION "\n"}},
 };
 

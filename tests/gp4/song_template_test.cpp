@@ -2,40 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "gp4/byte_items.h"
+#include "support/HexFixture.h"
 
 namespace {
 
-// Reads a fixture of hexadecimal bytes; "#" starts a comment line.
 std::vector<std::uint8_t> ReadHexFixture(const std::string& name) {
-    std::ifstream in(std::string(TOKS_FIXTURES) + "/" + name);
-    EXPECT_TRUE(in) << "missing fixture " << name;
-    std::vector<std::uint8_t> bytes;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word) {
-            bytes.push_back(static_cast<std::uint8_t>(std::stoul(word, nullptr, 16)));
-        }
-    }
-    return bytes;
+    return toks_test::ReadHexFixture(TOKS_FIXTURES, name);
 }
 
-// Names the first differing offset, which a plain vector comparison hides.
-void ExpectSameBytes(const std::vector<std::uint8_t>& actual,
-                     const std::vector<std::uint8_t>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(int(actual[i]), int(expected[i])) << "first difference at offset " << i;
-    }
-}
+using toks_test::ExpectSameBytes;
 
 std::int32_t Int32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     std::uint32_t value = 0;

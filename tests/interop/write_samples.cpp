@@ -1,10 +1,11 @@
-// interop_write_samples <folder>
+// interop_write_samples <folder> [gp4|mid]
 //
-// Writes a few song files the way TOKS saves a riff, so that an independent
-// Guitar Pro reader can open them, plus folder/manifest.json naming each file
-// and the riff line it was made from. The reader's test derives what it
-// expects from the riff line on its own, so the lines below are the only list
-// of samples.
+// Writes a few files the way TOKS saves a riff, as Guitar Pro 4 song files
+// (the default) or MIDI files, so that independent readers can open them,
+// plus folder/manifest.json naming each file and the riff line it was made
+// from. The readers' tests derive what they expect from the riff line on
+// their own, so the lines below are the only list of samples for both
+// formats.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "gp4/song_file.h"
+#include "midi/midi_file.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
 
@@ -60,10 +62,12 @@ std::string utf8Of(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: interop_write_samples <folder>\n";
+    const std::string_view format = argc == 3 ? argv[2] : "gp4";
+    if ((argc != 2 && argc != 3) || (format != "gp4" && format != "mid")) {
+        std::cerr << "usage: interop_write_samples <folder> [gp4|mid]\n";
         return 2;
     }
+    const bool midiFiles = format == "mid";
     const std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -76,8 +80,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < kSampleLines.size(); ++i) {
         const std::string line(kSampleLines[i]);
         const std::filesystem::path target =
-            saving::TargetPath(folder / "sample", riffs::RiffNameOf(line), gp4::kFileExtension);
-        const auto bytes = gp4::SongFileBytes(line);
+            saving::TargetPath(folder / "sample", riffs::RiffNameOf(line),
+                               midiFiles ? midi::kFileExtension : gp4::kFileExtension);
+        const auto bytes = midiFiles ? midi::MidiFileBytesOfLine(line) : gp4::SongFileBytes(line);
         error = saving::WriteFileSafely(target, bytes);
         if (error) {
             std::cerr << "cannot write " << target << ": " << error.message() << '\n';

@@ -1,0 +1,187 @@
+#include "midi/midi_file.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "riffs/notation.h"
+
+namespace midi {
+namespace {
+
+// Chunk types.
+constexpr std::string_view kHeaderChunk = "MThd";
+constexpr std::string_view kTrackChunk = "MTrk";
+
+// The header chunk's fields: format 1 (tracks played together), two tracks.
+constexpr std::uint32_t kHeaderLength = 6;
+constexpr std::uint16_t kFormat = 1;
+constexpr std::uint16_t kTrackCount = 2;
+
+// Channel events, on MIDI channel 1 (low nibble 0). Every event carries its
+// status byte: running status would save a few bytes and cost readability.
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr std::uint8_t kReleaseVelocity = 0;
+
+// Meta events: FF, type, length, data.
+constexpr std::uint8_t kMeta = 0xFF;
+constexpr std::uint8_t kTrackName = 0x03;
+constexpr std::uint8_t kEndOfTrack = 0x2F;
+constexpr std::uint8_t kSetTempo = 0x51;
+constexpr std::uint8_t kTimeSignature = 0x58;
+
+constexpr std::uint32_t kMicrosecondsPerQuarter = 60'000'000 / riffs::kQuartersPerMinute;
+// 4/4: numerator, denominator as a power of two, MIDI clocks per metronome
+// click (24, one quarter), 32nd notes per quarter (8).
+constexpr std::uint8_t kFourFour[] = {4, 2, 24, 8};
+
+constexpr int kLargestKey = 127;
+
+void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int byteCount) {
+    for (int shift = 8 * (byteCount - 1); shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void AppendText(std::vector<std::uint8_t>& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+// The ticks from one event to the next, as the delta time that precedes the
+// later one.
+std::uint32_t DeltaTicks(std::int64_t from, std::int64_t to) {
+    if (to < from) {
+        throw std::invalid_argument("MIDI file: chords out of time order or overlapping");
+    }
+    if (to - from > kLargestVariableLength) {
+        throw std::length_error("MIDI file: a pause longer than a delta time can hold");
+    }
+    return static_cast<std::uint32_t>(to - from);
+}
+
+std::uint8_t KeyByte(int key) {
+    if (key < 0 || key > kLargestKey) {
+        throw std::invalid_argument("MIDI file: key " + std::to_string(key) +
+                                    " is outside 0 to 127");
+    }
+    return static_cast<std::uint8_t>(key);
+}
+
+// The events of one track chunk, each written after its delta time.
+class Track {
+public:
+    void Meta(std::uint32_t delta, std::uint8_t type, std::span<const std::uint8_t> data) {
+        AppendVariableLength(events_, delta);
+        events_.push_back(kMeta);
+        events_.push_back(type);
+        if (data.size() > kLargestVariableLength) {
+            throw std::length_error("MIDI file: meta event too long");
+        }
+        AppendVariableLength(events_, static_cast<std::uint32_t>(data.size()));
+        events_.insert(events_.end(), data.begin(), data.end());
+    }
+
+    void TrackName(std::string_view name) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+        Meta(0, kTrackName, {bytes, name.size()});
+    }
+
+    void Channel(std::uint32_t delta, std::uint8_t status, std::uint8_t data1) {
+        AppendVariableLength(events_, delta);
+        events_.push_back(status);
+        events_.push_back(data1);
+    }
+
+    void Channel(std::uint32_t delta, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        Channel(delta, status, data1);
+        events_.push_back(data2);
+    }
+
+    // "MTrk", the length of the events, the events and an end of track.
+    void AppendChunkTo(std::vector<std::uint8_t>& file, std::uint32_t endDelta) {
+        Meta(endDelta, kEndOfTrack, {});
+        AppendText(file, kTrackChunk);
+        AppendBigEndian(file, static_cast<std::uint32_t>(events_.size()), 4);
+        file.insert(file.end(), events_.begin(), events_.end());
+    }
+
+private:
+    std::vector<std::uint8_t> events_;
+};
+
+}  // namespace
+
+void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    if (value > kLargestVariableLength) {
+        throw std::length_error("MIDI file: " + std::to_string(value) +
+                                " does not fit a variable-length quantity");
+    }
+    // Seven bits a byte from the most significant group that is not zero.
+    int shift = 21;
+    while (shift > 0 && (value >> shift) == 0) {
+        shift -= 7;
+    }
+    for (; shift > 0; shift -= 7) {
+        out.push_back(static_cast<std::uint8_t>(0x80 | ((value >> shift) & 0x7F)));
+    }
+    out.push_back(static_cast<std::uint8_t>(value & 0x7F));
+}
+
+std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
+                                        std::span<const riffs::TimedChord> chords) {
+    std::vector<std::uint8_t> file;
+    file.reserve(64 + 2 * trackName.size() + chords.size() * 24);
+
+    AppendText(file, kHeaderChunk);
+    AppendBigEndian(file, kHeaderLength, 4);
+    AppendBigEndian(file, kFormat, 2);
+    AppendBigEndian(file, kTrackCount, 2);
+    AppendBigEndian(file, static_cast<std::uint32_t>(riffs::kTicksPerQuarter), 2);
+
+    // Track 1, the tempo map: the song's name, tempo and time signature.
+    Track tempo;
+    tempo.TrackName(trackName);
+    std::vector<std::uint8_t> microseconds;
+    AppendBigEndian(microseconds, kMicrosecondsPerQuarter, 3);
+    tempo.Meta(0, kSetTempo, microseconds);
+    tempo.Meta(0, kTimeSignature, kFourFour);
+    tempo.AppendChunkTo(file, 0);
+
+    // Track 2, the guitar: its instrument, then each chord's three notes
+    // struck together and released together when the chord ends, before the
+    // next chord is struck.
+    Track guitar;
+    guitar.TrackName(trackName);
+    guitar.Channel(0, kProgramChange, kOverdrivenGuitar);
+    std::int64_t now = 0;
+    for (const riffs::TimedChord& chord : chords) {
+        if (chord.lengthTicks < 0) {
+            throw std::invalid_argument("MIDI file: a chord of negative length");
+        }
+        if (chord.lengthTicks > kLargestVariableLength) {
+            throw std::length_error("MIDI file: a chord longer than a delta time can hold");
+        }
+        std::uint32_t delta = DeltaTicks(now, chord.startTick);
+        for (const int key : chord.keys) {
+            guitar.Channel(delta, kNoteOn, KeyByte(key), kVelocity);
+            delta = 0;
+        }
+        delta = static_cast<std::uint32_t>(chord.lengthTicks);
+        for (const int key : chord.keys) {
+            guitar.Channel(delta, kNoteOff, KeyByte(key), kReleaseVelocity);
+            delta = 0;
+        }
+        now = chord.startTick + chord.lengthTicks;
+    }
+    guitar.AppendChunkTo(file, 0);
+    return file;
+}
+
+std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine) {
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine);
+    const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(beats);
+    return MidiFileBytes(riffs::RiffNameOf(std::string(riffLine)), chords);
+}
+
+}  // namespace midi

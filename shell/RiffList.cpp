@@ -1,0 +1,145 @@
+#include "shell/RiffList.h"
+
+#include <QClipboard>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+
+#include <algorithm>
+
+TRiffList::TRiffList(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+QStringList TRiffList::SelectedLines() const {
+    QStringList lines;
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->isSelected()) {
+            lines << item(row)->text();
+        }
+    }
+    return lines;
+}
+
+QString TRiffList::SelectionText() const {
+    return SelectedLines().join(u'\n');
+}
+
+void TRiffList::CopySelection() {
+    if (!selectedItems().isEmpty()) {
+        QGuiApplication::clipboard()->setText(SelectionText());
+    }
+}
+
+QMimeData* TRiffList::mimeData(const QList<QListWidgetItem*>& items) const {
+    QList<QListWidgetItem*> inListOrder = items;
+    std::sort(inListOrder.begin(), inListOrder.end(),
+              [this](QListWidgetItem* a, QListWidgetItem* b) { return row(a) < row(b); });
+    QStringList lines;
+    for (const QListWidgetItem* item : inListOrder) {
+        lines << item->text();
+    }
+    auto* data = new QMimeData();
+    data->setText(lines.join(u'\n'));
+    if (FilesForDrag) {
+        const QList<QUrl> files = FilesForDrag(lines);
+        if (!files.isEmpty()) {
+            data->setUrls(files);
+        }
+    }
+    return data;
+}
+
+QStringList TRiffList::mimeTypes() const {
+    return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+Qt::DropActions TRiffList::supportedDropActions() const {
+    return Qt::CopyAction;
+}
+
+void TRiffList::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (!hasFocus() || currentIndex().isValid()) {
+        return;
+    }
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    QStylePainter painter(viewport());
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+}
+
+void TRiffList::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void TRiffList::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TRiffList::keyPressEvent(QKeyEvent* event) {
+    // The item view alone would copy only the current line.
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void TRiffList::mousePressEvent(QMouseEvent* event) {
+    // A plain press on a line already selected may start a drag of the
+    // selection; any other press selects, and moving on from it selects
+    // further, as in a list without dragging.
+    if (event->button() == Qt::LeftButton) {
+        pressPosition_ = event->position().toPoint();
+        const QListWidgetItem* pressed = itemAt(event->position().toPoint());
+        const bool plain = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+        setDragEnabled(pressed != nullptr && pressed->isSelected() && plain);
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void TRiffList::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        setDragEnabled(true);
+    }
+}
+
+void TRiffList::startDrag(Qt::DropActions /*supportedActions*/) {
+    const QList<QListWidgetItem*> items = selectedItems();
+    if (items.isEmpty()) {
+        return;
+    }
+    QPointer<QDrag> drag = new QDrag(this);
+    drag->setMimeData(mimeData(items));
+    // The line under the mouse follows it.
+    if (const QListWidgetItem* current = currentItem(); current && current->isSelected()) {
+        const QRect rect = visualItemRect(current);
+        drag->setPixmap(viewport()->grab(rect));
+        drag->setHotSpot(pressPosition_ - rect.topLeft());
+    }
+    if (RunDrag) {
+        RunDrag(*drag);
+        delete drag;
+    } else {
+        // Qt deletes the drag once it is over.
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
+    if (DragFinished) {
+        DragFinished();
+    }
+}

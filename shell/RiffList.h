@@ -1,0 +1,59 @@
+// The Main window's riff list: a list of lines with extended selection that
+// copies every selected line with Ctrl+C and lets the selected lines be
+// dragged out, as text and as files the window provides. An item view shows
+// the keyboard focus only around its current line, so an empty list with the
+// focus would look just like one without; this one then frames its whole
+// inner area.
+#pragma once
+
+#include <QList>
+#include <QListWidget>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class QDrag;
+
+class TRiffList : public QListWidget {
+public:
+    explicit TRiffList(QWidget* parent);
+
+    // The texts of the selected lines, in list order.
+    QStringList SelectedLines() const;
+    // The selected lines in list order, one per line, without a line break
+    // after the last: the text Ctrl+C and a drag carry.
+    QString SelectionText() const;
+    // Puts SelectionText on the clipboard; nothing when nothing is selected.
+    void CopySelection();
+
+    // What a drag of `items` carries: text/plain, the lines in list order,
+    // and text/uri-list, the files FilesForDrag gives for them.
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    QStringList mimeTypes() const override;
+    // Lines are only ever copied out, never moved: a drop elsewhere must not
+    // take them out of the list.
+    Qt::DropActions supportedDropActions() const override;
+
+    // Complete files standing for the given lines, for applications that
+    // take files; none when not set.
+    std::function<QList<QUrl>(const QStringList& lines)> FilesForDrag;
+    // Called once a drag has ended, whatever became of it.
+    std::function<void()> DragFinished;
+    // Runs the drag and returns what the target did with it; QDrag::exec
+    // unless a test puts something else in.
+    std::function<Qt::DropAction(QDrag& drag)> RunDrag;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    // Where the last left press was, in the viewport.
+    QPoint pressPosition_;
+};

@@ -1,0 +1,292 @@
+#include "midi/midi_file.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/HexFixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// ---------------------------------------------------------------------------
+// Variable-length quantities at the edges of each byte count.
+
+struct VariableLengthCase {
+    std::uint32_t value;
+    Bytes bytes;
+};
+
+TEST(VariableLength, UsesAsManyBytesAsTheValueNeeds) {
+    const VariableLengthCase cases[] = {
+        {0, {0x00}},
+        {127, {0x7F}},
+        {128, {0x81, 0x00}},
+        {480, {0x83, 0x60}},
+        {16383, {0xFF, 0x7F}},
+        {16384, {0x81, 0x80, 0x00}},
+        {2097151, {0xFF, 0xFF, 0x7F}},
+        {2097152, {0x81, 0x80, 0x80, 0x00}},
+        {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
+    };
+    for (const VariableLengthCase& c : cases) {
+        Bytes out = {0xAA};  // appended after what is there
+        midi::AppendVariableLength(out, c.value);
+        Bytes expected = {0xAA};
+        expected.insert(expected.end(), c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(out, expected) << "value " << c.value;
+    }
+}
+
+TEST(VariableLength, RefusesWhatFourBytesCannotHold) {
+    for (const std::uint32_t value : {0x10000000u, std::numeric_limits<std::uint32_t>::max()}) {
+        Bytes out;
+        EXPECT_THROW(midi::AppendVariableLength(out, value), std::length_error) << value;
+        EXPECT_TRUE(out.empty()) << value;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The whole file, byte for byte, against a fixture written out by hand.
+
+TEST(MidiFile, OneRiffMatchesItsFixture) {
+    toks_test::ExpectSameBytes(midi::MidiFileBytesOfLine("Riff2: E(1/4) C(1/8) "),
+                               toks_test::ReadHexFixture(TOKS_FIXTURES, "riff2.mid.hex"));
+}
+
+// ---------------------------------------------------------------------------
+// A small reader of our own files, so that the cases below can say what each
+// track holds in words.
+
+class Reader {
+public:
+    explicit Reader(const Bytes& bytes) : bytes_(bytes) {}
+
+    std::uint32_t Fixed(int count) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            value = (value << 8) | Byte();
+        }
+        return value;
+    }
+    std::uint8_t Byte() {
+        if (at_ >= bytes_.size()) {
+            throw std::out_of_range("read past the end of the file");
+        }
+        return bytes_[at_++];
+    }
+    std::uint32_t VariableLength() {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t b = Byte();
+            value = (value << 7) | (b & 0x7F);
+            if ((b & 0x80) == 0) {
+                return value;
+            }
+        }
+        throw std::runtime_error("variable-length quantity longer than four bytes");
+    }
+    std::string Text(std::size_t length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            text += static_cast<char>(Byte());
+        }
+        return text;
+    }
+    std::size_t At() const { return at_; }
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+private:
+    const Bytes& bytes_;
+    std::size_t at_ = 0;
+};
+
+struct ReadFile {
+    std::string header;                            // "format F, T tracks, D ticks"
+    std::vector<std::vector<std::string>> tracks;  // "tick: event" per event
+};
+
+// Reads the chunks and events, checking every chunk length and that each
+// track ends with its end-of-track event exactly at its chunk's end.
+ReadFile ReadMidi(const Bytes& bytes) {
+    Reader in(bytes);
+    ReadFile file;
+    EXPECT_EQ(in.Text(4), "MThd");
+    EXPECT_EQ(in.Fixed(4), 6u);
+    const std::uint32_t format = in.Fixed(2);
+    const std::uint32_t trackCount = in.Fixed(2);
+    const std::uint32_t division = in.Fixed(2);
+    file.header = "format " + std::to_string(format) + ", " + std::to_string(trackCount) +
+                  " tracks, " + std::to_string(division) + " ticks";
+    for (std::uint32_t t = 0; t < trackCount; ++t) {
+        EXPECT_EQ(in.Text(4), "MTrk") << "track " << t + 1;
+        const std::size_t end = in.Fixed(4) + in.At();
+        std::vector<std::string> events;
+        std::uint64_t tick = 0;
+        bool ended = false;
+        while (in.At() < end) {
+            EXPECT_FALSE(ended) << "events after the end of track " << t + 1;
+            tick += in.VariableLength();
+            std::string event = std::to_string(tick) + ": ";
+            const std::uint8_t status = in.Byte();
+            if (status == 0xFF) {
+                const std::uint8_t type = in.Byte();
+                const std::string data = in.Text(in.VariableLength());
+                if (type == 0x03) {
+                    event += "name " + data;
+                } else if (type == 0x51 && data.size() == 3) {
+                    const Bytes tempo(data.begin(), data.end());
+                    event += "tempo " + std::to_string(Reader(tempo).Fixed(3));
+                } else if (type == 0x58 && data.size() == 4) {
+                    event += "time " + std::to_string(data[0]) + "/" +
+                             std::to_string(1 << data[1]) + " " + std::to_string(data[2]) + " " +
+                             std::to_string(data[3]);
+                } else if (type == 0x2F && data.empty()) {
+                    event += "end";
+                    ended = true;
+                } else {
+                    event += "meta " + std::to_string(type);
+                }
+            } else if (status == 0xC0) {
+                event += "program " + std::to_string(in.Byte());
+            } else if (status == 0x90) {
+                event += "on " + std::to_string(in.Byte());
+                event += " v" + std::to_string(in.Byte());
+            } else if (status == 0x80) {
+                event += "off " + std::to_string(in.Byte());
+                event += " v" + std::to_string(in.Byte());
+            } else {
+                ADD_FAILURE() << "unexpected status byte " << int(status);
+                return file;
+            }
+            events.push_back(event);
+        }
+        EXPECT_EQ(in.At(), end) << "track " << t + 1 << " overruns its chunk length";
+        EXPECT_TRUE(ended) << "track " << t + 1 << " has no end of track";
+        file.tracks.push_back(events);
+    }
+    EXPECT_TRUE(in.AtEnd()) << "bytes after the last chunk";
+    return file;
+}
+
+// What a riff's guitar track holds around its notes.
+std::vector<std::string> GuitarTrack(const std::string& name, std::vector<std::string> notes,
+                                     std::uint64_t endTick) {
+    std::vector<std::string> events = {"0: name " + name, "0: program 29"};
+    events.insert(events.end(), notes.begin(), notes.end());
+    events.push_back(std::to_string(endTick) + ": end");
+    return events;
+}
+
+// One chord struck at `on` and released at `off`: root, fifth, octave.
+std::vector<std::string> Chord(std::uint64_t on, std::uint64_t off, int root) {
+    std::vector<std::string> events;
+    for (const int key : {root, root + 7, root + 12}) {
+        events.push_back(std::to_string(on) + ": on " + std::to_string(key) + " v100");
+    }
+    for (const int key : {root, root + 7, root + 12}) {
+        events.push_back(std::to_string(off) + ": off " + std::to_string(key) + " v0");
+    }
+    return events;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+struct RiffCase {
+    std::string what;
+    std::string line;
+    std::string name;
+    std::vector<std::string> notes;
+    std::uint64_t endTick;
+};
+
+void PrintTo(const RiffCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Riffs : public testing::TestWithParam<RiffCase> {};
+
+TEST_P(Riffs, GiveATempoMapAndAGuitarTrackOfTheirChords) {
+    const RiffCase& c = GetParam();
+    const ReadFile file = ReadMidi(midi::MidiFileBytesOfLine(c.line));
+    EXPECT_EQ(file.header, "format 1, 2 tracks, 480 ticks");
+    ASSERT_EQ(file.tracks.size(), 2u);
+    EXPECT_EQ(file.tracks[0], (std::vector<std::string>{"0: name " + c.name, "0: tempo 500000",
+                                                        "0: time 4/4 24 8", "0: end"}));
+    EXPECT_EQ(file.tracks[1], GuitarTrack(c.name, c.notes, c.endTick));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Riffs,
+    testing::Values(RiffCase{"every duration, chords back to back",
+                             "Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ", "Riff3",
+                             Joined({Chord(0, 480, 40), Chord(480, 720, 44), Chord(720, 2640, 45),
+                                     Chord(2640, 3600, 51)}),
+                             3600},
+                    RiffCase{"one eighth note", "Riff1: C(1/8) ", "Riff1", Chord(0, 240, 48), 240},
+                    RiffCase{"eight whole notes, the longest riff",
+                             "Riff99: D#(1) D#(1) D#(1) D#(1) D#(1) D#(1) D#(1) D#(1) ", "Riff99",
+                             Joined({Chord(0, 1920, 51), Chord(1920, 3840, 51),
+                                     Chord(3840, 5760, 51), Chord(5760, 7680, 51),
+                                     Chord(7680, 9600, 51), Chord(9600, 11520, 51),
+                                     Chord(11520, 13440, 51), Chord(13440, 15360, 51)}),
+                             15360},
+                    RiffCase{"the largest riff number", "Riff2147483647: B(1/2) ", "Riff2147483647",
+                             Chord(0, 960, 47), 960},
+                    // A line with no chord still makes a file every reader takes: the
+                    // guitar track keeps its name and instrument.
+                    RiffCase{"no chord", "Riff1: ", "Riff1", {}, 0},
+                    // Tokens the generator never writes are read as the song file reads
+                    // them: an unknown name is fret 16, an unknown duration a sixteenth.
+                    RiffCase{"an unknown name and duration", "Riff5: H(1/3) ", "Riff5",
+                             Chord(0, 120, 56), 120}),
+    [](const testing::TestParamInfo<RiffCase>& info) { return std::to_string(info.index); });
+
+TEST(MidiFile, PausesBetweenChordsAndLongNamesTakeSeveralBytes) {
+    const std::vector<riffs::TimedChord> chords = {{100, 20000, {40, 47, 52}},
+                                                   {30000, 1, {41, 48, 53}}};
+    const std::string name(200, 'x');
+    const ReadFile file = ReadMidi(midi::MidiFileBytes(name, chords));
+    ASSERT_EQ(file.tracks.size(), 2u);
+    EXPECT_EQ(file.tracks[0].front(), "0: name " + name);
+    EXPECT_EQ(file.tracks[1],
+              GuitarTrack(name, Joined({Chord(100, 20100, 40), Chord(30000, 30001, 41)}), 30001));
+}
+
+TEST(MidiFile, RefusesChordsItCannotWriteFaithfully) {
+    using Chords = std::vector<riffs::TimedChord>;
+    struct Bad {
+        std::string what;
+        Chords chords;
+        bool tooLong;  // std::length_error rather than std::invalid_argument
+    };
+    const Bad cases[] = {
+        {"overlapping", {{0, 480, {40, 47, 52}}, {240, 480, {40, 47, 52}}}, false},
+        {"out of order", {{480, 480, {40, 47, 52}}, {0, 480, {40, 47, 52}}}, false},
+        {"negative start", {{-1, 480, {40, 47, 52}}}, false},
+        {"negative length", {{0, -480, {40, 47, 52}}}, false},
+        {"key above 127", {{0, 480, {120, 127, 128}}}, false},
+        {"negative key", {{0, 480, {-1, 6, 11}}}, false},
+        {"a pause too long", {{0x10000000, 1, {40, 47, 52}}}, true},
+        {"a chord too long", {{0, 0x10000000, {40, 47, 52}}}, true},
+    };
+    for (const Bad& c : cases) {
+        if (c.tooLong) {
+            EXPECT_THROW(midi::MidiFileBytes("Riff1", c.chords), std::length_error) << c.what;
+        } else {
+            EXPECT_THROW(midi::MidiFileBytes("Riff1", c.chords), std::invalid_argument) << c.what;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,404 @@
+// The riff list's own commands: copying the selected lines, saving them as
+// MIDI files, and dragging them out as text and as files.
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <sstream>
+
+#include "ShellFixture.h"
+#include "midi/midi_file.h"
+#include "shell/RiffList.h"
+#include "support/TempFolder.h"
+#ifdef TOKS_HAVE_CLI
+#include "cli/cli.h"
+#endif
+
+namespace fs = std::filesystem;
+using toks_test::ReadBytes;
+
+namespace {
+
+const QStringList kFiveLines = {"Riff1: E(1/4) G#(1/8) A(1) D#(1/2) ", "Riff2: C(1/8) ",
+                                "Riff3: F(1) F#(1/2) ", "Riff4: B(1/4) ", "Riff5: D(1/8) C#(1) "};
+
+fs::path PathOf(const QString& text) {
+    return fs::path(text.toStdU16String());
+}
+
+std::vector<std::uint8_t> MidiOf(int row) {
+    return midi::MidiFileBytesOfLine(kFiveLines[row].toStdString());
+}
+
+std::vector<bool> SelectionOf(const QListWidget* view) {
+    std::vector<bool> marks;
+    for (int row = 0; row < view->count(); ++row) {
+        marks.push_back(view->item(row)->isSelected());
+    }
+    return marks;
+}
+
+// A row number that stands for the empty space below the lines.
+constexpr int kBelowTheLines = -1;
+
+struct MouseStep {
+    QEvent::Type type;
+    int row;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// A mouse event straight to a list, at the middle of a row, with the left
+// button held from press to release.
+void SendMouse(QListWidget* view, const MouseStep& step) {
+    const QRect last = view->visualItemRect(view->item(view->count() - 1));
+    const QPoint at = step.row == kBelowTheLines
+                          ? QPoint(last.center().x(), last.bottom() + 20)
+                          : view->visualItemRect(view->item(step.row)).center();
+    const Qt::MouseButton button = step.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        step.type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(step.type, at, view->viewport()->mapToGlobal(at), button, held,
+                      step.modifiers);
+    QApplication::sendEvent(view->viewport(), &event);
+}
+
+// What a drag carried, kept after the drag object is gone.
+struct Dragged {
+    QStringList formats;
+    QString text;
+    QList<QUrl> urls;
+};
+
+class RiffList : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        list = Form1->ListBox1;
+        list->addItems(kFiveLines);
+        Form1->RiffList()->RunDrag = [this](QDrag& drag) {
+            const QMimeData* data = drag.mimeData();
+            drags.push_back({data->formats(), data->text(), data->urls()});
+            return Qt::CopyAction;
+        };
+    }
+
+    void Select(std::initializer_list<int> rows) {
+        for (const int row : rows) {
+            list->item(row)->setSelected(true);
+        }
+    }
+
+    std::vector<bool> Selection() const { return SelectionOf(list); }
+
+    void Mouse(QEvent::Type type, int row) { SendMouse(list, {type, row, Qt::NoModifier}); }
+
+    // Presses on one row, moves over the rows between to another and lets go.
+    void PressMoveRelease(int from, int to) {
+        Mouse(QEvent::MouseButtonPress, from);
+        const int step = to > from ? 1 : -1;
+        for (int row = from + step; row != to + step; row += step) {
+            Mouse(QEvent::MouseMove, row);
+        }
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+
+    void ChooseInDialog(const fs::path& path) {
+        fake.dialogAnswer = QString::fromStdU16String(path.u16string());
+    }
+
+    QListWidget* list = nullptr;
+    std::vector<Dragged> drags;
+    toks_test::TempFolder folder{"toks-riff-list"};
+};
+
+// --- the menu entries ----------------------------------------------------
+
+TEST_F(RiffList, MenuEntriesFollowTheMenusOwnAfterASeparator) {
+    QMenu empty;
+    Form1->AddRiffListActions(&empty);
+    ASSERT_EQ(empty.actions().size(), 2);
+    EXPECT_EQ(empty.actions()[0]->text(), QStringLiteral("Копировать"));
+    EXPECT_EQ(empty.actions()[1]->text(), QStringLiteral("Сохранить как MIDI…"));
+    EXPECT_EQ(Form1->CopyAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_TRUE(Form1->CopyAction->isShortcutVisibleInContextMenu());
+
+    QMenu playing;
+    playing.addAction(QStringLiteral("Прослушать"));
+    Form1->AddRiffListActions(&playing);
+    ASSERT_EQ(playing.actions().size(), 4);
+    EXPECT_TRUE(playing.actions()[1]->isSeparator());
+    EXPECT_EQ(playing.actions()[2], Form1->CopyAction);
+    EXPECT_EQ(playing.actions()[3], Form1->SaveMidiAction);
+}
+
+TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
+    QStringList entries;
+    for (const QAction* action : Form1->ListMenu->actions()) {
+        entries << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
+                                    QStringLiteral("—"), QStringLiteral("Повторять по кругу"),
+                                    QStringLiteral("—"), QStringLiteral("Копировать"),
+                                    QStringLiteral("Сохранить как MIDI…")}));
+}
+
+// --- copy ----------------------------------------------------------------
+
+TEST_F(RiffList, CtrlCCopiesEverySelectedLineInListOrder) {
+    Select({3, 0, 2});
+    list->setCurrentRow(3, QItemSelectionModel::NoUpdate);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              kFiveLines[0] + "\n" + kFiveLines[2] + "\n" + kFiveLines[3]);
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true, true, false}));
+}
+
+TEST_F(RiffList, OneLineIsCopiedAsItIsAndNothingSelectedLeavesTheClipboard) {
+    Select({1});
+    Form1->CopyAction->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), kFiveLines[1]);  // no line break added
+
+    list->clearSelection();
+    QGuiApplication::clipboard()->setText("kept");
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    Form1->CopyAction->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+// --- saving as MIDI ------------------------------------------------------
+
+TEST_F(RiffList, SaveAsMidiNeedsRiffsAndASelectionBeforeAskingForAName) {
+    list->clear();
+    Form1->SaveMidiAction->trigger();
+    list->addItems(kFiveLines);
+    Form1->SaveMidiAction->trigger();
+    EXPECT_EQ(fake.messages, (std::vector<QString>{QStringLiteral("Нет риффов."),
+                                                   QStringLiteral("Нет выбранных риффов.")}));
+    EXPECT_EQ(fake.dialogRuns, 0);
+}
+
+TEST_F(RiffList, SaveAsMidiWritesEachSelectedRiffUnderTheOneChosenPath) {
+    Select({4, 0, 2});
+    ChooseInDialog(folder / "take");
+    Form1->SaveMidiAction->trigger();
+
+    EXPECT_EQ(fake.dialogRuns, 1);
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"take(Riff1).mid", "take(Riff3).mid", "take(Riff5).mid"}));
+    for (const int row : {0, 2, 4}) {
+        const std::string name = "take(Riff" + std::to_string(row + 1) + ").mid";
+        EXPECT_EQ(ReadBytes(folder / name), MidiOf(row)) << name;
+    }
+
+    // A cancelled dialog writes nothing more; the next one starts at the
+    // name chosen last, as for song files.
+    fake.dialogAnswer.reset();
+    Form1->SaveMidiAction->trigger();
+    EXPECT_EQ(fake.dialogStartedAt, QString::fromStdU16String((folder / "take").u16string()));
+    EXPECT_EQ(folder.Names().size(), 3u);
+}
+
+TEST_F(RiffList, SaveAsMidiReportsFailedFilesAndStillWritesTheOthers) {
+    Select({0, 1, 2});
+    ChooseInDialog(folder / "take");
+    fs::create_directory(folder / "take(Riff2).mid");  // a folder where a file should go
+    Form1->SaveMidiAction->trigger();
+
+    EXPECT_EQ(ReadBytes(folder / "take(Riff1).mid"), MidiOf(0));
+    EXPECT_EQ(ReadBytes(folder / "take(Riff3).mid"), MidiOf(2));
+    EXPECT_TRUE(fs::is_directory(folder / "take(Riff2).mid"));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    const QString& message = fake.messages[0];
+    // The same report as the song files' export gives.
+    EXPECT_EQ(message, QStringLiteral("Не удалось сохранить рифф(ы):\n\n"
+                                      "1 рифф не сохранён в %1: под этим именем уже есть папка.\n"
+                                      "take(Riff2).mid")
+                           .arg(QDir::toNativeSeparators(
+                               QString::fromStdU16String(folder.path().u16string()) + "/")));
+}
+
+#ifdef TOKS_HAVE_CLI
+TEST_F(RiffList, SaveAsMidiWritesTheSameBytesAsTheCommandLineProgram) {
+    Form1->Button4->click();
+    ChooseInDialog(folder / "window");
+    Form1->SaveMidiAction->trigger();
+
+    std::istringstream in(kFiveLines.join('\n').toStdString());
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string outPath = (folder / "cli").string();
+    const char* argv[] = {"toks-cli", "export", "--out",    outPath.c_str(),
+                          "--lines",  "-",      "--format", "mid"};
+    ASSERT_EQ(cli::RunCli(8, argv, in, out, err, [] { return 0u; }), 0) << err.str();
+    for (int riff = 1; riff <= 5; ++riff) {
+        const std::string suffix = "(Riff" + std::to_string(riff) + ").mid";
+        EXPECT_EQ(ReadBytes(folder / ("window" + suffix)), ReadBytes(folder / ("cli" + suffix)))
+            << suffix;
+    }
+}
+#endif
+
+// --- mouse selection with dragging on ------------------------------------
+
+// Gestures that select by mouse give the selection a plain list without
+// dragging gives, pressing on an unselected line, on empty space, or with
+// Shift or Ctrl held.
+struct Gesture {
+    std::string what;
+    std::vector<int> selectedBefore;
+    std::vector<MouseStep> steps;
+};
+
+TEST_F(RiffList, SelectingByMouseWorksAsInAListWithoutDragging) {
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+    const QEvent::Type press = QEvent::MouseButtonPress;
+    const QEvent::Type move = QEvent::MouseMove;
+    const QEvent::Type release = QEvent::MouseButtonRelease;
+    const Gesture gestures[] = {
+        {"drag-select down over unselected lines",
+         {4},
+         {{press, 1, kNone}, {move, 2, kNone}, {move, 3, kNone}, {release, 3, kNone}}},
+        {"drag-select up",
+         {},
+         {{press, 4, kNone}, {move, 3, kNone}, {move, 2, kNone}, {release, 2, kNone}}},
+        {"click", {1, 2}, {{press, 0, kNone}, {release, 0, kNone}}},
+        {"Shift+click", {0}, {{press, 3, Qt::ShiftModifier}, {release, 3, Qt::ShiftModifier}}},
+        {"Shift+press and move",
+         {0},
+         {{press, 2, Qt::ShiftModifier},
+          {move, 3, Qt::ShiftModifier},
+          {move, 4, Qt::ShiftModifier},
+          {release, 4, Qt::ShiftModifier}}},
+        {"Ctrl+click on an unselected line",
+         {0},
+         {{press, 2, Qt::ControlModifier}, {release, 2, Qt::ControlModifier}}},
+        {"Ctrl+click on a selected line",
+         {0, 2},
+         {{press, 2, Qt::ControlModifier}, {release, 2, Qt::ControlModifier}}},
+        {"Ctrl+press on a selected line and move",
+         {0, 1, 2, 3, 4},
+         {{press, 3, Qt::ControlModifier},
+          {move, 2, Qt::ControlModifier},
+          {move, 1, Qt::ControlModifier},
+          {release, 1, Qt::ControlModifier}}},
+        {"press below the lines and move up",
+         {0},
+         {{press, kBelowTheLines, kNone}, {move, 3, kNone}, {move, 2, kNone}, {release, 2, kNone}}},
+    };
+
+    QListWidget plain;
+    plain.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    plain.resize(list->size());
+    plain.addItems(kFiveLines);
+    plain.show();
+
+    for (const Gesture& gesture : gestures) {
+        std::vector<std::vector<bool>> after;
+        for (QListWidget* view : {list, &plain}) {
+            view->clearSelection();
+            for (const int row : gesture.selectedBefore) {
+                view->item(row)->setSelected(true);
+            }
+            for (const MouseStep& step : gesture.steps) {
+                SendMouse(view, step);
+            }
+            after.push_back(SelectionOf(view));
+        }
+        EXPECT_EQ(after[0], after[1]) << gesture.what;
+    }
+    EXPECT_TRUE(drags.empty());
+}
+
+TEST_F(RiffList, AClickOnASelectedLineStillSelectsItAlone) {
+    Select({0, 2, 3});
+    PressMoveRelease(2, 2);
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true, false, false}));
+    EXPECT_TRUE(drags.empty());
+}
+
+// --- dragging out ----------------------------------------------------------
+
+TEST_F(RiffList, MovingFromASelectedLineDragsTheSelectionAsTextAndMidiFiles) {
+    EXPECT_TRUE(Form1->DragFolder().isEmpty());  // made at the first drag only
+    Select({2, 0});
+    PressMoveRelease(2, 4);
+
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true, false, false}));
+    const Dragged& dragged = drags[0];
+    EXPECT_TRUE(dragged.formats.contains("text/plain"));
+    EXPECT_TRUE(dragged.formats.contains("text/uri-list"));
+    EXPECT_EQ(dragged.text, kFiveLines[0] + "\n" + kFiveLines[2]);
+
+    const fs::path dragFolder = PathOf(Form1->DragFolder());
+    ASSERT_FALSE(dragFolder.empty());
+    ASSERT_EQ(dragged.urls.size(), 2);
+    EXPECT_EQ(PathOf(dragged.urls[0].toLocalFile()), dragFolder / "Riff1.mid");
+    EXPECT_EQ(PathOf(dragged.urls[1].toLocalFile()), dragFolder / "Riff3.mid");
+    EXPECT_EQ(ReadBytes(dragFolder / "Riff1.mid"), MidiOf(0));
+    EXPECT_EQ(ReadBytes(dragFolder / "Riff3.mid"), MidiOf(2));
+    // Complete files only: nothing half-written is left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dragFolder), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+TEST_F(RiffList, LinesAreOnlyEverCopiedOut) {
+    EXPECT_EQ(list->model()->supportedDragActions(), Qt::CopyAction);
+    Form1->RiffList()->RunDrag = [](QDrag&) { return Qt::MoveAction; };  // a target that moves
+    Select({1, 3});
+    PressMoveRelease(1, 3);
+    EXPECT_EQ(list->count(), 5);
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, true, false, true, false}));
+}
+
+TEST_F(RiffList, ADragFolderIsRemovedWithTheWindow) {
+    Select({1});
+    PressMoveRelease(1, 3);
+    ASSERT_EQ(drags.size(), 1u);
+    const fs::path dragFolder = PathOf(Form1->DragFolder());
+    ASSERT_TRUE(fs::exists(dragFolder / "Riff2.mid"));
+
+    Select({3});
+    PressMoveRelease(3, 1);  // the same folder serves every drag
+    EXPECT_EQ(PathOf(Form1->DragFolder()), dragFolder);
+
+    Application->DestroyForms();
+    EXPECT_FALSE(fs::exists(dragFolder));
+}
+
+TEST_F(RiffList, AFileThatCannotBeWrittenIsLeftOutOfTheDragAndReportedAfterIt) {
+    Select({0, 2});
+    PressMoveRelease(0, 2);
+    const fs::path dragFolder = PathOf(Form1->DragFolder());
+    fs::remove(dragFolder / "Riff1.mid");
+    fs::create_directory(dragFolder / "Riff1.mid");
+
+    std::size_t messagesDuringDrag = 99;
+    Form1->RiffList()->RunDrag = [&](QDrag& drag) {
+        messagesDuringDrag = fake.messages.size();
+        drags.push_back(
+            {drag.mimeData()->formats(), drag.mimeData()->text(), drag.mimeData()->urls()});
+        return Qt::CopyAction;
+    };
+    PressMoveRelease(2, 4);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(drags[1].text, kFiveLines[0] + "\n" + kFiveLines[2]);  // the text still goes
+    ASSERT_EQ(drags[1].urls.size(), 1);
+    EXPECT_EQ(PathOf(drags[1].urls[0].toLocalFile()), dragFolder / "Riff3.mid");
+    EXPECT_EQ(messagesDuringDrag, 0u);
+    EXPECT_EQ(
+        fake.messages,
+        std::vector<QString>{SaveFailureReport({{dragFolder / "Riff1.mid",
+                                                 std::make_error_code(std::errc::is_a_directory)}})
+                                 .text});
+}
+
+}  // namespace
