@@ -254,16 +254,20 @@ void TForm1::Button2Click(QObject* /*Sender*/) {
     RiffNumber = 1;
 }
 
-void TForm1::Button3Click(QObject* /*Sender*/) {
+bool TForm1::AskWhereToSaveSelection() {
     if (ListBox1->count() == 0) {
         ShowMessage(QStringLiteral("Нет риффов."));
-        return;
+        return false;
     }
     if (ListBox1->selectedItems().isEmpty()) {
         ShowMessage(QStringLiteral("Нет выбранных риффов."));
-        return;
+        return false;
     }
-    if (!SaveDialog1->Execute()) {
+    return SaveDialog1->Execute();
+}
+
+void TForm1::Button3Click(QObject* /*Sender*/) {
+    if (!AskWhereToSaveSelection()) {
         return;
     }
 
@@ -318,15 +322,7 @@ void TForm1::CopyClick(QObject* /*Sender*/) {
 }
 
 void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
-    if (ListBox1->count() == 0) {
-        ShowMessage(QStringLiteral("Нет риффов."));
-        return;
-    }
-    if (ListBox1->selectedItems().isEmpty()) {
-        ShowMessage(QStringLiteral("Нет выбранных риффов."));
-        return;
-    }
-    if (!SaveDialog1->Execute()) {
+    if (!AskWhereToSaveSelection()) {
         return;
     }
 

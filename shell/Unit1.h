@@ -104,6 +104,9 @@ protected:
 
 private:
     void ShowMessage(const QString& text);
+    // The checks every save of the selected riffs makes, each with its
+    // message, then the save dialog; true when a name was chosen.
+    bool AskWhereToSaveSelection();
     // One message for the files a save could not write, if any.
     void ReportFailedWrites(const std::vector<FailedWrite>& failures);
     void WireEvents();
