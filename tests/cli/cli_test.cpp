@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RunToks.h"
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
 #include "riffs/generator.h"
@@ -31,40 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kClockSeconds = 1234;
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program in process on "toks-cli" followed by `args`.
-Result RunToks(
-    const std::vector<std::string>& args, const std::string& input = {},
-    const std::function<std::uint32_t()>& clock = [] { return kClockSeconds; }) {
-    std::vector<const char*> argv{"toks-cli"};
-    for (const std::string& arg : args) {
-        argv.push_back(arg.c_str());
-    }
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    Result result;
-    result.status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err, clock);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using toks_test::kClockSeconds;
+using toks_test::Lines;
+using toks_test::Result;
+using toks_test::RunToks;
 
 using toks_test::ReadBytes;
 

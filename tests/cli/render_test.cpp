@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RunToks.h"
 #include "cli/cli.h"
 #include "riffs/beats.h"
 #include "riffs/notation.h"
@@ -19,34 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Result RunToks(const std::vector<std::string>& args, const std::string& input = {}) {
-    std::vector<const char*> argv{"toks-cli"};
-    for (const std::string& arg : args) {
-        argv.push_back(arg.c_str());
-    }
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status =
-        cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err, [] { return 1234u; });
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using toks_test::Lines;
+using toks_test::Result;
+using toks_test::RunToks;
 
 // Sets an environment variable for the life of the object; puts back what
 // was there.
