@@ -62,7 +62,8 @@ fs::path folderOf(const fs::path& file) {
 }
 
 fs::path temporaryPathBeside(const fs::path& target) {
-    static std::mt19937_64 names{std::random_device{}()};
+    // One generator per thread, so writers on several threads never share one.
+    thread_local std::mt19937_64 names{std::random_device{}()};
     const std::string name = std::string(kTemporaryPrefix) + std::to_string(names() % 100000000u) +
                              std::string(kTemporarySuffix);
     return target.parent_path() / name;
