@@ -326,15 +326,20 @@ void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
         return;
     }
 
+    // MIDI files are small and written together, so the disk is asked to
+    // flush the folder once rather than once a file.
     const std::filesystem::path chosen(SaveDialog1->FileName.toStdU16String());
-    std::vector<FailedWrite> failures;
+    std::vector<saving::FileToWrite> files;
     for (const QString& text : RiffList()->SelectedLines()) {
         const std::string line = text.toStdString();
-        const std::filesystem::path target =
-            saving::TargetPath(chosen, riffs::RiffNameOf(line), midi::kFileExtension);
-        if (const std::error_code error =
-                saving::WriteFileSafely(target, midi::MidiFileBytesOfLine(line))) {
-            failures.push_back({target, error});
+        files.push_back({saving::TargetPath(chosen, riffs::RiffNameOf(line), midi::kFileExtension),
+                         midi::MidiFileBytesOfLine(line)});
+    }
+    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files);
+    std::vector<FailedWrite> failures;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (errors[i]) {
+            failures.push_back({files[i].target, errors[i]});
         }
     }
 
