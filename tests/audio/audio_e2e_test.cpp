@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
@@ -281,5 +282,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
     SetAudioModuleFile(QStringLiteral(TOKS_AUDIO_MODULE_FILE));
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Every test has closed its windows and its audio output by now. What is
+    // left is Qt Multimedia's own PulseAudio engine, torn down with the
+    // application and the library's statics while its mainloop thread may
+    // still deliver a server event: on a loaded machine that thread has been
+    // seen to crash there, after every test had passed. That race is Qt's and
+    // none of what these tests check, so the process ends here.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
