@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "shell/Unit2.h"
 #include "shell/Unit3.h"
 #include "shell/Unit4.h"
+#include "support/TempFolder.h"
 
 class FakePlatform final : public Platform {
 public:
@@ -126,4 +128,33 @@ protected:
     }
 
     FakePlatform fake;
+};
+
+inline const QStringList kFiveLines = {"Riff1: E(1/4) G#(1/8) A(1) D#(1/2) ", "Riff2: C(1/8) ",
+                                       "Riff3: F(1) F#(1/2) ", "Riff4: B(1/4) ",
+                                       "Riff5: D(1/8) C#(1) "};
+
+// The Main window with kFiveLines in its list, for the commands that save or
+// carry the selected lines, and a fresh folder to save them into.
+class SavingTest : public ShellTest {
+protected:
+    explicit SavingTest(const std::string& folderPrefix) : folder(folderPrefix) {}
+
+    void SetUp() override {
+        ShellTest::SetUp();
+        Form1->ListBox1->addItems(kFiveLines);
+    }
+
+    void Select(std::initializer_list<int> rows) {
+        for (const int row : rows) {
+            Form1->ListBox1->item(row)->setSelected(true);
+        }
+    }
+
+    // The answer the save dialog gives next.
+    void ChooseInDialog(const std::filesystem::path& path) {
+        fake.dialogAnswer = QString::fromStdU16String(path.u16string());
+    }
+
+    toks_test::TempFolder folder;
 };

@@ -14,32 +14,14 @@ using toks_test::ReadBytes;
 
 namespace {
 
-const QStringList kFiveLines = {"Riff1: E(1/4) G#(1/8) A(1) D#(1/2) ", "Riff2: C(1/8) ",
-                                "Riff3: F(1) F#(1/2) ", "Riff4: B(1/4) ", "Riff5: D(1/8) C#(1) "};
-
-class Export : public ShellTest {
+class Export : public SavingTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        Form1->ListBox1->addItems(kFiveLines);
-    }
-
-    void Select(std::initializer_list<int> rows) {
-        for (const int row : rows) {
-            Form1->ListBox1->item(row)->setSelected(true);
-        }
-    }
-
-    void ChooseInDialog(const fs::path& path) {
-        fake.dialogAnswer = QString::fromStdU16String(path.u16string());
-    }
+    Export() : SavingTest("toks-export") {}
 
     // The folder as the report spells it: with a separator at its end.
     QString FolderText() const {
         return QDir::toNativeSeparators(QString::fromStdU16String(folder.path().u16string()) + "/");
     }
-
-    toks_test::TempFolder folder{"toks-export"};
 };
 
 TEST_F(Export, NeedsRiffsAndASelectionBeforeAskingForAName) {

@@ -24,9 +24,6 @@ using toks_test::ReadBytes;
 
 namespace {
 
-const QStringList kFiveLines = {"Riff1: E(1/4) G#(1/8) A(1) D#(1/2) ", "Riff2: C(1/8) ",
-                                "Riff3: F(1) F#(1/2) ", "Riff4: B(1/4) ", "Riff5: D(1/8) C#(1) "};
-
 fs::path PathOf(const QString& text) {
     return fs::path(text.toStdU16String());
 }
@@ -74,23 +71,18 @@ struct Dragged {
     QList<QUrl> urls;
 };
 
-class RiffList : public ShellTest {
+class RiffList : public SavingTest {
 protected:
+    RiffList() : SavingTest("toks-riff-list") {}
+
     void SetUp() override {
-        ShellTest::SetUp();
+        SavingTest::SetUp();
         list = Form1->ListBox1;
-        list->addItems(kFiveLines);
         Form1->RiffList()->RunDrag = [this](QDrag& drag) {
             const QMimeData* data = drag.mimeData();
             drags.push_back({data->formats(), data->text(), data->urls()});
             return Qt::CopyAction;
         };
-    }
-
-    void Select(std::initializer_list<int> rows) {
-        for (const int row : rows) {
-            list->item(row)->setSelected(true);
-        }
     }
 
     std::vector<bool> Selection() const { return SelectionOf(list); }
@@ -107,13 +99,8 @@ protected:
         Mouse(QEvent::MouseButtonRelease, to);
     }
 
-    void ChooseInDialog(const fs::path& path) {
-        fake.dialogAnswer = QString::fromStdU16String(path.u16string());
-    }
-
     QListWidget* list = nullptr;
     std::vector<Dragged> drags;
-    toks_test::TempFolder folder{"toks-riff-list"};
 };
 
 // --- the menu entries ----------------------------------------------------
