@@ -117,7 +117,7 @@ void BM_Writer(benchmark::State& state) {
     saving::FileSystemOps ops = saving::RealFileSystem();
     if (!flush) {
         ops.syncFile = [](int) { return std::error_code(); };
-        ops.syncFolder = [](const fs::path&) { return std::error_code(); };
+        ops.syncFolder = [](const saving::Folder&) { return std::error_code(); };
     }
     const fs::path folder = FreshFolder();
     std::vector<saving::FileToWrite> files;
@@ -129,7 +129,7 @@ void BM_Writer(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::error_code> errors;
         if (batch) {
-            errors = saving::WriteFilesSafely(files, ops);
+            errors = saving::WriteFilesSafely(files, ops).errors;
         } else {
             for (const saving::FileToWrite& file : files) {
                 errors.push_back(saving::WriteFileSafely(file.target, file.bytes, ops));

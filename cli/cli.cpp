@@ -218,12 +218,23 @@ private:
         if (outputFailed_ || group_.empty()) {
             return !outputFailed_;
         }
-        const std::vector<std::error_code> errors = saving::WriteFilesSafely(group_);
+        const saving::WriteResults results = saving::WriteFilesSafely(group_);
+        for (const saving::UnflushedFolder& unflushed : results.unflushed) {
+            // Once per folder, however many groups were written there.
+            if (std::find(unflushed_.begin(), unflushed_.end(), unflushed.folder) ==
+                unflushed_.end()) {
+                unflushed_.push_back(unflushed.folder);
+                message(err_) << "the files in " << unflushed.folder.string()
+                              << " are written, but the folder could not be flushed to the disk ("
+                              << unflushed.error.message()
+                              << "); they may not survive a power cut\n";
+            }
+        }
         for (std::size_t i = 0; i < group_.size(); ++i) {
-            if (errors[i]) {
+            if (results.errors[i]) {
                 allWritten_ = false;
                 message(err_) << "could not write " << group_[i].target.string() << ": "
-                              << errors[i].message() << '\n';
+                              << results.errors[i].message() << '\n';
             } else {
                 ++written_;
                 out_ << group_[i].target.string() << '\n';
@@ -240,6 +251,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::vector<saving::FileToWrite> group_;
+    std::vector<std::filesystem::path> unflushed_;
     std::size_t groupBytes_ = 0;
     std::uint64_t written_ = 0;
     bool allWritten_ = true;

@@ -28,32 +28,53 @@ enum class WriteError {
     // The target's owner may not write it (no write bit for the owner, or the
     // read-only attribute on Windows), so it is not replaced, whoever runs.
     ReadOnlyTarget = 1,
+    // The target, or the file its link leads to, is a device, a pipe or a
+    // socket: only regular files are ever replaced.
+    NotARegularFile = 2,
+    // The target is a link another user made in a folder everyone may write
+    // to (such as /tmp): it could lead anywhere, so it is not followed, as
+    // the system itself does not follow it.
+    ForeignLinkInSharedFolder = 3,
 };
 const std::error_category& WriteErrorCategory();
 std::error_code make_error_code(WriteError error);
 
+// A folder files are written into. Where the system allows it the folder is
+// held open while it is written into, and every step happens in the folder
+// that was checked, even if another program changes what its path leads to
+// meanwhile; elsewhere it is just its path.
+struct Folder {
+    std::filesystem::path path;
+    int handle = -1;  // the open folder, or -1
+};
+
 // The steps of a safe write that reach the disk. The writer goes through
 // them so that a test can watch their order or make one of them fail;
 // RealFileSystem() makes the system calls. `file` is the descriptor of the
-// open temporary file.
+// open temporary file; `from` and `to` are names in `folder`.
 struct FileSystemOps {
     std::function<std::error_code(int file, std::span<const std::uint8_t> bytes)> write;
     std::function<std::error_code(int file)> syncFile;
-    std::function<std::error_code(const std::filesystem::path& from,
+    std::function<std::error_code(const Folder& folder, const std::filesystem::path& from,
                                   const std::filesystem::path& to)>
         rename;
-    std::function<std::error_code(const std::filesystem::path& folder)> syncFolder;
+    std::function<std::error_code(const Folder& folder)> syncFolder;
 };
 const FileSystemOps& RealFileSystem();
 
 // Writes the bytes to a temporary file in the target's folder, flushes it to
 // the disk and renames it over the target, then flushes the folder, so a
 // failure or a crash never leaves a truncated file and never touches an
-// older file at the target. A read-only target is refused
-// (WriteError::ReadOnlyTarget); a replaced file keeps its permission bits
-// (and its owner, when the program may give it); a symbolic link is followed
-// and the file it points to written, the link left as it is. Returns the
-// reason of a failure, or an empty error code.
+// older file at the target. Only a regular file is replaced: a read-only one
+// is refused (WriteError::ReadOnlyTarget), and so are devices, pipes and
+// sockets (WriteError::NotARegularFile). A replaced file keeps its
+// permission bits and its owner and group when the program may give them
+// (the set-user-ID and set-group-ID bits only when both are kept). A
+// symbolic link is followed and the file it points to written, the link
+// left as it is, unless another user made it in a folder everyone may write
+// to (WriteError::ForeignLinkInSharedFolder). Returns the reason of a
+// failure, or an empty error code. The file is in place even when its
+// folder could not be flushed afterwards; WriteFilesSafely reports that.
 std::error_code WriteFileSafely(const std::filesystem::path& target,
                                 std::span<const std::uint8_t> bytes,
                                 const FileSystemOps& ops = RealFileSystem());
@@ -63,15 +84,27 @@ struct FileToWrite {
     std::vector<std::uint8_t> bytes;
 };
 
+// A folder whose new files are in place, but which could not be flushed to
+// the disk: after a power cut its files might be the older ones, or none.
+struct UnflushedFolder {
+    std::filesystem::path folder;
+    std::error_code error;
+};
+
+struct WriteResults {
+    // One per file, in order: empty when the file is in place.
+    std::vector<std::error_code> errors;
+    std::vector<UnflushedFolder> unflushed;
+};
+
 // Writes several files as WriteFileSafely does, with the same promises for
 // each, at a smaller cost for the disk: the temporary files of a slice of
 // the batch are written, then flushed several at a time (from a few
 // threads), then renamed into place in order; each folder is flushed once at
 // the end. Targets should be distinct; of two equal ones the later wins.
-// Returns one error code per file, in order. The operations in `ops` may be
-// called from several threads at once.
-std::vector<std::error_code> WriteFilesSafely(std::span<const FileToWrite> files,
-                                              const FileSystemOps& ops = RealFileSystem());
+// The operations in `ops` may be called from several threads at once.
+WriteResults WriteFilesSafely(std::span<const FileToWrite> files,
+                              const FileSystemOps& ops = RealFileSystem());
 
 // Whether a name is one this writer gives its temporary files, which are
 // hidden, ".toks-" followed by digits and ".tmp". On Linux a temporary file

@@ -38,6 +38,12 @@ const Reason kReasons[] = {
     {std::error_condition(static_cast<int>(saving::WriteError::ReadOnlyTarget),
                           saving::WriteErrorCategory()),
      kReadOnlyTargetReason},
+    {std::error_condition(static_cast<int>(saving::WriteError::NotARegularFile),
+                          saving::WriteErrorCategory()),
+     u"под этим именем устройство, канал или сокет, а не файл"},
+    {std::error_condition(static_cast<int>(saving::WriteError::ForeignLinkInSharedFolder),
+                          saving::WriteErrorCategory()),
+     u"под этим именем ссылка другого пользователя в общей папке"},
     {std::make_error_condition(std::errc::filename_too_long), u"слишком длинное имя файла"},
     {std::make_error_condition(std::errc::too_many_symbolic_link_levels),
      u"ссылки в пути к папке ведут по кругу"},
@@ -141,6 +147,22 @@ QString RiffsNotSaved(qsizetype count) {
 
 QString DisplayPath(const std::filesystem::path& path) {
     return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
+}
+
+QString UnflushedFoldersReport(const std::vector<saving::UnflushedFolder>& unflushed) {
+    QStringList folders;
+    for (const saving::UnflushedFolder& folder : unflushed) {
+        QString shown = DisplayPath(folder.folder);
+        const QChar separator = QDir::separator();
+        if (!shown.endsWith(separator)) {
+            shown += separator;
+        }
+        folders << QStringLiteral("%1 (%2)").arg(
+            Shortened(shown), DescribeWriteError(folder.error, folder.folder / "x"));
+    }
+    return QStringLiteral("Риффы сохранены, но папку не удалось сбросить на диск: %1.\n\n"
+                          "При внезапном отключении питания сохранённое может пропасть.")
+        .arg(folders.join(QStringLiteral(", ")));
 }
 
 SaveFailureMessage SaveFailureReport(const std::vector<FailedWrite>& failures) {

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "saving/safe_writer.h"
+
 struct FailedWrite {
     std::filesystem::path target;
     std::error_code error;
@@ -34,6 +36,10 @@ struct SaveFailureMessage {
 };
 
 SaveFailureMessage SaveFailureReport(const std::vector<FailedWrite>& failures);
+
+// The files are saved, but a folder could not be flushed to the disk: said
+// once per save, naming the folders and the reason.
+QString UnflushedFoldersReport(const std::vector<saving::UnflushedFolder>& unflushed);
 
 // A path as the user's system spells it.
 QString DisplayPath(const std::filesystem::path& path);

@@ -190,13 +190,17 @@ void TForm1::ShowMessage(const QString& text) {
     Application->Services().ShowMessage(this, Application->Title(), text);
 }
 
-void TForm1::ReportFailedWrites(const std::vector<FailedWrite>& failures) {
-    if (failures.empty()) {
-        return;
+void TForm1::ReportFailedWrites(const std::vector<FailedWrite>& failures,
+                                const std::vector<saving::UnflushedFolder>& unflushed) {
+    if (!failures.empty()) {
+        const SaveFailureMessage report = SaveFailureReport(failures);
+        Application->Services().ShowDetailedMessage(this, Application->Title(), report.text,
+                                                    report.details);
     }
-    const SaveFailureMessage report = SaveFailureReport(failures);
-    Application->Services().ShowDetailedMessage(this, Application->Title(), report.text,
-                                                report.details);
+    if (!unflushed.empty()) {
+        Application->Services().ShowMessage(this, Application->Title(),
+                                            UnflushedFoldersReport(unflushed));
+    }
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
@@ -271,7 +275,7 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
         return;
     }
 
-    Form3->FailedWrites.clear();
+    Form3->BeginBatch();
     for (int row = 0; row < ListBox1->count(); ++row) {
         const QListWidgetItem* item = ListBox1->item(row);
         if (!item->isSelected()) {
@@ -282,9 +286,10 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
         CurrentRiffName = QString::fromStdString(riffs::RiffNameOf(line));
         Form3->Button1Click(Form2);
     }
+    Form3->WriteBatch();
 
     // Every riff that could be saved was; say which could not, and why.
-    ReportFailedWrites(Form3->FailedWrites);
+    ReportFailedWrites(Form3->FailedWrites, Form3->Unflushed);
 }
 
 void TForm1::Button4Click(QObject* /*Sender*/) {
@@ -335,16 +340,16 @@ void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
         files.push_back({saving::TargetPath(chosen, riffs::RiffNameOf(line), midi::kFileExtension),
                          midi::MidiFileBytesOfLine(line)});
     }
-    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files);
+    const saving::WriteResults results = saving::WriteFilesSafely(files);
     std::vector<FailedWrite> failures;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (errors[i]) {
-            failures.push_back({files[i].target, errors[i]});
+        if (results.errors[i]) {
+            failures.push_back({files[i].target, results.errors[i]});
         }
     }
 
     // Every riff that could be saved was; say which could not, and why.
-    ReportFailedWrites(failures);
+    ReportFailedWrites(failures, results.unflushed);
 }
 
 QString TForm1::DragFolder() const {

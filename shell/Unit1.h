@@ -108,7 +108,8 @@ private:
     // message, then the save dialog; true when a name was chosen.
     bool AskWhereToSaveSelection();
     // One message for the files a save could not write, if any.
-    void ReportFailedWrites(const std::vector<FailedWrite>& failures);
+    void ReportFailedWrites(const std::vector<FailedWrite>& failures,
+                            const std::vector<saving::UnflushedFolder>& unflushed = {});
     void WireEvents();
     void SetTabOrder();
     void CreateRiffListActions();

@@ -129,7 +129,28 @@ void TForm3::Button1Click(QObject* /*Sender*/) {
     AppendBytesOf(ListBox2, bytes);
     bytes.insert(bytes.end(), end.begin(), end.end());
 
-    if (const std::error_code error = saving::WriteFileSafely(target, bytes)) {
-        FailedWrites.push_back({target, error});
+    batch_.push_back({target, std::move(bytes)});
+    if (!batching_) {
+        WriteBatch();
     }
+}
+
+void TForm3::BeginBatch() {
+    batching_ = true;
+    batch_.clear();
+    FailedWrites.clear();
+    Unflushed.clear();
+}
+
+void TForm3::WriteBatch() {
+    batching_ = false;
+    const std::vector<saving::FileToWrite> files = std::move(batch_);
+    batch_.clear();
+    saving::WriteResults results = saving::WriteFilesSafely(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (results.errors[i]) {
+            FailedWrites.push_back({files[i].target, results.errors[i]});
+        }
+    }
+    Unflushed.insert(Unflushed.end(), results.unflushed.begin(), results.unflushed.end());
 }

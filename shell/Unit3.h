@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "saving/safe_writer.h"
 #include "shell/SaveReport.h"
 
 class QLabel;
@@ -38,8 +39,15 @@ public:
 
     // Writes Start, Between and End as one file named after the Main window's
     // chosen path and current riff name. A file that cannot be written is
-    // added to FailedWrites; nothing is shown here.
+    // added to FailedWrites; nothing is shown here. Between BeginBatch and
+    // WriteBatch the file is assembled now and written with the others.
     void Button1Click(QObject* Sender);
+
+    // Songs saved together are written as one batch: each folder is flushed
+    // to the disk once rather than once a song. WriteBatch writes them in the
+    // order they were assembled and fills FailedWrites and Unflushed.
+    void BeginBatch();
+    void WriteBatch();
     // Bound to buttons nobody can reach: the window is never shown.
     void Button2Click(QObject* /*Sender*/) {}
     void Button3Click(QObject* /*Sender*/) {}
@@ -48,6 +56,8 @@ public:
     void SetBetweenItems(const std::vector<std::string>& items);
 
     std::vector<FailedWrite> FailedWrites;
+    // Folders whose songs are in place but not yet safe from a power cut.
+    std::vector<saving::UnflushedFolder> Unflushed;
 
 private:
     const std::vector<std::uint8_t>& CachedBytes(QListWidget* list,
@@ -57,6 +67,8 @@ private:
     // until they do.
     std::optional<std::vector<std::uint8_t>> startBytes_;
     std::optional<std::vector<std::uint8_t>> endBytes_;
+    bool batching_ = false;
+    std::vector<saving::FileToWrite> batch_;
 };
 
 extern TForm3* Form3;

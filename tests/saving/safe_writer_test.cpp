@@ -9,7 +9,10 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -45,7 +48,11 @@ TEST(TargetPath, AppendsTheRiffNameToTheChosenPathAsItStands) {
          {Case{fs::path("songs") / "take", "Riff3", fs::path("songs") / "take(Riff3).gp4"},
           Case{"take.gp4", "Riff2", "take.gp4(Riff2).gp4"}, Case{"take", "", "take().gp4"},
           Case{fs::path(u8"Песни") / u8"рифф", "Riff1",
-               fs::path(u8"Песни") / u8"рифф(Riff1).gp4"}}) {
+               fs::path(u8"Песни") / u8"рифф(Riff1).gp4"},
+          // A chosen path that is a root or ends in a separator: the name is
+          // still appended as text (an appended path once wrote past its
+          // buffer here).
+          Case{"/", "x/", "/(x/).gp4"}, Case{"/songs/", "Riff1", "/songs/(Riff1).gp4"}}) {
         EXPECT_EQ(saving::TargetPath(c.chosen, c.riff, ".gp4"), c.target);
     }
 }
@@ -107,7 +114,7 @@ TEST_F(FileWriter, FailsInAnUnwritableFolderAndKeepsTheOlderFile) {
 
 #ifndef _WIN32
 fs::perms ModeOf(const fs::path& path) {
-    return fs::status(path).permissions() & fs::perms::all;
+    return fs::status(path).permissions() & fs::perms::mask;
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
@@ -130,6 +137,7 @@ const TargetCase kTargetCases[] = {
     {"PrivateFileStaysPrivate", fs::perms(0600), TargetCase::Link::None, {}, fs::perms(0600)},
     {"SharedFileStaysShared", fs::perms(0664), TargetCase::Link::None, {}, fs::perms(0664)},
     {"ExecutableBitsKept", fs::perms(0751), TargetCase::Link::None, {}, fs::perms(0751)},
+    {"SetGroupIdKeptWithTheGroup", fs::perms(02755), TargetCase::Link::None, {}, fs::perms(02755)},
     {"ReadOnlyIsRefused", fs::perms(0444), TargetCase::Link::None,
      saving::WriteError::ReadOnlyTarget, fs::perms(0444)},
     {"ReadOnlyForTheOwnerIsRefused", fs::perms(0464), TargetCase::Link::None,
@@ -201,11 +209,180 @@ INSTANTIATE_TEST_SUITE_P(Writer, TargetFault, testing::ValuesIn(kTargetCases),
                              return info.param.name;
                          });
 
-TEST(ReadOnlyTarget, HasItsOwnMessageAndCategory) {
+// Only regular files are replaced: what stands at the target, or at the end
+// of its link, is left exactly as it was when it is a device, a pipe or a
+// socket, and the write says why.
+struct SpecialCase {
+    std::string name;
+    enum class Kind { Fifo, Socket, Device, LinkToFifo, LinkToSocket, LinkToDevice } kind;
+};
+
+class SpecialTarget : public testing::TestWithParam<SpecialCase> {
+protected:
+    toks_test::TempFolder folder_{"toks-writer"};
+};
+
+// The type of what is at `path`, links not followed.
+fs::file_type TypeAt(const fs::path& path) {
+    return fs::symlink_status(path).type();
+}
+
+TEST_P(SpecialTarget, IsRefusedAndLeftAsItIs) {
+    using Kind = SpecialCase::Kind;
+    const Kind kind = GetParam().kind;
+    const fs::path target = folder_ / "x(Riff1).gp4";
+    const bool linked = kind == Kind::LinkToFifo || kind == Kind::LinkToSocket ||
+                        kind == Kind::LinkToDevice;
+    fs::path special = linked ? folder_ / "special" : target;
+    int socketHandle = -1;
+    switch (kind) {
+        case Kind::Fifo:
+        case Kind::LinkToFifo:
+            ASSERT_EQ(::mkfifo(special.c_str(), 0644), 0);
+            break;
+        case Kind::Socket:
+        case Kind::LinkToSocket: {
+            socketHandle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(special.string().size(), sizeof(address.sun_path));
+            special.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+            ASSERT_EQ(::bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof(address)),
+                      0);
+            break;
+        }
+        case Kind::Device:
+            // A copy of /dev/null; only root may make one.
+            if (::mknod(special.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                GTEST_SKIP() << "only root may make a device node";
+            }
+            break;
+        case Kind::LinkToDevice:
+            special = "/dev/null";
+            break;
+    }
+    if (linked) {
+        fs::create_symlink(special, target);
+    }
+    const fs::file_type before = TypeAt(special);
+
+    EXPECT_EQ(saving::WriteFileSafely(target, SomeBytes()), saving::WriteError::NotARegularFile);
+    EXPECT_EQ(TypeAt(special), before);
+    EXPECT_EQ(TypeAt(target), linked ? fs::file_type::symlink : before);
+    for (const auto& entry : fs::directory_iterator(folder_.path())) {
+        EXPECT_FALSE(saving::IsTemporaryName(entry.path().filename().string())) << entry.path();
+    }
+    if (socketHandle >= 0) {
+        ::close(socketHandle);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, SpecialTarget,
+                         testing::Values(SpecialCase{"Fifo", SpecialCase::Kind::Fifo},
+                                         SpecialCase{"Socket", SpecialCase::Kind::Socket},
+                                         SpecialCase{"Device", SpecialCase::Kind::Device},
+                                         SpecialCase{"LinkToFifo", SpecialCase::Kind::LinkToFifo},
+                                         SpecialCase{"LinkToSocket",
+                                                     SpecialCase::Kind::LinkToSocket},
+                                         SpecialCase{"LinkToDevice",
+                                                     SpecialCase::Kind::LinkToDevice}),
+                         [](const testing::TestParamInfo<SpecialCase>& info) {
+                             return info.param.name;
+                         });
+
+// In a folder everyone may write to with the sticky bit (as /tmp), a link is
+// followed only when it is the user's own or the folder owner's, as the
+// system follows links; another user's link could lead to any file of the
+// user's. Root runs this in CI; others cannot make another user's link.
+TEST_F(FileWriter, FollowsOnlyTrustedLinksInASharedFolder) {
+    const fs::path shared = folder_ / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path victim = folder_ / "victim.gp4";
+    WriteText(victim, "keep me");
+
+    struct Case {
+        std::string name;
+        uid_t linkOwner;
+        bool followed;
+    };
+    std::vector<Case> cases = {{"own link", ::geteuid(), true}};
+    if (::geteuid() == 0) {
+        cases.push_back({"another user's link", 65534, false});
+        ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+        cases.push_back({"the folder owner's link", 65534, true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(victim, "keep me");
+        const fs::path target = shared / "x(Riff1).gp4";
+        fs::remove(target);
+        fs::create_symlink(victim, target);
+        ASSERT_EQ(::lchown(target.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+        if (c.name == "another user's link") {
+            // The folder belongs to root here, the link to nobody.
+            ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+        }
+        const std::error_code error = saving::WriteFileSafely(target, song_);
+        if (c.followed) {
+            EXPECT_FALSE(error) << error.message();
+            EXPECT_EQ(ReadBytes(victim), song_);
+        } else {
+            EXPECT_EQ(error, saving::WriteError::ForeignLinkInSharedFolder);
+            EXPECT_EQ(ReadBytes(victim), Bytes("keep me"));
+        }
+        EXPECT_TRUE(fs::is_symlink(target));
+        if (c.name == "another user's link") {
+            ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+        }
+    }
+}
+
+// A folder the user may write to and enter but not list (mode 0300): the
+// files are replaced, and what could not be done, flushing the folder, is
+// said as that, not as a failed save.
+TEST_F(FileWriter, AFolderThatCannotBeListedGetsItsFilesAndSaysItWasNotFlushed) {
+    const fs::path folder = folder_ / "drop";
+    fs::create_directory(folder);
+    const std::vector<saving::FileToWrite> files = {{folder / "x(Riff1).gp4", Bytes("one")},
+                                                    {folder / "x(Riff2).gp4", Bytes("two")}};
+    WriteText(files[0].target, "older take");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // Root may list any folder: act as nobody, in nobody's folder.
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(files[0].target.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(folder, fs::perms(0300));
+    saving::WriteResults results;
+    {
+        if (root) {
+            ASSERT_EQ(::seteuid(65534), 0);
+        }
+        results = saving::WriteFilesSafely(files);
+        if (root) {
+            ASSERT_EQ(::seteuid(0), 0);
+        }
+    }
+    fs::permissions(folder, fs::perms(0700));
+    EXPECT_EQ(results.errors, std::vector<std::error_code>(2));
+    ASSERT_EQ(results.unflushed.size(), 1u);
+    EXPECT_EQ(results.unflushed[0].folder, folder);
+    EXPECT_EQ(results.unflushed[0].error, std::errc::permission_denied);
+    for (const saving::FileToWrite& file : files) {
+        EXPECT_EQ(ReadBytes(file.target), file.bytes);
+    }
+}
+
+TEST(WriteError, HasItsOwnMessagesAndCategory) {
     const std::error_code error = saving::WriteError::ReadOnlyTarget;
     EXPECT_EQ(&error.category(), &saving::WriteErrorCategory());
     EXPECT_EQ(error.message(), "the file is read-only");
     EXPECT_NE(error, std::errc::permission_denied);
+    for (const saving::WriteError other :
+         {saving::WriteError::NotARegularFile, saving::WriteError::ForeignLinkInSharedFolder}) {
+        EXPECT_NE(std::error_code(other).message(), "unknown write error");
+    }
 }
 
 TEST_F(FileWriter, AReplacedFileKeepsItsOwnerWhenTheProgramMayGiveIt) {
@@ -243,17 +420,18 @@ struct RecordingFileSystem {
             [this, &real](int file) {
                 return Step("sync file", [&] { return real.syncFile(file); });
             },
-            [this, &real](const fs::path& from, const fs::path& to) {
+            [this, &real](const saving::Folder& folder, const fs::path& from,
+                          const fs::path& to) {
                 // The temporary file is complete before it takes the target's place.
-                renamedContents.push_back(ReadBytes(from));
+                renamedContents.push_back(ReadBytes(folder.path / from));
                 if (!saving::IsTemporaryName(from.filename().string())) {
                     ADD_FAILURE() << "renames a file that is not a temporary one: " << from;
                 }
                 return Step("rename to " + to.filename().string(),
-                            [&] { return real.rename(from, to); });
+                            [&] { return real.rename(folder, from, to); });
             },
-            [this, &real](const fs::path& folder) {
-                return Step("sync folder " + folder.filename().string(),
+            [this, &real](const saving::Folder& folder) {
+                return Step("sync folder " + folder.path.filename().string(),
                             [&] { return real.syncFolder(folder); });
             },
         };
@@ -318,7 +496,7 @@ TEST_F(FileWriter, ABatchFlushesEveryFileBeforeAnyRenameAndEachFolderOnce) {
         {folder_ / "other" / "take(Riff2).gp4", Bytes("two")},
         {folder_ / "take(Riff3).gp4", Bytes("three")},
     };
-    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files, fileSystem.Ops());
+    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files, fileSystem.Ops()).errors;
     EXPECT_EQ(errors, std::vector<std::error_code>(3));
     const std::string folderName = folder_.path().filename().string();
     EXPECT_EQ(fileSystem.steps,
@@ -340,7 +518,7 @@ TEST_F(FileWriter, ALargeBatchLandsWhole) {
                          Bytes(std::string(static_cast<std::size_t>(i) * 7, char('a' + i % 26)))});
     }
     RecordingFileSystem fileSystem;
-    EXPECT_EQ(saving::WriteFilesSafely(files, fileSystem.Ops()),
+    EXPECT_EQ(saving::WriteFilesSafely(files, fileSystem.Ops()).errors,
               std::vector<std::error_code>(files.size()));
     for (const saving::FileToWrite& file : files) {
         EXPECT_EQ(ReadBytes(file.target), file.bytes) << file.target;
@@ -367,8 +545,9 @@ TEST_F(FileWriter, ALargeBatchLandsWhole) {
 
 // A failing step before the rename (a full disk while writing, a disk error
 // while flushing, a refused rename) leaves the older file whole and no
-// temporary file; a failing folder flush comes after the file was replaced
-// and is reported, as the replacement might not survive a crash.
+// temporary file, and fails the file. A failing folder flush comes after the
+// file was replaced: the file is saved, and the folder is reported as not
+// yet safe from a crash.
 TEST_F(FileWriter, AFailingStepIsReportedAndNeverCostsTheOlderFile) {
     struct Case {
         std::string step;
@@ -385,7 +564,18 @@ TEST_F(FileWriter, AFailingStepIsReportedAndNeverCostsTheOlderFile) {
         RecordingFileSystem fileSystem;
         fileSystem.failing = c.step;
         fileSystem.failure = std::make_error_code(c.failure);
-        EXPECT_EQ(saving::WriteFileSafely(target, song_, fileSystem.Ops()), c.failure);
+        const saving::FileToWrite files[] = {{target, song_}};
+        const saving::WriteResults results = saving::WriteFilesSafely(files, fileSystem.Ops());
+        ASSERT_EQ(results.errors.size(), 1u);
+        if (c.replaced) {
+            EXPECT_FALSE(results.errors[0]);
+            ASSERT_EQ(results.unflushed.size(), 1u);
+            EXPECT_EQ(results.unflushed[0].folder, folder_.path());
+            EXPECT_EQ(results.unflushed[0].error, c.failure);
+        } else {
+            EXPECT_EQ(results.errors[0], c.failure);
+            EXPECT_TRUE(results.unflushed.empty());
+        }
         EXPECT_EQ(ReadBytes(target), c.replaced ? song_ : Bytes("older take"));
         EXPECT_EQ(folder_.Names(), std::vector<std::string>{"take(Riff2).gp4"});
     }
@@ -399,7 +589,7 @@ TEST_F(FileWriter, OneFailureInABatchLeavesTheOthersWritten) {
         {folder_ / "missing" / "take(Riff3).gp4", Bytes("three")},
         {folder_ / "take(Riff4).gp4", Bytes("four")},
     };
-    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files);
+    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files).errors;
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_FALSE(errors[0]);
     EXPECT_EQ(errors[1], std::errc::is_a_directory);

@@ -1,0 +1,63 @@
+// The writer's steps that differ from system to system: finding where a
+// write lands, creating, naming and removing temporary files, and the real
+// disk operations. One source file per system defines them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "saving/safe_writer.h"
+
+namespace saving::files {
+
+// What the file being replaced had, to be given to the new one.
+struct OlderFile {
+    bool exists = false;
+    std::uint32_t mode = 0;  // permission bits, with set-ID and sticky bits
+    std::int64_t owner = -1;
+    std::int64_t group = -1;
+};
+
+// Where a write lands: a folder (opened when the system allows) and a name in
+// it, after the links at the target were followed; and what is there now.
+struct Landing {
+    Folder folder;
+    std::filesystem::path name;
+    OlderFile older;
+};
+
+// Finds where a write to `target` lands, and refuses what must not be
+// replaced: a folder, a read-only file, a device, pipe or socket, a link
+// another user made in a shared folder. On success `landing.folder` is open
+// and must be closed with CloseFolder.
+std::error_code Resolve(const std::filesystem::path& target, Landing& landing);
+void CloseFolder(Folder& folder);
+
+// Creates the temporary file for a landing: an unnamed one where the system
+// offers it (`name` stays empty), else one under a fresh name that no file
+// has yet.
+std::error_code CreateTemporary(const Landing& landing, int& file, std::filesystem::path& name);
+// Gives an unnamed temporary file a fresh name in its folder.
+std::error_code NameTemporary(const Folder& folder, int file, std::filesystem::path& name);
+// Gives the new file the owner, group and mode of the older one, as far as
+// the program may.
+std::error_code TakeOverFrom(int file, const OlderFile& older);
+int CloseFile(int file);
+void RemoveFile(const Folder& folder, const std::filesystem::path& name);
+bool IsFolder(const Folder& folder, const std::filesystem::path& name);
+
+std::error_code WriteAll(int file, std::span<const std::uint8_t> bytes);
+std::error_code SyncFile(int file);
+std::error_code Rename(const Folder& folder, const std::filesystem::path& from,
+                       const std::filesystem::path& to);
+std::error_code SyncFolder(const Folder& folder);
+
+// A fresh temporary name: ".toks-", digits, ".tmp".
+std::filesystem::path TemporaryName();
+
+// An error code from errno, or an I/O error when errno says nothing.
+std::error_code LastError();
+
+}  // namespace saving::files
