@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,10 @@ constexpr std::int64_t kLargestRiffNumber = std::numeric_limits<std::int32_t>::m
 constexpr std::uint64_t kLargestSeed = std::numeric_limits<std::uint32_t>::max();
 // Bad lines of a --lines file reported one by one before the rest is counted.
 constexpr std::size_t kReportedBadLines = 10;
+// The outcome is settled by the first bad line; counting goes on a while so
+// the user learns how bad the file is, but an endless stream of bad lines
+// (/dev/urandom) is not read for ever.
+constexpr std::size_t kMostBadLinesRead = 1000;
 constexpr std::string_view kStandardInputName = "-";
 
 // A one-line message on the error stream, prefixed with the program name.
@@ -149,23 +154,38 @@ struct StopGenerating {};
 // within this many lines instead of running to the end for nothing.
 constexpr int kLinesBetweenChecks = 1024;
 
+volatile std::sig_atomic_t readerGoneNoted = 0;
+
+// Flushes the standard output; false when it failed. A reader that went
+// away (`toks-cli riffs | head`) is no error worth a message, but the run
+// stops with status 1 all the same.
+bool Flush(std::ostream& out, bool& readerGone) {
+    if (out.flush()) {
+        return true;
+    }
+    readerGone = readerGone || readerGoneNoted != 0;
+    return false;
+}
+
 int RunRiffs(const Batch& batch, std::ostream& out, std::ostream& err) {
     int sinceCheck = 0;
+    bool readerGone = false;
     try {
         ForEachRiffLine(batch, [&](const std::string& line) {
             out << line << '\n';
             if (++sinceCheck == kLinesBetweenChecks) {
                 sinceCheck = 0;
-                if (!out.flush()) {
+                if (!Flush(out, readerGone)) {
                     throw StopGenerating{};
                 }
             }
         });
     } catch (const StopGenerating&) {
     }
-    out.flush();
-    if (!out) {
-        message(err) << "could not write the riffs to standard output\n";
+    if (!Flush(out, readerGone)) {
+        if (!readerGone) {
+            message(err) << "could not write the riffs to standard output\n";
+        }
         return kExitWriteFailed;
     }
     return kExitOk;
@@ -176,6 +196,10 @@ int RunRiffs(const Batch& batch, std::ostream& out, std::ostream& err) {
 struct FileFormat {
     std::string_view extension;
     std::function<std::vector<std::uint8_t>(const std::string&)> bytesOf;
+    // Called once the command line and the riff lines are found good and
+    // before the first file is written, for what is dear to make ready (a
+    // SoundFont); false ends the run with kExitUsage, its message given.
+    std::function<bool()> prepare;
 };
 
 // Writes one file per riff line next to `chosen`, in groups, so that each
@@ -200,6 +224,9 @@ public:
     // Writes what is queued; the exit status of the whole export.
     int Finish() {
         if (!WriteGroup()) {
+            if (readerGone_) {
+                return kExitWriteFailed;
+            }
             message(err_) << "could not write the list of files to standard output; stopped after "
                           << written_ << (written_ == 1 ? " file, which is" : " files, which are")
                           << " kept\n";
@@ -242,7 +269,7 @@ private:
         }
         group_.clear();
         groupBytes_ = 0;
-        outputFailed_ = !out_.flush();
+        outputFailed_ = !Flush(out_, readerGone_);
         return !outputFailed_;
     }
 
@@ -256,6 +283,7 @@ private:
     std::uint64_t written_ = 0;
     bool allWritten_ = true;
     bool outputFailed_ = false;
+    bool readerGone_ = false;
 };
 
 // A line is short; anything longer is not a riff line and is not kept.
@@ -264,6 +292,11 @@ constexpr std::size_t kLongestLine = 4096;
 // counted.
 constexpr std::size_t kReportedRepeats = 10;
 constexpr std::size_t kListedRepeatLines = 10;
+
+// Spaces and tabs alone make a blank line, which is skipped.
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 struct CheckedLine {
     std::uint64_t number = 0;
@@ -350,7 +383,7 @@ int RunExportLines(const FileFormat& format, const std::string& source,
         }
     };
     LineReader reader(stream, kLongestLine);
-    for (LineReader::Line line; reader.Next(line);) {
+    for (LineReader::Line line; badLines < kMostBadLinesRead && reader.Next(line);) {
         switch (line.kind) {
             case LineReader::Kind::Endless:
                 reportBadLine(line.number, "too long (more than " + std::to_string(line.length) +
@@ -362,7 +395,7 @@ int RunExportLines(const FileFormat& format, const std::string& source,
                                                std::to_string(kLongestLine) + ")");
                 break;
             case LineReader::Kind::Text:
-                if (line.text.empty()) {
+                if (IsBlank(line.text)) {
                     break;
                 }
                 if (const std::string problem = RiffLineProblem(line.text); !problem.empty()) {
@@ -381,6 +414,10 @@ int RunExportLines(const FileFormat& format, const std::string& source,
         message(err) << sourceName << ": " << badLines - kReportedBadLines
                      << " more bad lines not shown\n";
     }
+    if (badLines >= kMostBadLinesRead) {
+        message(err) << sourceName << ": stopped reading after " << kMostBadLinesRead
+                     << " bad lines; this is no list of riff lines\n";
+    }
     if (badLines > 0) {
         return kExitUsage;
     }
@@ -389,6 +426,9 @@ int RunExportLines(const FileFormat& format, const std::string& source,
         return kExitUsage;
     }
     if (!ReportRepeatedNames(lines, sourceName, err)) {
+        return kExitUsage;
+    }
+    if (format.prepare && !format.prepare()) {
         return kExitUsage;
     }
 
@@ -434,9 +474,19 @@ struct FileCommand {
             ->required()
             ->check(
                 [](const std::string& text) -> std::string {
-                    return text.empty() ? "must not be empty" : std::string();
+                    if (text.empty()) {
+                        return "must not be empty";
+                    }
+                    // The files are named PATH(RiffK).ext; a path that names
+                    // a folder would give hidden files such as .(Riff1).gp4.
+                    const std::filesystem::path name = std::filesystem::path(text).filename();
+                    if (name.empty() || name == "." || name == "..") {
+                        return "must end in a name for the files, such as songs/take, not \"" +
+                               text + "\"";
+                    }
+                    return {};
                 },
-                "", "not empty");
+                "", "PATH");
         options.AddTo(*command);
         lines = command
                     ->add_option("--lines", linesSource,
@@ -457,6 +507,9 @@ struct FileCommand {
         }
         if (const std::string problem = options.Problem(); !problem.empty()) {
             message(err) << problem << '\n';
+            return kExitUsage;
+        }
+        if (format.prepare && !format.prepare()) {
             return kExitUsage;
         }
         return RunExportBatch(format, options.Resolve(clockSeconds, err), chosen, out, err);
@@ -493,6 +546,10 @@ std::unique_ptr<sound::Synthesizer> LoadedSynthesizer(const std::string& soundFo
 }
 
 }  // namespace
+
+void NoteReaderGone() {
+    readerGoneNoted = 1;
+}
 
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
            std::ostream& err, std::function<std::uint32_t()> clockSeconds) {
@@ -573,24 +630,25 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             return RunRiffs(riffsOptions.Resolve(clockSeconds, err), out, err);
         }
         if (exportCommand.command->parsed()) {
-            const FileFormat songFile{gp4::kFileExtension, [](const std::string& line) {
-                                          return gp4::SongFileBytes(line);
-                                      }};
-            const FileFormat midiFile{midi::kFileExtension, [](const std::string& line) {
-                                          return midi::MidiFileBytesOfLine(line);
-                                      }};
+            const FileFormat songFile{
+                gp4::kFileExtension,
+                [](const std::string& line) { return gp4::SongFileBytes(line); }, nullptr};
+            const FileFormat midiFile{
+                midi::kFileExtension,
+                [](const std::string& line) { return midi::MidiFileBytesOfLine(line); }, nullptr};
             return exportCommand.Run(formatName == "mid" ? midiFile : songFile, in, out, err,
                                      clockSeconds);
         }
-        const std::unique_ptr<sound::Synthesizer> synthesizer =
-            LoadedSynthesizer(soundFontOption, err);
-        if (!synthesizer) {
-            return kExitUsage;
-        }
+        std::unique_ptr<sound::Synthesizer> synthesizer;
         const FileFormat waveFile{
-            sound::kWavFileExtension, [&synthesizer](const std::string& line) {
+            sound::kWavFileExtension,
+            [&synthesizer](const std::string& line) {
                 const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
                 return sound::WavFileBytes(synthesizer->Render(chords));
+            },
+            [&] {
+                synthesizer = LoadedSynthesizer(soundFontOption, err);
+                return synthesizer != nullptr;
             }};
         return renderCommand.Run(waveFile, in, out, err, clockSeconds);
     } catch (const std::exception& failure) {

@@ -13,6 +13,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitWriteFailed = 1;  // some song file could not be written
 inline constexpr int kExitUsage = 2;        // bad command line or bad riff lines
 
+// Set by the program when the reader of its standard output has gone (a
+// SIGPIPE): a failed output is then no error worth a message.
+void NoteReaderGone();
+
 // Runs the program on the given arguments (argv[0] is the program name).
 // Riff lines and written paths go to `out`, the seed used and all messages to
 // `err`; `in` is read by `export --lines -`. `clockSeconds` gives the seed when

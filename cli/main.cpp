@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #endif
 
@@ -32,6 +34,12 @@ void HoldClosedStandardStreams() {
 
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
+#ifndef _WIN32
+    // A reader that closes the pipe early makes writing fail with EPIPE, so
+    // the run ends with status 1, as any failed output does, rather than
+    // killed by the signal.
+    std::signal(SIGPIPE, [](int) { cli::NoteReaderGone(); });
+#endif
     std::ios::sync_with_stdio(false);
     // Unix time in whole seconds, wrapped to 32 bits the way the windowed
     // program seeds from its clock.

@@ -21,7 +21,9 @@ class RiffRenderer {
 public:
     enum class Outcome {
         Rendered,
-        SoundFontNotLoaded,  // the SoundFont is missing, unreadable or no SoundFont
+        SoundFontNotLoaded,  // the SoundFont is unreadable, no SoundFont, or has no guitar
+        SoundFontMissing,    // there is no such file
+        SoundFontSilent,     // its guitar makes no sound
         NoSynthesizer,       // the FluidSynth library is not installed
     };
     virtual ~RiffRenderer() = default;

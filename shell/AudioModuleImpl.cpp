@@ -14,9 +14,16 @@ public:
             audio = synthesizer_.Render(chords);
             return Outcome::Rendered;
         } catch (const sound::SoundFontError& error) {
-            return error.problem() == sound::SoundFontError::Problem::kNoFluidSynth
-                       ? Outcome::NoSynthesizer
-                       : Outcome::SoundFontNotLoaded;
+            switch (error.problem()) {
+                case sound::SoundFontError::Problem::kNoFluidSynth:
+                    return Outcome::NoSynthesizer;
+                case sound::SoundFontError::Problem::kMissing:
+                    return Outcome::SoundFontMissing;
+                case sound::SoundFontError::Problem::kSilent:
+                    return Outcome::SoundFontSilent;
+                default:
+                    return Outcome::SoundFontNotLoaded;
+            }
         }
     }
 

@@ -10,7 +10,13 @@ TRiffPreview::TRiffPreview(QWidget* owner)
 TRiffPreview::~TRiffPreview() {
     Stop();
     if (renderingThread_.joinable()) {
-        renderingThread_.join();
+        if (threadLink_ && !threadLink_->finished) {
+            const std::lock_guard<std::mutex> lock(threadLink_->mutex);
+            threadLink_->receiver = nullptr;
+            renderingThread_.detach();
+        } else {
+            renderingThread_.join();
+        }
     }
 }
 
@@ -34,6 +40,19 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
                        "Рифф нельзя прослушать: не удалось загрузить звуковой банк %1.\n"
                        "Укажите другой файл .sf2 в переменной окружения TOKS_SOUNDFONT или "
                        "установите пакет fluid-soundfont-gm.")
+                .arg(detail);
+        case Trouble::MissingSoundFont:
+            return QStringLiteral(
+                       "Рифф нельзя прослушать: звуковой банк %1, указанный в переменной "
+                       "окружения TOKS_SOUNDFONT, не найден.\n"
+                       "Исправьте путь в TOKS_SOUNDFONT или удалите переменную, чтобы взять "
+                       "звуковой банк системы.")
+                .arg(detail);
+        case Trouble::SilentSoundFont:
+            return QStringLiteral(
+                       "Рифф нельзя прослушать: в звуковом банке %1 гитара (General MIDI, "
+                       "программа 30) не звучит: его сэмплы пусты или повреждены.\n"
+                       "Укажите другой файл .sf2 в переменной окружения TOKS_SOUNDFONT.")
                 .arg(detail);
         case Trouble::NoDevice:
             return QStringLiteral("Рифф нельзя прослушать: нет устройства вывода звука.");
@@ -109,10 +128,19 @@ void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigne
         OnRendered(render(std::move(rendering)));
         return;
     }
-    renderingThread_ = std::thread([this, render, rendering = std::move(rendering)]() mutable {
+    threadLink_ = std::make_shared<ThreadLink>();
+    threadLink_->receiver = &context_;
+    renderingThread_ = std::thread([this, link = threadLink_, keep = renderer_,
+                                    render = std::move(render),
+                                    rendering = std::move(rendering)]() mutable {
         auto done = std::make_shared<Rendering>(render(std::move(rendering)));
-        QMetaObject::invokeMethod(
-            &context_, [this, done] { OnRendered(std::move(*done)); }, Qt::QueuedConnection);
+        const std::lock_guard<std::mutex> lock(link->mutex);
+        link->finished = true;
+        if (link->receiver != nullptr) {
+            QMetaObject::invokeMethod(
+                link->receiver, [this, done] { OnRendered(std::move(*done)); },
+                Qt::QueuedConnection);
+        }
     });
 }
 
@@ -130,10 +158,19 @@ void TRiffPreview::OnRendered(Rendering rendering) {
         if (rendering.serial == serial_) {
             playingRow_ = -1;
         }
-        if (rendering.outcome == RiffRenderer::Outcome::NoSynthesizer) {
-            Tell(Trouble::NoSynthesizer);
-        } else {
-            Tell(Trouble::BadSoundFont, path);
+        switch (rendering.outcome) {
+            case RiffRenderer::Outcome::NoSynthesizer:
+                Tell(Trouble::NoSynthesizer);
+                break;
+            case RiffRenderer::Outcome::SoundFontMissing:
+                Tell(Trouble::MissingSoundFont, path);
+                break;
+            case RiffRenderer::Outcome::SoundFontSilent:
+                Tell(Trouble::SilentSoundFont, path);
+                break;
+            default:
+                Tell(Trouble::BadSoundFont, path);
+                break;
         }
         return;
     }

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <mutex>
+#include <atomic>
 #include <vector>
 
 #include "riffs/beats.h"
@@ -65,6 +67,8 @@ public:
         NoSynthesizer,
         NoSoundFont,
         BadSoundFont,
+        MissingSoundFont,  // the file named by TOKS_SOUNDFONT is not there
+        SilentSoundFont,
         NoDevice,
         OutputFailed
     };
@@ -79,8 +83,18 @@ private:
     void Tell(Trouble trouble, const QString& detail = QString());
 
     QWidget* owner_;
-    // Used by one rendering at a time, on the rendering thread while one runs.
-    std::unique_ptr<RiffRenderer> renderer_;
+    // Used by one rendering at a time, on the rendering thread while one
+    // runs; shared with that thread, which may outlive the preview.
+    std::shared_ptr<RiffRenderer> renderer_;
+    // What a rendering thread reports to: the preview while it lives. A
+    // thread still rendering when the preview goes is left to finish alone
+    // (a SoundFont on a slow or hung disk), so closing never waits for it.
+    struct ThreadLink {
+        std::mutex mutex;
+        QObject* receiver = nullptr;
+        std::atomic<bool> finished{false};
+    };
+    std::shared_ptr<ThreadLink> threadLink_;
     std::filesystem::path soundFont_;
     std::thread renderingThread_;
     bool rendering_ = false;

@@ -21,6 +21,35 @@ constexpr const char* kLibraryName = "libfluidsynth.3.dylib";
 constexpr const char* kLibraryName = "libfluidsynth.so.3";
 #endif
 
+thread_local int quietDepth = 0;
+thread_local std::string firstQuietMessage;
+
+// GLib's logging, found in the libraries FluidSynth brought: the default
+// handler is replaced by one that keeps quiet on a thread loading a font and
+// passes everything else to GLib's own.
+using LogFunction = void (*)(const char* domain, int level, const char* message, void* data);
+LogFunction glibDefaultHandler = nullptr;
+
+void quietOrPass(const char* domain, int level, const char* message, void* data) {
+    if (quietDepth > 0) {
+        if (firstQuietMessage.empty() && message != nullptr) {
+            firstQuietMessage = message;
+        }
+        return;
+    }
+    glibDefaultHandler(domain, level, message, data);
+}
+
+template <typename Find>
+void routeGlibLogs(Find find) {
+    using SetDefault = LogFunction (*)(LogFunction, void*);
+    const auto setDefault = reinterpret_cast<SetDefault>(find("g_log_set_default_handler"));
+    glibDefaultHandler = reinterpret_cast<LogFunction>(find("g_log_default_handler"));
+    if (setDefault != nullptr && glibDefaultHandler != nullptr) {
+        setDefault(quietOrPass, nullptr);
+    }
+}
+
 [[noreturn]] void fail(const std::string& why) {
     throw SoundFontError(
         SoundFontError::Problem::kNoFluidSynth,
@@ -54,10 +83,25 @@ Library open() {
     }
     TOKS_FLUID_FUNCTIONS(TOKS_FLUID_FIND)
 #undef TOKS_FLUID_FIND
+    routeGlibLogs(find);
     return library;
 }
 
 }  // namespace
+
+QuietLibraries::QuietLibraries() {
+    if (quietDepth++ == 0) {
+        firstQuietMessage.clear();
+    }
+}
+
+QuietLibraries::~QuietLibraries() {
+    --quietDepth;
+}
+
+const std::string& QuietLibraries::FirstMessage() {
+    return firstQuietMessage;
+}
 
 const Library& Load() {
     // A failed first load leaves the static uninitialised, so the next call

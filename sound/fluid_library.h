@@ -6,6 +6,8 @@
 
 #include <fluidsynth.h>
 
+#include <string>
+
 namespace sound::fluid {
 
 // The functions of FluidSynth the synthesizer calls.
@@ -31,6 +33,20 @@ struct Library {
 #define TOKS_FLUID_POINTER(name) decltype(&::name) name = nullptr;
     TOKS_FLUID_FUNCTIONS(TOKS_FLUID_POINTER)
 #undef TOKS_FLUID_POINTER
+};
+
+// While one lives on a thread, what the libraries under FluidSynth (GLib,
+// libinstpatch) log from that thread is kept from the terminal; the first
+// such message is kept for our own. Elsewhere their messages go out as
+// usual.
+class QuietLibraries {
+public:
+    QuietLibraries();
+    ~QuietLibraries();
+    QuietLibraries(const QuietLibraries&) = delete;
+    QuietLibraries& operator=(const QuietLibraries&) = delete;
+    // The first message logged meanwhile, or empty.
+    static const std::string& FirstMessage();
 };
 
 // The library, loaded on the first call. Throws SoundFontError (kNoFluidSynth)

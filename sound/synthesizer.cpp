@@ -12,6 +12,12 @@
 #include <string_view>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace sound {
 namespace {
 
@@ -39,8 +45,11 @@ constexpr double kGain = 0.8;
 // uses us; keep the last error instead, to put it in our own message.
 thread_local std::string lastFluidError;
 
+// The first error of a load says why; FluidSynth's last one only says that
+// the load failed.
 void keepFluidError(int level, const char* message, void*) {
-    if ((level == FLUID_PANIC || level == FLUID_ERR) && message != nullptr) {
+    if ((level == FLUID_PANIC || level == FLUID_ERR) && message != nullptr &&
+        lastFluidError.empty()) {
         lastFluidError = message;
     }
 }
@@ -157,54 +166,115 @@ struct Synthesizer::Engine {
     Engine& operator=(const Engine&) = delete;
 
     // Refuses what is plainly no usable SoundFont before FluidSynth sees it:
-    // its loaders would report in their own way, some on standard error.
+    // its loaders would report in their own way, some on standard error, and
+    // a pipe or a device would keep them waiting for ever.
     static void Check(const std::filesystem::path& soundFont) {
         using Problem = SoundFontError::Problem;
+        const std::string cannotLoad =
+            "The SoundFont " + quoted(soundFont) + " could not be loaded";
         std::error_code error;
-        if (!std::filesystem::exists(soundFont, error)) {
+        const std::filesystem::file_status status = std::filesystem::status(soundFont, error);
+        if (error == std::errc::too_many_symbolic_link_levels) {
+            throw SoundFontError(Problem::kNotLoaded,
+                                 cannotLoad + ": its symbolic links lead round in a loop.");
+        }
+        if (status.type() == std::filesystem::file_type::not_found) {
             throw SoundFontError(Problem::kMissing,
                                  "The SoundFont " + quoted(soundFont) + " does not exist.");
         }
-        const std::string cannotLoad =
-            "The SoundFont " + quoted(soundFont) + " could not be loaded";
-        if (std::filesystem::is_directory(soundFont, error)) {
+        if (error) {
+            throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": " + error.message() + ".");
+        }
+        if (status.type() == std::filesystem::file_type::directory) {
             throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": it is a folder.");
         }
-        errno = 0;
-        std::ifstream file(soundFont, std::ios::binary);
-        std::array<unsigned char, 12> header{};
-        if (!file.is_open()) {
-            const int reason = errno != 0 ? errno : EIO;
+        if (status.type() != std::filesystem::file_type::regular) {
             throw SoundFontError(Problem::kNotLoaded,
-                                 cannotLoad + ": " +
-                                     std::error_code(reason, std::generic_category()).message() +
-                                     ".");
+                                 cannotLoad +
+                                     ": it is not a regular file (a pipe, a device or a socket).");
+        }
+        std::array<unsigned char, 12> header{};
+        std::uint64_t fileSize = 0;
+        if (const std::error_code readError = ReadHeader(soundFont, header, fileSize)) {
+            throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": " + readError.message() + ".");
         }
         // A SoundFont is a RIFF file of the form "sfbk".
-        file.read(reinterpret_cast<char*>(header.data()), header.size());
         const auto tagIs = [&header](std::size_t at, std::string_view tag) {
             return std::equal(tag.begin(), tag.end(), header.begin() + at,
                               [](char a, unsigned char b) { return a == static_cast<char>(b); });
         };
-        if (!file || !tagIs(0, "RIFF") || !tagIs(8, "sfbk")) {
+        if (fileSize < header.size() || !tagIs(0, "RIFF") || !tagIs(8, "sfbk")) {
             throw SoundFontError(Problem::kNotASoundFont,
                                  "The file " + quoted(soundFont) + " is not a SoundFont.");
         }
         const std::uint64_t riffSize = header[4] | header[5] << 8 | header[6] << 16 |
                                        static_cast<std::uint64_t>(header[7]) << 24;
-        if (std::filesystem::file_size(soundFont, error) < riffSize + 8 || error) {
+        if (fileSize < riffSize + 8) {
             throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": it is cut short.");
         }
+    }
+
+    // The first bytes of the file and its size. The file is opened without
+    // waiting, and read only when it is still a regular file once open, so a
+    // pipe put in its place meanwhile cannot hold the render up.
+    static std::error_code ReadHeader(const std::filesystem::path& soundFont,
+                                      std::array<unsigned char, 12>& header,
+                                      std::uint64_t& fileSize) {
+#ifdef _WIN32
+        std::ifstream file(soundFont, std::ios::binary);
+        if (!file.is_open()) {
+            return std::make_error_code(std::errc::permission_denied);
+        }
+        file.read(reinterpret_cast<char*>(header.data()), header.size());
+        std::error_code error;
+        fileSize = std::filesystem::file_size(soundFont, error);
+        return error;
+#else
+        errno = 0;
+        const int file = ::open(soundFont.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0) {
+            return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+        }
+        std::error_code error;
+        struct stat info {};
+        if (::fstat(file, &info) != 0) {
+            error = std::error_code(errno, std::generic_category());
+        } else if (!S_ISREG(info.st_mode)) {
+            error = std::make_error_code(std::errc::invalid_argument);
+        } else {
+            fileSize = static_cast<std::uint64_t>(info.st_size);
+            std::size_t got = 0;
+            while (got < header.size()) {
+                const ssize_t read = ::read(file, header.data() + got, header.size() - got);
+                if (read < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (read < 0) {
+                    error = std::error_code(errno, std::generic_category());
+                }
+                if (read <= 0) {
+                    break;
+                }
+                got += static_cast<std::size_t>(read);
+            }
+        }
+        ::close(file);
+        return error;
+#endif
     }
 
     void Load(const std::filesystem::path& soundFont) {
         using Problem = SoundFontError::Problem;
         const std::string name = soundFont.string();
         lastFluidError.clear();
+        const fluid::QuietLibraries quiet;
         const int id = Fluid().fluid_synth_sfload(holder, name.c_str(), 1);
         if (id == FLUID_FAILED) {
+            const std::string& reason = !lastFluidError.empty()
+                                            ? lastFluidError
+                                            : fluid::QuietLibraries::FirstMessage();
             std::string message = "The SoundFont " + quoted(soundFont) + " could not be loaded";
-            message += lastFluidError.empty() ? "." : ": " + lastFluidError + ".";
+            message += reason.empty() ? "." : ": " + reason + ".";
             throw SoundFontError(Problem::kNotLoaded, message);
         }
         // Selecting the program loads the guitar's samples, and keeps them
@@ -216,6 +286,26 @@ struct Synthesizer::Engine {
                                      std::to_string(kGuitarProgram + 1) + ").");
         }
         font = Fluid().fluid_synth_get_sfont_by_id(holder, id);
+        if (IsSilent()) {
+            throw SoundFontError(Problem::kSilent,
+                                 "The SoundFont " + quoted(soundFont) +
+                                     " makes no sound for the overdriven guitar (General MIDI "
+                                     "program " +
+                                     std::to_string(kGuitarProgram + 1) +
+                                     "): its samples are empty or missing.");
+        }
+    }
+
+    // Whether the guitar stays silent: a font whose samples are empty or lie
+    // outside it loads, and would play nothing but silence.
+    bool IsSilent() {
+        const Player player(settings, font);
+        constexpr int kProbeKey = 52;
+        Fluid().fluid_synth_noteon(player.synth, 0, kProbeKey, kVelocity);
+        Audio probe;
+        RenderFrames(player.synth, kSampleRate / 4, probe);
+        return std::all_of(probe.samples.begin(), probe.samples.end(),
+                           [](std::int16_t sample) { return sample == 0; });
     }
 
     Audio Render(const std::vector<NoteEvent>& events) {

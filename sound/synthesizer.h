@@ -52,6 +52,7 @@ public:
         kNotASoundFont,  // the file is something else
         kNotLoaded,      // FluidSynth could not load it
         kNoGuitar,       // it has no preset for the guitar program
+        kSilent,         // its guitar makes no sound
         kNoFluidSynth,   // the synthesizer library itself is missing
     };
 

@@ -508,6 +508,11 @@ const std::vector<UsageCase> kUsageCases = {
     {{"export", "--out", "{out}", "--format", "MID"}, "--format"},
     {{"export", "--out", "{out}", "--format", ""}, "--format"},
     {{"export", "--out", "{out}", "--format"}, "--format"},
+    // A path that names a folder would give hidden files such as .(Riff1).gp4.
+    {{"export", "--out", "."}, "--out: must end in a name for the files"},
+    {{"export", "--out", ".."}, "--out: must end in a name for the files"},
+    {{"export", "--out", "songs/"}, "--out: must end in a name for the files"},
+    {{"render", "--out", "/tmp/."}, "--out: must end in a name for the files"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, UsageError, testing::ValuesIn(kUsageCases),
@@ -563,7 +568,6 @@ const std::vector<BadLinesCase> kBadLinesCases = {
     {kGood + "Riff1: \n", "line 2: no notes after the riff name"},
     {kGood + "riff1: E(1) \n", "line 2: must begin with \"Riff\""},
     {kGood + " Riff1: E(1) \n", "line 2: must begin with \"Riff\""},
-    {kGood + "   \n", "line 2: must begin with \"Riff\""},
     {kGood + "Riff: E(1) \n", "line 2: missing riff number after \"Riff\""},
     {kGood + "Riff0: E(1) \n", "line 2: riff number must be at least 1"},
     {kGood + "Riff01: E(1) \n", "line 2: riff number \"01\" has a leading zero"},
@@ -697,6 +701,44 @@ TEST(BadLinesReport, EveryBadLineUpToTenThenACount) {
     EXPECT_TRUE(folder.Entries().empty());
 }
 
+// Blanks alone make a blank line, skipped as an empty one is.
+TEST(ExportLines, SkipsLinesOfBlanksOnly) {
+    TempFolder folder;
+    const Result result = RunToks({"export", "--out", folder.Out(), "--lines", "-"},
+                                  "Riff1: E(1) \n   \n\t\n \t \nRiff2: F(1) \n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(folder.Entries().size(), 2u);
+}
+
+// The first bad line settles the outcome; an endless stream of bad lines,
+// as /dev/urandom gives, is not read for ever.
+TEST(BadLinesReport, StopsReadingAfterAThousandBadLines) {
+    struct EndlessBadLines : std::streambuf {
+        std::string line = "Riff1: H(1) \n";
+        std::size_t served = 0;
+        int_type underflow() override {
+            ++served;
+            setg(line.data(), line.data(), line.data() + line.size());
+            return traits_type::to_int_type(line[0]);
+        }
+    } endless;
+    std::istream in(&endless);
+    std::ostringstream out;
+    std::ostringstream err;
+    TempFolder folder;
+    const std::string outPath = folder.Out();
+    const char* argv[] = {"toks-cli", "export", "--out", outPath.c_str(), "--lines", "-"};
+    EXPECT_EQ(cli::RunCli(6, argv, in, out, err, [] { return 0u; }), 2);
+    // A thousand lines and what the reader buffers ahead of them.
+    EXPECT_LT(endless.served, 100000u);
+    const std::vector<std::string> messages = Lines(err.str());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(),
+              "toks-cli: standard input: stopped reading after 1000 bad lines; this is no list of "
+              "riff lines");
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
 TEST(BadLinesReport, FileMessagesNameTheFile) {
     TempFolder folder;
     const fs::path lines = folder.WriteText("lines.txt", "Riff1: E(1) \nRiff2: E(1)\n");
@@ -812,6 +854,48 @@ TEST(ProgramOutput, AClosedOrFullStandardOutputFailsTheRunAndSpoilsNoFile) {
                 }
             }
         }
+    }
+}
+#endif
+
+#ifndef _WIN32
+// A reader that stops early (`toks-cli riffs | head -1`): the run ends with
+// status 1, as any failed output does, not killed by SIGPIPE, and says
+// nothing, as the reader is gone on purpose.
+TEST(ProgramOutput, AReaderThatStopsEarlyEndsTheRunWithStatus1) {
+    for (const std::string command : {"riffs", "export"}) {
+        SCOPED_TRACE(command);
+        TempFolder folder;
+        std::vector<std::string> args = {TOKS_CLI_PATH, command, "--seed", "0", "--count",
+                                         "100000"};
+        if (command == "export") {
+            args.insert(args.end(), {"--out", folder.Out()});
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);  // the reader is gone before the first line
+        const std::string errPath = (folder.Path() / "err.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::vector<std::uint8_t> errBytes = ReadBytes(errPath);
+        const std::string errText(errBytes.begin(), errBytes.end());
+        EXPECT_EQ(errText, "toks-cli: seed 0\n");
     }
 }
 #endif

@@ -189,6 +189,24 @@ TEST_F(Render, AFailedWriteIsStatus1AndTheOtherRiffsAreWritten) {
     EXPECT_EQ(toks_test::ReadBytes(Target("Riff2:")), WavOf("Riff2: A(1/8) "));
 }
 
+// What is cheap to check is checked before the SoundFont is loaded: a bad
+// command line or bad lines are reported alone, even with a SoundFont that
+// would not load.
+TEST_F(Render, BadOptionsAndLinesAreReportedBeforeTheSoundFontIsLoaded) {
+    toks_test::WriteText(folder_ / "text.sf2", "no SoundFont");
+    const std::string badFont = (folder_ / "text.sf2").string();
+    for (const auto& [args, input] :
+         {std::pair{std::vector<std::string>{"--first", "2147483647", "--count", "2"},
+                    std::string()},
+          std::pair{std::vector<std::string>{"--lines", "-"}, std::string("Riff1: H(1) \n")}}) {
+        std::vector<std::string> all = {"render", "--soundfont", badFont, "--out", Out()};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result result = RunToks(all, input);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.find("SoundFont"), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Render, BadLinesAreRefusedBeforeAnyFileIsWritten) {
     const Result result = RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-"},
                                   "Riff1: E(1/8) \nRiff2: H(1/8) \n");

@@ -1,10 +1,17 @@
 #include "sound/synthesizer.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "riffs/beats.h"
 #include "support/ChordAnalysis.h"
@@ -153,7 +160,10 @@ struct BadFontCase {
     std::string fileName;
     std::string content;  // no file when empty
     SoundFontError::Problem problem;
-    bool isFolder = false;
+    // Instead of a file: "folder", "fifo" (a pipe no one writes to, which
+    // must not hold the render up) or "loop" (links leading to each other).
+    std::string special = {};
+    std::string said = {};  // part of the message
 };
 
 void PrintTo(const BadFontCase& c, std::ostream* os) {
@@ -166,8 +176,15 @@ TEST_P(BadSoundFont, IsReportedOnTheFirstRenderWithItsName) {
     const BadFontCase& c = GetParam();
     toks_test::TempFolder folder;
     const auto path = folder / c.fileName;
-    if (c.isFolder) {
+    if (c.special == "folder") {
         std::filesystem::create_directory(path);
+#ifndef _WIN32
+    } else if (c.special == "fifo") {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+#endif
+    } else if (c.special == "loop") {
+        std::filesystem::create_symlink(folder / "other.sf2", path);
+        std::filesystem::create_symlink(path, folder / "other.sf2");
     } else if (!c.content.empty()) {
         toks_test::WriteText(path, c.content);
     }
@@ -179,6 +196,7 @@ TEST_P(BadSoundFont, IsReportedOnTheFirstRenderWithItsName) {
     } catch (const SoundFontError& error) {
         EXPECT_EQ(error.problem(), c.problem);
         EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
     }
     // Still the same answer the next time, not a crash.
     EXPECT_THROW(synthesizer.Render(chords), SoundFontError);
@@ -189,6 +207,25 @@ std::string AWavFile() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The test font with every sample set to zero: a SoundFont that loads, has a
+// guitar, and plays nothing but silence.
+std::string SilentSoundFont() {
+    std::ifstream in(toks_test::kTestSoundFont, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t chunk = bytes.find("smpl", bytes.find("sdta"));
+    if (chunk == std::string::npos || chunk + 8 > bytes.size()) {
+        return {};
+    }
+    const auto byteAt = [&bytes](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]));
+    };
+    const std::size_t size = byteAt(chunk + 4) | byteAt(chunk + 5) << 8 |
+                             byteAt(chunk + 6) << 16 | byteAt(chunk + 7) << 24;
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(chunk + 8),
+                std::min(size, bytes.size() - chunk - 8), '\0');
+    return bytes;
+}
+
 // The first 4 KiB of a real SoundFont: a good header, then nothing.
 std::string TruncatedSoundFont() {
     std::string bytes(4096, '\0');
@@ -196,17 +233,24 @@ std::string TruncatedSoundFont() {
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadSoundFont,
-                         testing::Values(BadFontCase{"missing", "none.sf2", "",
-                                                     SoundFontError::Problem::kMissing},
-                                         BadFontCase{"text", "notes.sf2", "not a SoundFont",
-                                                     SoundFontError::Problem::kNotASoundFont},
-                                         BadFontCase{"another_riff_file", "sound.sf2", AWavFile(),
-                                                     SoundFontError::Problem::kNotASoundFont},
-                                         BadFontCase{"truncated", "cut.sf2", TruncatedSoundFont(),
-                                                     SoundFontError::Problem::kNotLoaded},
-                                         BadFontCase{"folder", "fonts.sf2", "",
-                                                     SoundFontError::Problem::kNotLoaded, true}),
+std::vector<BadFontCase> BadFontCases() {
+    using Problem = SoundFontError::Problem;
+    std::vector<BadFontCase> cases = {
+        {"missing", "none.sf2", "", Problem::kMissing, "", "does not exist"},
+        {"text", "notes.sf2", "not a SoundFont", Problem::kNotASoundFont},
+        {"another_riff_file", "sound.sf2", AWavFile(), Problem::kNotASoundFont},
+        {"truncated", "cut.sf2", TruncatedSoundFont(), Problem::kNotLoaded},
+        {"folder", "fonts.sf2", "", Problem::kNotLoaded, "folder", "it is a folder"},
+        {"link_loop", "loop.sf2", "", Problem::kNotLoaded, "loop", "lead round in a loop"},
+        {"silent", "silent.sf2", SilentSoundFont(), Problem::kSilent, "", "makes no sound"},
+    };
+#ifndef _WIN32
+    cases.push_back({"fifo", "pipe.sf2", "", Problem::kNotLoaded, "fifo", "not a regular file"});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadSoundFont, testing::ValuesIn(BadFontCases()),
                          [](const auto& info) { return info.param.what; });
 
 TEST(SoundFontLookup, TakesTheChosenFontEvenWhenItDoesNotExist) {
