@@ -30,7 +30,7 @@ public:
     void ShowError(QWidget*, const QString&, const QString& text) override {
         throw std::runtime_error("unexpected error: " + text.toStdString());
     }
-    std::optional<QString> RunSaveDialog(QWidget*, const QString&) override { return {}; }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString&, const SaveDialogLook&) override { return {}; }
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 0; }

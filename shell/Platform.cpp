@@ -22,8 +22,15 @@ void QtPlatform::ShowError(QWidget* parent, const QString& caption, const QStrin
     MakeMessageBox(QMessageBox::Critical, parent, caption, text)->exec();
 }
 
-std::optional<QString> QtPlatform::RunSaveDialog(QWidget* parent, const QString& fileName) {
+std::optional<QString> QtPlatform::RunSaveDialog(QWidget* parent, const QString& fileName,
+                                                 const SaveDialogLook& look) {
     const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(parent, fileName);
+    if (!look.title.isEmpty()) {
+        dialog->setWindowTitle(look.title);
+    }
+    if (!look.filters.isEmpty()) {
+        dialog->setNameFilters(look.filters);
+    }
     if (dialog->exec() != QDialog::Accepted) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,12 @@ enum class AudioEnd {
     Failed,    // the output broke off, such as when the audio server went away
 };
 
+// How a save dialog presents itself: its title and file type filters.
+struct SaveDialogLook {
+    QString title;
+    QStringList filters;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -47,7 +54,10 @@ public:
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
 
     // The save-file dialog, starting at `fileName`; nothing when cancelled.
-    virtual std::optional<QString> RunSaveDialog(QWidget* parent, const QString& fileName) = 0;
+    // `look` gives a title and file type filters; empty, Qt's own "save as"
+    // title and no filter.
+    virtual std::optional<QString> RunSaveDialog(QWidget* parent, const QString& fileName,
+                                                 const SaveDialogLook& look) = 0;
 
     // Blocks for the given time while the windows keep painting; user input
     // waits until DiscardPendingInput or the event loop takes it.
@@ -76,7 +86,8 @@ public:
     void ShowDetailedMessage(QWidget* parent, const QString& caption, const QString& text,
                              const QString& details) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
-    std::optional<QString> RunSaveDialog(QWidget* parent, const QString& fileName) override;
+    std::optional<QString> RunSaveDialog(QWidget* parent, const QString& fileName,
+                                         const SaveDialogLook& look) override;
     void Wait(int milliseconds) override;
     void DiscardPendingInput() override;
     std::int64_t NowSeconds() override;

@@ -3,7 +3,7 @@
 #include "shell/Application.h"
 
 bool TSaveDialog::Execute() {
-    const std::optional<QString> chosen = Application->Services().RunSaveDialog(owner_, FileName);
+    const std::optional<QString> chosen = Application->Services().RunSaveDialog(owner_, FileName, {Title, Filters});
     if (!chosen) {
         return false;
     }

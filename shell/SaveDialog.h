@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,10 @@ public:
     // Runs the dialog modally; true when the user confirmed a name, which is
     // then in FileName. A cancel leaves FileName as it was.
     bool Execute();
+
+    // Shown as the dialog's title and file type filters when set.
+    QString Title;
+    QStringList Filters;
 
     QString FileName;
     QString Filter;

@@ -1,5 +1,8 @@
 #include "shell/Unit1.h"
 
+#include <QApplication>
+#include <QPointer>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -221,6 +224,10 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     Preview->Stop();
     Platform& platform = Application->Services();
     generating_ = true;
+    // Disabling the window takes the keyboard focus away; it goes back where
+    // it was once the window is enabled again, so a second Enter generates
+    // again.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     setEnabled(false);
     Form2->ShowOver(this);
     const ScopeExit restore([&] {
@@ -229,6 +236,9 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
         platform.DiscardPendingInput();
         setEnabled(true);
         Form2->hide();
+        if (focused && isAncestorOf(focused)) {
+            focused->setFocus(Qt::OtherFocusReason);
+        }
         generating_ = false;
         if (closeAfterGenerating_) {
             closeAfterGenerating_ = false;
@@ -258,7 +268,7 @@ void TForm1::Button2Click(QObject* /*Sender*/) {
     RiffNumber = 1;
 }
 
-bool TForm1::AskWhereToSaveSelection() {
+bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look) {
     if (ListBox1->count() == 0) {
         ShowMessage(QStringLiteral("Нет риффов."));
         return false;
@@ -267,6 +277,8 @@ bool TForm1::AskWhereToSaveSelection() {
         ShowMessage(QStringLiteral("Нет выбранных риффов."));
         return false;
     }
+    SaveDialog1->Title = look.title;
+    SaveDialog1->Filters = look.filters;
     return SaveDialog1->Execute();
 }
 
@@ -327,7 +339,9 @@ void TForm1::CopyClick(QObject* /*Sender*/) {
 }
 
 void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
-    if (!AskWhereToSaveSelection()) {
+    if (!AskWhereToSaveSelection({QStringLiteral("Сохранить как MIDI"),
+                                   {QStringLiteral("Файлы MIDI (*.mid)"),
+                                    QStringLiteral("Все файлы (*)")}})) {
         return;
     }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell/Platform.h"
 #include "shell/SaveReport.h"
 
 class QAction;
@@ -106,7 +107,8 @@ private:
     void ShowMessage(const QString& text);
     // The checks every save of the selected riffs makes, each with its
     // message, then the save dialog; true when a name was chosen.
-    bool AskWhereToSaveSelection();
+    // The song save keeps the plain save dialog; other saves name theirs.
+    bool AskWhereToSaveSelection(const SaveDialogLook& look = {});
     // One message for the files a save could not write, if any.
     void ReportFailedWrites(const std::vector<FailedWrite>& failures,
                             const std::vector<saving::UnflushedFolder>& unflushed = {});

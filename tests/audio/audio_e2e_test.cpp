@@ -36,7 +36,7 @@ public:
     void ShowError(QWidget*, const QString&, const QString& text) override {
         errors.push_back(text);
     }
-    std::optional<QString> RunSaveDialog(QWidget*, const QString&) override { return {}; }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString&, const SaveDialogLook&) override { return {}; }
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 1'700'000'000; }

@@ -41,8 +41,10 @@ public:
         errorCaptions.push_back(caption);
         errors.push_back(text);
     }
-    std::optional<QString> RunSaveDialog(QWidget*, const QString& fileName) override {
+    std::optional<QString> RunSaveDialog(QWidget*, const QString& fileName,
+                                         const SaveDialogLook& look) override {
         ++dialogRuns;
+        dialogLooks.push_back(look);
         dialogStartedAt = fileName;
         return dialogAnswer;
     }
@@ -87,6 +89,7 @@ public:
     std::vector<QString> errors;
     std::vector<QString> errorCaptions;
     std::optional<QString> dialogAnswer;
+    std::vector<SaveDialogLook> dialogLooks;
     int dialogRuns = 0;
     QString dialogStartedAt;
     std::vector<int> waitedMilliseconds;

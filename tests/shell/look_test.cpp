@@ -62,6 +62,30 @@ TEST_F(Look, TheFocusIsShownFromTheStart) {
     EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
 }
 
+// The window is disabled while it generates, which takes the focus away;
+// it comes back to where it was, so Enter can generate again at once.
+TEST_F(Look, TheFocusComesBackAfterGenerating) {
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    for (QWidget* from : std::initializer_list<QWidget*>{Form1->Edit1, Form1->Button1}) {
+        from->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(from->hasFocus());
+        Form1->Edit1->setText("1");
+        if (from == Form1->Edit1) {
+            QTest::keyClick(Form1->Edit1, Qt::Key_Return);
+        } else {
+            QTest::keyClick(Form1->Button1, Qt::Key_Space);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), from) << from->objectName().toStdString();
+    }
+    // A second Enter generates again.
+    const int before = Form1->ListBox1->count();
+    Form1->Edit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form1->Edit1, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Form1->ListBox1->count(), before + 2);
+}
+
 TEST_F(Look, AnEmptyListShowsThatItHasTheFocus) {
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));

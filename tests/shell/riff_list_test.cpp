@@ -193,6 +193,21 @@ TEST_F(RiffList, SaveAsMidiWritesEachSelectedRiffUnderTheOneChosenPath) {
     EXPECT_EQ(folder.Names().size(), 3u);
 }
 
+// The MIDI save names itself and offers MIDI files; the song save keeps the
+// plain dialog it always had.
+TEST_F(RiffList, EachSaveDialogSaysWhatItSaves) {
+    Select({0});
+    ChooseInDialog(folder / "take");
+    Form1->SaveMidiAction->trigger();
+    Form1->Button3->click();
+    ASSERT_EQ(fake.dialogLooks.size(), 2u);
+    EXPECT_EQ(fake.dialogLooks[0].title, QStringLiteral("Сохранить как MIDI"));
+    EXPECT_EQ(fake.dialogLooks[0].filters,
+              (QStringList{QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}));
+    EXPECT_TRUE(fake.dialogLooks[1].title.isEmpty());
+    EXPECT_TRUE(fake.dialogLooks[1].filters.isEmpty());
+}
+
 TEST_F(RiffList, SaveAsMidiReportsFailedFilesAndStillWritesTheOthers) {
     Select({0, 1, 2});
     ChooseInDialog(folder / "take");
