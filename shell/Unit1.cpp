@@ -24,6 +24,7 @@
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
 #include "shell/Application.h"
+#include "shell/DragFolder.h"
 #include "shell/EventHook.h"
 #include "shell/FormStyle.h"
 #include "shell/Preview.h"
@@ -373,8 +374,7 @@ QString TForm1::DragFolder() const {
 QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
     dragFailures_.clear();
     if (!dragFolder_) {
-        auto folder =
-            std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("toks-XXXXXX")));
+        auto folder = std::make_unique<QTemporaryDir>(DragFolderTemplate(QDir::tempPath()));
         if (folder->isValid()) {
             dragFolder_ = std::move(folder);
         }

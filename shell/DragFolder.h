@@ -1,0 +1,21 @@
+// The folder the riffs dragged out of the list are written to: one per run,
+// in the system's temporary folder, gone when the program ends, also when it
+// is ended by SIGTERM or SIGINT; folders left by runs that were killed are
+// removed at the next start.
+#pragma once
+
+#include <QString>
+
+class QCoreApplication;
+
+// The name pattern of this run's drag folder, for QTemporaryDir:
+// "toks-drag-<process id>-XXXXXX" in `tempPath`.
+QString DragFolderTemplate(const QString& tempPath);
+
+// Removes the drag folders in `tempPath` that belong to the user and were
+// left by a run that no longer lives. Returns how many were removed.
+int RemoveStaleDragFolders(const QString& tempPath);
+
+// SIGTERM and SIGINT end the event loop as closing the window would, so the
+// windows and the drag folder are cleaned up on the way out.
+void QuitOnTerminationSignals(QCoreApplication& app);
