@@ -77,7 +77,7 @@ void TRiffPreview::Play(int row, const std::string& line) {
         return;
     }
     if (renderer_ && chords == renderedChords_) {
-        playingRow_ = row;
+        SetPlayingRow(row);
         Start();
         return;
     }
@@ -97,7 +97,7 @@ void TRiffPreview::Play(int row, const std::string& line) {
         soundFont_ = *soundFont;
         renderer_ = module->NewRenderer(soundFont_);
     }
-    playingRow_ = row;
+    SetPlayingRow(row);
     const unsigned serial = ++serial_;
     if (rendering_) {
         // The synthesizer is busy; the latest wish waits for it.
@@ -112,7 +112,7 @@ void TRiffPreview::Stop() {
     if (playingRow_ < 0) {
         return;
     }
-    playingRow_ = -1;
+    SetPlayingRow(-1);
     ++serial_;
     Application->Services().StopAudio();
 }
@@ -156,7 +156,7 @@ void TRiffPreview::OnRendered(Rendering rendering) {
         renderedChords_.clear();
         nextChords_.reset();
         if (rendering.serial == serial_) {
-            playingRow_ = -1;
+            SetPlayingRow(-1);
         }
         switch (rendering.outcome) {
             case RiffRenderer::Outcome::NoSynthesizer:
@@ -198,7 +198,7 @@ void TRiffPreview::Start() {
     if (start == AudioStart::Playing) {
         return;
     }
-    playingRow_ = -1;
+    SetPlayingRow(-1);
     Tell(start == AudioStart::NoDevice ? Trouble::NoDevice : Trouble::OutputFailed);
 }
 
@@ -210,9 +210,19 @@ void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
         Start();
         return;
     }
-    playingRow_ = -1;
+    SetPlayingRow(-1);
     if (end == AudioEnd::Failed) {
         Tell(Trouble::OutputFailed);
+    }
+}
+
+void TRiffPreview::SetPlayingRow(int row) {
+    if (row == playingRow_) {
+        return;
+    }
+    playingRow_ = row;
+    if (PlayingRowChanged) {
+        PlayingRowChanged(row);
     }
 }
 

@@ -56,6 +56,9 @@ public:
     // TOKS_SOUNDFONT variable, then the standard places.
     std::function<std::optional<std::filesystem::path>()> FindSoundFont;
 
+    // Told of every change of PlayingRow, so the list can mark the line.
+    std::function<void(int row)> PlayingRowChanged;
+
     // Off: rendering runs on the window's thread, before Play returns; tests
     // take this to stay free of threads.
     bool RenderInBackground = true;
@@ -81,6 +84,7 @@ private:
     void Start();
     void OnEnded(AudioEnd end, unsigned serial);
     void Tell(Trouble trouble, const QString& detail = QString());
+    void SetPlayingRow(int row);
 
     QWidget* owner_;
     // Used by one rendering at a time, on the rendering thread while one

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
@@ -119,6 +120,34 @@ void TRiffList::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+QPixmap TRiffList::DragImage(const QPixmap& line, int riffs) const {
+    if (riffs < 2) {
+        return line;
+    }
+    // A badge at the line's right end, as file managers show a count.
+    const QString count = QString::number(riffs);
+    QFont badgeFont = font();
+    badgeFont.setBold(true);
+    const QFontMetrics metrics(badgeFont);
+    const qreal scale = line.devicePixelRatio();
+    const int height = qRound(line.height() / scale);
+    const int width = std::max(height, metrics.horizontalAdvance(count) + height / 2);
+    QPixmap image(QSize(qRound(line.width() / scale) + width + 2, height) * scale);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawPixmap(0, 0, line);
+    const QRectF badge(image.width() / scale - width - 1, 0, width, height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Highlight));
+    painter.drawRoundedRect(badge, height / 2.0, height / 2.0);
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.setFont(badgeFont);
+    painter.drawText(badge, Qt::AlignCenter, count);
+    return image;
+}
+
 void TRiffList::startDrag(Qt::DropActions /*supportedActions*/) {
     const QList<QListWidgetItem*> items = selectedItems();
     if (items.isEmpty()) {
@@ -126,10 +155,11 @@ void TRiffList::startDrag(Qt::DropActions /*supportedActions*/) {
     }
     QPointer<QDrag> drag = new QDrag(this);
     drag->setMimeData(mimeData(items));
-    // The line under the mouse follows it.
+    // The line under the mouse follows it, with the number of riffs that go
+    // when there are more.
     if (const QListWidgetItem* current = currentItem(); current && current->isSelected()) {
         const QRect rect = visualItemRect(current);
-        drag->setPixmap(viewport()->grab(rect));
+        drag->setPixmap(DragImage(viewport()->grab(rect), static_cast<int>(items.size())));
         drag->setHotSpot(pressPosition_ - rect.topLeft());
     }
     if (RunDrag) {

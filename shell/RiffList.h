@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QListWidget>
+#include <QPixmap>
 #include <QStringList>
 #include <QUrl>
 
@@ -43,6 +44,10 @@ public:
     // Runs the drag and returns what the target did with it; QDrag::exec
     // unless a test puts something else in.
     std::function<Qt::DropAction(QDrag& drag)> RunDrag;
+
+    // What follows the mouse in a drag: the pressed line, and beside it the
+    // number of riffs when more than one goes.
+    QPixmap DragImage(const QPixmap& line, int riffs) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

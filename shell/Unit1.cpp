@@ -1,6 +1,7 @@
 #include "shell/Unit1.h"
 
 #include <QApplication>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <QAction>
@@ -415,6 +416,21 @@ void TForm1::ReportDragFailures() {
 
 void TForm1::CreatePreview() {
     Preview = new TRiffPreview(this);
+    // The line that plays, or is being made ready to, is shown in bold.
+    Preview->PlayingRowChanged = [this, marked = QPersistentModelIndex()](int row) mutable {
+        if (marked.isValid()) {
+            if (QListWidgetItem* item = ListBox1->item(marked.row())) {
+                item->setData(Qt::FontRole, QVariant());
+            }
+        }
+        marked = QPersistentModelIndex();
+        if (QListWidgetItem* item = ListBox1->item(row)) {
+            QFont bold = ListBox1->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            marked = ListBox1->model()->index(row, 0);
+        }
+    };
 
     ListMenu = new QMenu(ListBox1);
     PlayAction = ListMenu->addAction(QStringLiteral("Прослушать"));

@@ -135,6 +135,26 @@ TEST_F(Preview, EveryWayOfAskingPlaysTheCurrentLine) {
                                        sound::kSampleRate * sound::kChannels));
 }
 
+// The playing line stands out, and only while it plays.
+TEST_F(Preview, ThePlayingLineIsShownInBold) {
+    const auto bold = [] {
+        std::vector<bool> marks;
+        for (int row = 0; row < list()->count(); ++row) {
+            marks.push_back(list()->item(row)->font().bold());
+        }
+        return marks;
+    };
+    PlayRow(1);
+    EXPECT_EQ(bold(), (std::vector<bool>{false, true, false}));
+    PlayRow(2);
+    EXPECT_EQ(bold(), (std::vector<bool>{false, false, true}));
+    fake.EndPlayback();
+    EXPECT_EQ(bold(), (std::vector<bool>{false, false, false}));
+    PlayRow(0);
+    Form1->StopRiffClick(Form1);
+    EXPECT_EQ(bold(), (std::vector<bool>{false, false, false}));
+}
+
 TEST_F(Preview, EscSpaceOnThePlayingLineAndTheMenuStop) {
     struct Case {
         const char* name;

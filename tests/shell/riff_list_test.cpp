@@ -69,6 +69,7 @@ struct Dragged {
     QStringList formats;
     QString text;
     QList<QUrl> urls;
+    QImage image;
 };
 
 class RiffList : public SavingTest {
@@ -80,7 +81,7 @@ protected:
         list = Form1->ListBox1;
         Form1->RiffList()->RunDrag = [this](QDrag& drag) {
             const QMimeData* data = drag.mimeData();
-            drags.push_back({data->formats(), data->text(), data->urls()});
+            drags.push_back({data->formats(), data->text(), data->urls(), drag.pixmap().toImage()});
             return Qt::CopyAction;
         };
     }
@@ -352,6 +353,31 @@ TEST_F(RiffList, MovingFromASelectedLineDragsTheSelectionAsTextAndMidiFiles) {
     EXPECT_TRUE(fake.messages.empty());
 }
 
+// The image that follows the mouse is the pressed line; when more riffs go,
+// a badge beside it says how many.
+TEST_F(RiffList, TheDragImageCountsTheRiffs) {
+    Select({2});
+    PressMoveRelease(2, 4);
+    Select({0, 2, 3});
+    PressMoveRelease(2, 4);
+    ASSERT_EQ(drags.size(), 2u);
+    const QImage& one = drags[0].image;
+    const QImage& three = drags[1].image;
+    ASSERT_FALSE(one.isNull());
+    EXPECT_GT(three.width(), one.width());
+    EXPECT_EQ(three.height(), one.height());
+    // The line itself is unchanged at the left; the badge is drawn in the
+    // highlight colour on the right.
+    EXPECT_EQ(three.copy(0, 0, one.width(), one.height()).convertToFormat(QImage::Format_RGB32),
+              one.convertToFormat(QImage::Format_RGB32));
+    const QColor highlight = list->palette().color(QPalette::Highlight);
+    EXPECT_EQ(three.pixelColor(three.width() - 4, three.height() / 2).rgb(), highlight.rgb());
+    // The badge's number differs with the count.
+    const TRiffList& riffList = *Form1->RiffList();
+    EXPECT_NE(riffList.DragImage(QPixmap::fromImage(one), 3).toImage(),
+              riffList.DragImage(QPixmap::fromImage(one), 4).toImage());
+}
+
 TEST_F(RiffList, LinesAreOnlyEverCopiedOut) {
     EXPECT_EQ(list->model()->supportedDragActions(), Qt::CopyAction);
     Form1->RiffList()->RunDrag = [](QDrag&) { return Qt::MoveAction; };  // a target that moves
@@ -387,7 +413,7 @@ TEST_F(RiffList, AFileThatCannotBeWrittenIsLeftOutOfTheDragAndReportedAfterIt) {
     Form1->RiffList()->RunDrag = [&](QDrag& drag) {
         messagesDuringDrag = fake.messages.size();
         drags.push_back(
-            {drag.mimeData()->formats(), drag.mimeData()->text(), drag.mimeData()->urls()});
+            {drag.mimeData()->formats(), drag.mimeData()->text(), drag.mimeData()->urls(), {}});
         return Qt::CopyAction;
     };
     PressMoveRelease(2, 4);
