@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The bash completion of toks-cli: what it offers at each point, and that it
+# knows every option toks-cli's own help lists, so the two never drift apart.
+#   completion_test.sh TOKS_CLI COMPLETION_FILE
+set -uo pipefail
+toks_cli=$1
+completion=$2
+# shellcheck disable=SC1091
+source /usr/share/bash-completion/bash_completion || {
+  echo "bash-completion is not installed: run scripts/install-deps" >&2
+  exit 1
+}
+# shellcheck disable=SC1090
+source "$completion"
+
+failures=0
+
+# Completes the words as typed, the last one being completed.
+complete_words() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE="${COMP_WORDS[*]}"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _toks_cli toks-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect() {
+  local wanted=$1
+  shift
+  local got
+  got=$(complete_words "$@")
+  if [ "$got" != "$wanted" ]; then
+    echo "FAILED: toks-cli ${*:2}: offered \"$got\", wanted \"$wanted\"" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+expect "export render riffs" toks-cli ""
+expect "--help --version" toks-cli --
+expect "render riffs" toks-cli r
+expect "--count --first --help --notes --seed" toks-cli riffs --
+expect "gp4 mid" toks-cli export --out x --format ""
+expect "1 2 3 4 5 6 7 8" toks-cli render --notes ""
+expect "--soundfont" toks-cli render --so
+expect "" toks-cli export --seed ""
+
+# Every option of every command's help is offered after that command.
+for command in riffs export render; do
+  offered=$(complete_words toks-cli "$command" --)
+  for option in $("$toks_cli" "$command" --help | grep -o -- '--[a-z]\+' | sort -u); do
+    case " $offered " in
+      *" $option "*) ;;
+      *)
+        echo "FAILED: toks-cli $command: $option is in the help but not completed" >&2
+        failures=$((failures + 1))
+        ;;
+    esac
+  done
+done
+
+# Paths: a file name after --out and --lines, SoundFonts after --soundfont.
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+touch "$folder/font.sf2" "$folder/notes.txt"
+cd "$folder" || exit 1
+expect "font.sf2" toks-cli render --soundfont ""
+expect "- font.sf2 notes.txt" toks-cli export --lines ""
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed" >&2
+  exit 1
+fi
+echo "completion: all passed"
