@@ -3,7 +3,9 @@
 // rendered on its own thread, the audio handed over on the window's thread).
 // The output itself is a stand-in that takes the audio and returns.
 //
-// BM_LoadAudioModule: loading toks-audio, once per run of the program.
+// BM_LoadAudioModule: loading toks-audio, which a program does once: each
+// iteration (and each repetition) starts this program anew to load it, and
+// takes the time the fresh process measured around the load alone.
 // BM_FirstPlay: a new preview, so the SoundFont is loaded again, then a riff.
 // BM_LaterPlay: a new riff with the SoundFont loaded.
 // The SoundFont is the one the program would use (TOKS_SOUNDFONT or the
@@ -12,6 +14,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstring>
 
 #include <stdexcept>
 
@@ -65,12 +71,38 @@ void PlayAndWait(TRiffPreview& preview, const std::string& line) {
     }
 }
 
+constexpr char kMeasureModuleLoad[] = "--measure-module-load";
+
+// In a fresh process: the module loaded, and the time it took in
+// microseconds on standard output.
+int MeasureModuleLoad() {
+    QElapsedTimer clock;
+    clock.start();
+    QString problem;
+    if (LoadedAudioModule(&problem) == nullptr) {
+        std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed() / 1000));
+    return 0;
+}
+
 void BM_LoadAudioModule(benchmark::State& state) {
     for (auto _ : state) {
-        QString problem;
-        if (LoadedAudioModule(&problem) == nullptr) {
-            state.SkipWithError(problem.toStdString().c_str());
+        QProcess fresh;
+        fresh.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kMeasureModuleLoad)});
+        bool read = false;
+        const qlonglong microseconds =
+            fresh.waitForFinished(60000) && fresh.exitCode() == 0
+                ? QString::fromLatin1(fresh.readAllStandardOutput()).trimmed().toLongLong(&read)
+                : 0;
+        if (!read) {
+            state.SkipWithError(("the module did not load: " +
+                                 QString::fromLocal8Bit(fresh.readAllStandardError()).toStdString())
+                                    .c_str());
+            break;
         }
+        state.SetIterationTime(static_cast<double>(microseconds) / 1e6);
     }
 }
 
@@ -96,8 +128,7 @@ void BM_LaterPlay(benchmark::State& state) {
     state.counters["audio_s"] = static_cast<double>(Stand().frames) / sound::kSampleRate;
 }
 
-// The module first, once: it stays loaded for the rest of the run.
-BENCHMARK(BM_LoadAudioModule)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadAudioModule)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FirstPlay)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaterPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -108,6 +139,14 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     app.SetServices(&Stand());
     SetAudioModuleFile(QStringLiteral(TOKS_AUDIO_MODULE_FILE));
+    if (argc == 2 && std::strcmp(argv[1], kMeasureModuleLoad) == 0) {
+        const int status = MeasureModuleLoad();
+        app.SetServices(nullptr);
+        return status;
+    }
+    // The plays measure the SoundFont and the riff, not the module: it is
+    // loaded here, once, as it stays loaded for the rest of a run.
+    LoadedAudioModule(nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
