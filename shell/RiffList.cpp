@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "shell/XServerTime.h"
+
 TRiffList::TRiffList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setDragEnabled(true);
@@ -36,6 +38,9 @@ QString TRiffList::SelectionText() const {
 
 void TRiffList::CopySelection() {
     if (!selectedItems().isEmpty()) {
+        // A drop target may have left the connection's time in the future,
+        // where the server refuses the claim of the clipboard.
+        RepairXServerTime();
         QGuiApplication::clipboard()->setText(SelectionText());
     }
 }
@@ -169,6 +174,8 @@ void TRiffList::startDrag(Qt::DropActions /*supportedActions*/) {
         // Qt deletes the drag once it is over.
         drag->exec(Qt::CopyAction, Qt::CopyAction);
     }
+    // The target's answers may have carried a bogus time.
+    RepairXServerTime();
     if (DragFinished) {
         DragFinished();
     }
