@@ -1,5 +1,5 @@
-// Hearing riffs needs FluidSynth and Qt Multimedia, which together bring some
-// fifty libraries. They live in a module of their own, toks-audio, loaded on
+// Hearing riffs needs FluidSynth, which brings some fifty libraries (audio
+// servers, codecs, GLib). They live in a module of their own, toks-audio, loaded on
 // the first play, so that starting the program and a run without listening
 // cost what they did before.
 #pragma once

@@ -31,7 +31,7 @@ private:
     sound::Synthesizer synthesizer_;
 };
 
-class QtAudioPlayer final : public AudioPlayer {
+class StreamAudioPlayer final : public AudioPlayer {
 public:
     AudioStart Play(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override {
         return output_.Play(audio, std::move(ended));
@@ -39,7 +39,7 @@ public:
     void Stop() override { output_.Stop(); }
 
 private:
-    QtAudioOutput output_;
+    StreamAudioOutput output_;
 };
 
 class BuiltInAudioModule final : public AudioModule {
@@ -50,7 +50,7 @@ public:
     std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path& soundFont) override {
         return std::make_unique<SynthesizerRenderer>(soundFont);
     }
-    std::unique_ptr<AudioPlayer> NewPlayer() override { return std::make_unique<QtAudioPlayer>(); }
+    std::unique_ptr<AudioPlayer> NewPlayer() override { return std::make_unique<StreamAudioPlayer>(); }
 };
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The audio module's contents: rendering with FluidSynth and playing with Qt
-// Multimedia. The program reaches them through the loaded module only; test
+// The audio module's contents: rendering and playing with FluidSynth. The program reaches them through the loaded module only; test
 // programs may link them in.
 #pragma once
 

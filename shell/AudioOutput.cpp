@@ -1,253 +1,240 @@
 #include "shell/AudioOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QIODevice>
-#include <QMediaDevices>
 #include <QTimer>
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "sound/fluid_library.h"
 
 namespace {
 
-constexpr qint64 kBytesPerFrame = sound::kChannels * sizeof(std::int16_t);
-constexpr qint64 kBytesPerSecond = sound::kSampleRate * kBytesPerFrame;
-// A stop fades the sound out over this time instead of cutting it.
-constexpr int kFadeMilliseconds = 15;
-// After the audio the output gets at least this much silence, so that it
-// reports itself idle about when the audio's tail has been heard; it reports
-// idle once it has taken the last bytes, which its buffers still hold.
-constexpr int kTrailingSilenceMilliseconds = 300;
-// How long a stopped playback may take to fade before it is ended anyway, and
-// how long the program waits at exit for a fade under way.
-constexpr int kFadeLimitMilliseconds = 1000;
+namespace fluid = sound::fluid;
+
+// A stop fades the sound out over this many frames instead of cutting it.
+constexpr std::uint64_t kFadeFrames = sound::kSampleRate * 15 / 1000;
+// After the audio, the stream plays silence until what it holds has been
+// heard: the buffer, and the period being written.
+constexpr std::uint64_t kDrainFrames = 2 * StreamAudioOutput::kBufferFrames;
+// A stream that takes nothing for this long has lost its output (the sound
+// server went away).
+constexpr qint64 kStallMilliseconds = 1500;
+constexpr int kPollMilliseconds = 20;
+// How long the program waits at exit for a fade under way.
 constexpr int kExitFadeMilliseconds = 300;
-// How long an output that has taken all of its audio is kept, so that what
-// its buffers still hold is heard.
-constexpr int kLingerMilliseconds = 2000;
-// The output's buffer: large enough that a busy machine, late to refill it,
-// does not make it run dry in the middle of a riff; small enough that a stop
-// is heard at once.
-constexpr int kBufferMilliseconds = 200;
 
-qint64 BytesOfMilliseconds(int milliseconds) {
-    return kBytesPerSecond * milliseconds / 1000 / kBytesPerFrame * kBytesPerFrame;
-}
+// The drivers tried, in order, until one opens.
+#ifdef _WIN32
+constexpr const char* kDrivers[] = {"wasapi", "dsound", "waveout"};
+#else
+constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
+#endif
 
-// The audio as the output pulls it: the samples, then silence, then the end.
-// A fade shortens the samples still to come to a short ramp down to silence.
-class AudioFeed final : public QIODevice {
-public:
-    explicit AudioFeed(const sound::Audio& audio)
-        : pcm_(reinterpret_cast<const char*>(audio.samples.data()),
-               static_cast<qsizetype>(audio.samples.size() * sizeof(std::int16_t))),
-          audioEnd_(pcm_.size()) {}
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return Remaining() + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return Remaining() == 0; }
-
-    void SetTrailingSilence(qint64 bytes) { silence_ = bytes; }
-
-    void FadeOut() {
-        if (position_ >= audioEnd_) {
-            return;
-        }
-        const qint64 fadeEnd =
-            std::min(audioEnd_, position_ + BytesOfMilliseconds(kFadeMilliseconds));
-        const qint64 frames = (fadeEnd - position_) / kBytesPerFrame;
-        auto* samples = reinterpret_cast<std::int16_t*>(pcm_.data() + position_);
-        for (qint64 frame = 0; frame < frames; ++frame) {
-            const double gain = 1.0 - static_cast<double>(frame + 1) / static_cast<double>(frames);
-            for (int channel = 0; channel < sound::kChannels; ++channel) {
-                std::int16_t& sample = samples[frame * sound::kChannels + channel];
-                sample = static_cast<std::int16_t>(sample * gain);
-            }
-        }
-        audioEnd_ = fadeEnd;
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        qint64 done = 0;
-        if (position_ < audioEnd_) {
-            done = std::min(maxSize, audioEnd_ - position_);
-            std::memcpy(data, pcm_.constData() + position_, static_cast<std::size_t>(done));
-            position_ += done;
-        }
-        const qint64 quiet = std::min(maxSize - done, silence_);
-        std::memset(data + done, 0, static_cast<std::size_t>(quiet));
-        silence_ -= quiet;
-        return done + quiet;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    qint64 Remaining() const { return (audioEnd_ - position_) + silence_; }
-
-    QByteArray pcm_;
-    qint64 audioEnd_ = 0;
-    qint64 position_ = 0;
-    qint64 silence_ = 0;
+// What the stream's thread reads: the samples, and how far it got. Only the
+// stream's thread writes `delivered` and the fade's start; the window's
+// thread only asks for the fade.
+struct Feed {
+    std::vector<std::int16_t> samples;
+    std::uint64_t frames = 0;
+    std::atomic<std::uint64_t> delivered{0};
+    std::atomic<bool> stopping{false};
+    bool fading = false;  // the stream's thread's own
+    std::uint64_t fadeStart = 0;
 };
+
+// Called by the stream's thread for every period: the next frames of the
+// audio, or silence after it, as floats.
+int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, float* out[]) {
+    Feed& feed = *static_cast<Feed*>(data);
+    const std::uint64_t position = feed.delivered.load(std::memory_order_relaxed);
+    if (!feed.fading && feed.stopping.load(std::memory_order_acquire)) {
+        feed.fading = true;
+        feed.fadeStart = position;
+    }
+    constexpr float kScale = 1.0f / 32768.0f;
+    for (int i = 0; i < length; ++i) {
+        const std::uint64_t frame = position + static_cast<std::uint64_t>(i);
+        float gain = 1.0f;
+        if (feed.fading) {
+            const std::uint64_t into = frame - feed.fadeStart + 1;
+            gain = into >= kFadeFrames ? 0.0f
+                                       : 1.0f - static_cast<float>(into) /
+                                                    static_cast<float>(kFadeFrames);
+        }
+        float left = 0.0f;
+        float right = 0.0f;
+        if (frame < feed.frames && gain > 0.0f) {
+            left = feed.samples[frame * sound::kChannels] * kScale * gain;
+            right = feed.samples[frame * sound::kChannels + 1] * kScale * gain;
+        }
+        if (nout >= 2) {
+            out[0][i] = left;
+            out[1][i] = right;
+        }
+    }
+    feed.delivered.store(position + static_cast<std::uint64_t>(length), std::memory_order_release);
+    return FLUID_OK;
+}
 
 }  // namespace
 
-struct QtAudioOutput::Playback {
-    explicit Playback(const sound::Audio& audio) : feed(audio) {}
-    ~Playback() {
-        if (sink) {
-            // No signal of a playback on its way out reaches the output.
-            QObject::disconnect(sink.get(), nullptr, nullptr, nullptr);
-            sink->stop();
-        }
-    }
-
-    // Declared first, so it outlives the sink that reads it.
-    AudioFeed feed;
-    std::unique_ptr<QAudioSink> sink;
+struct StreamAudioOutput::Playback {
+    std::shared_ptr<Feed> feed = std::make_shared<Feed>();
+    fluid_settings_t* settings = nullptr;
+    fluid_audio_driver_t* driver = nullptr;
     std::function<void(AudioEnd)> ended;
+    // Where a stop was asked, and the progress the stall watch goes by.
+    std::uint64_t stoppedAt = 0;
+    std::uint64_t lastSeen = 0;
+    QElapsedTimer sinceProgress;
 };
 
-QtAudioOutput::QtAudioOutput() = default;
+StreamAudioOutput::StreamAudioOutput() : poll_(new QTimer(&context_)) {
+    poll_->setInterval(kPollMilliseconds);
+    QObject::connect(poll_, &QTimer::timeout, &context_, [this] { Poll(); });
+}
 
-QtAudioOutput::~QtAudioOutput() {
-    // A riff stopped as the window closed fades out instead of being cut; the
-    // output needs the event loop to pull the fade through.
+StreamAudioOutput::~StreamAudioOutput() {
+    // A riff stopped as the window closed fades out instead of being cut.
+    Stop();
     QElapsedTimer clock;
     clock.start();
-    while (!fading_.empty() && clock.elapsed() < kExitFadeMilliseconds) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    while (clock.elapsed() < kExitFadeMilliseconds &&
+           std::any_of(fading_.begin(), fading_.end(), [](const auto& playback) {
+               return playback->feed->delivered.load() < playback->stoppedAt + 2 * kFadeFrames;
+           })) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    DestroyRetired();
-    retired_.push_back(std::move(current_));
-    for (auto* list : {&fading_, &lingering_}) {
-        for (auto& playback : *list) {
-            retired_.push_back(std::move(playback));
-        }
-        list->clear();
+    for (auto& playback : fading_) {
+        Close(std::move(playback));
     }
-    DestroyRetired();
-}
-
-void QtAudioOutput::DestroyRetired() {
-    // A sink drains the server's buffer as it is destroyed and runs events
-    // meanwhile, which may come back here: the playbacks leave the list first.
-    while (!retired_.empty()) {
-        std::vector<std::unique_ptr<Playback>> doomed;
-        doomed.swap(retired_);
-        doomed.clear();
+    fading_.clear();
+    for (Closing& closing : closing_) {
+        closing.thread.join();
     }
 }
 
-AudioStart QtAudioOutput::Play(const sound::Audio& audio, std::function<void(AudioEnd)> ended) {
+AudioStart StreamAudioOutput::Play(const sound::Audio& audio,
+                                   std::function<void(AudioEnd)> ended) {
     Stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    const fluid::Library* library = nullptr;
+    try {
+        library = &fluid::Load();
+    } catch (const std::exception&) {
+        return AudioStart::Failed;
+    }
+    auto playback = std::make_unique<Playback>();
+    playback->feed->samples = audio.samples;
+    playback->feed->frames = audio.Frames();
+    playback->ended = std::move(ended);
+    playback->settings = library->new_fluid_settings();
+    if (playback->settings == nullptr) {
+        return AudioStart::Failed;
+    }
+    library->fluid_settings_setnum(playback->settings, "synth.sample-rate", sound::kSampleRate);
+    library->fluid_settings_setint(playback->settings, "audio.period-size", kBufferFrames);
+    library->fluid_settings_setint(playback->settings, "audio.periods", 2);
+    for (const char* name : kDrivers) {
+        if (library->fluid_settings_setstr(playback->settings, "audio.driver", name) !=
+            FLUID_OK) {
+            continue;  // not built into this FluidSynth
+        }
+        fluid::ClearError();
+        playback->driver = library->new_fluid_audio_driver2(playback->settings, FillPeriod,
+                                                            playback->feed.get());
+        if (playback->driver != nullptr) {
+            break;
+        }
+    }
+    if (playback->driver == nullptr) {
+        library->delete_fluid_settings(playback->settings);
         return AudioStart::NoDevice;
     }
-    QAudioFormat format;
-    format.setSampleRate(sound::kSampleRate);
-    format.setChannelCount(sound::kChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) {
-        return AudioStart::Failed;
-    }
-
-    auto playback = std::make_unique<Playback>(audio);
-    playback->ended = std::move(ended);
-    playback->sink = std::make_unique<QAudioSink>(device, format);
-    Playback* const raw = playback.get();
-    QObject::connect(playback->sink.get(), &QAudioSink::stateChanged, &context_,
-                     [this, raw](QAudio::State) { OnStateChanged(raw); });
-    playback->sink->setBufferSize(BytesOfMilliseconds(kBufferMilliseconds));
-    playback->feed.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    playback->sink->start(&playback->feed);
-    if (playback->sink->error() == QAudio::OpenError ||
-        playback->sink->error() == QAudio::FatalError ||
-        playback->sink->state() == QAudio::StoppedState) {
-        return AudioStart::Failed;
-    }
-    playback->feed.SetTrailingSilence(std::max<qint64>(
-        2 * playback->sink->bufferSize(), BytesOfMilliseconds(kTrailingSilenceMilliseconds)));
+    playback->sinceProgress.start();
     current_ = std::move(playback);
+    poll_->start();
     return AudioStart::Playing;
 }
 
-void QtAudioOutput::Stop() {
+void StreamAudioOutput::Stop() {
     if (!current_) {
         return;
     }
     current_->ended = nullptr;
-    current_->feed.FadeOut();
-    Playback* const raw = current_.get();
+    current_->stoppedAt = current_->feed->delivered.load();
+    current_->feed->stopping.store(true, std::memory_order_release);
     fading_.push_back(std::move(current_));
-    // An output that never takes the rest is ended anyway.
-    QTimer::singleShot(kFadeLimitMilliseconds, &context_, [this, raw] {
-        const bool stillFading = std::any_of(fading_.begin(), fading_.end(),
-                                             [raw](const auto& p) { return p.get() == raw; });
-        if (stillFading) {
-            retired_.push_back(Retire(raw));
-        }
-    });
 }
 
-void QtAudioOutput::OnStateChanged(Playback* playback) {
-    QAudioSink& sink = *playback->sink;
-    const bool failed = sink.error() == QAudio::FatalError || sink.error() == QAudio::IOError ||
-                        sink.error() == QAudio::OpenError;
-    // Idle with bytes still to come is an underrun: the output catches up.
-    const bool drained = sink.state() == QAudio::IdleState && playback->feed.atEnd();
-    if (!failed && !drained) {
-        return;
+void StreamAudioOutput::Poll() {
+    const auto stalled = [](Playback& playback) {
+        const std::uint64_t delivered = playback.feed->delivered.load();
+        if (delivered != playback.lastSeen) {
+            playback.lastSeen = delivered;
+            playback.sinceProgress.restart();
+            return false;
+        }
+        return playback.sinceProgress.elapsed() > kStallMilliseconds;
+    };
+    // Stopped ones end once their fade has been heard, or their output is
+    // gone.
+    for (auto it = fading_.begin(); it != fading_.end();) {
+        Playback& playback = **it;
+        const bool faded =
+            playback.feed->delivered.load() >= playback.stoppedAt + kFadeFrames + kDrainFrames;
+        if (faded || stalled(playback)) {
+            std::unique_ptr<Playback> done = std::move(*it);
+            it = fading_.erase(it);
+            Close(std::move(done));
+        } else {
+            ++it;
+        }
     }
-    std::unique_ptr<Playback> done = Retire(playback);
-    if (!done) {
-        return;
-    }
-    const std::function<void(AudioEnd)> ended = std::move(done->ended);
-    if (failed) {
-        retired_.push_back(std::move(done));
-    } else {
-        // Idle means the output has taken the last bytes, not that they have
-        // been heard: the stream lives on until its buffers have played out,
-        // as destroying it would drop them.
-        lingering_.push_back(std::move(done));
-        QTimer::singleShot(kLingerMilliseconds, &context_, [this] {
-            // The destructor may have taken them all already.
-            if (lingering_.empty()) {
-                return;
+    if (current_) {
+        Playback& playback = *current_;
+        const bool heard = playback.feed->delivered.load() >= playback.feed->frames + kDrainFrames;
+        const bool failed = !heard && stalled(playback);
+        if (heard || failed) {
+            std::unique_ptr<Playback> done = std::move(current_);
+            const std::function<void(AudioEnd)> ended = std::move(done->ended);
+            Close(std::move(done));
+            if (ended) {
+                // May start the next playback.
+                ended(failed ? AudioEnd::Failed : AudioEnd::Finished);
             }
-            retired_.push_back(std::move(lingering_.front()));
-            lingering_.erase(lingering_.begin());
-            DestroyRetired();
-        });
+        }
     }
-    if (ended) {
-        ended(failed ? AudioEnd::Failed : AudioEnd::Finished);
+    if (!current_ && fading_.empty()) {
+        poll_->stop();
+    }
+    // Threads that have closed their stream are done with.
+    for (auto it = closing_.begin(); it != closing_.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = closing_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!closing_.empty()) {
+        poll_->start();
     }
 }
 
-std::unique_ptr<QtAudioOutput::Playback> QtAudioOutput::Retire(Playback* playback) {
-    std::unique_ptr<Playback> taken;
-    if (current_.get() == playback) {
-        taken = std::move(current_);
-    } else {
-        const auto found = std::find_if(fading_.begin(), fading_.end(),
-                                        [playback](const auto& p) { return p.get() == playback; });
-        if (found == fading_.end()) {
-            return nullptr;
-        }
-        taken = std::move(*found);
-        fading_.erase(found);
+void StreamAudioOutput::Close(std::unique_ptr<Playback> playback) {
+    if (!playback || playback->driver == nullptr) {
+        return;
     }
-    QObject::disconnect(taken->sink.get(), nullptr, &context_, nullptr);
-    // The sink may be inside the signal that brought us here; it is
-    // destroyed from the event loop.
-    QTimer::singleShot(0, &context_, [this] { DestroyRetired(); });
-    return taken;
+    const fluid::Library& library = fluid::Load();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    closing_.push_back({std::thread([&library, driver = playback->driver,
+                                     settings = playback->settings, feed = playback->feed, done] {
+                            library.delete_fluid_audio_driver(driver);
+                            library.delete_fluid_settings(settings);
+                            done->store(true);
+                        }),
+                        done});
 }

@@ -1,42 +1,59 @@
-// The audio output of the program: rendered riffs played on the system's
-// default output through Qt Multimedia. Made on the first play only, so a run
-// without listening never starts the audio system.
+// The audio output of the program: rendered riffs played through the audio
+// drivers FluidSynth brings (PulseAudio, which PipeWire also serves, then
+// ALSA; WASAPI or DirectSound on Windows). Every playback opens a stream of
+// its own, on a thread of its own that pulls the samples, so a busy window
+// never makes the sound stop short, and a sound server that was restarted,
+// even under another address, is simply used by the next playback. Made on
+// the first play only, so a run without listening never opens the audio
+// system.
 #pragma once
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "shell/Platform.h"
 
-class QtAudioOutput {
+class QTimer;
+
+class StreamAudioOutput {
 public:
-    QtAudioOutput();
+    StreamAudioOutput();
     // Lets a fade that is under way finish, briefly, then ends every playback.
-    ~QtAudioOutput();
-    QtAudioOutput(const QtAudioOutput&) = delete;
-    QtAudioOutput& operator=(const QtAudioOutput&) = delete;
+    ~StreamAudioOutput();
+    StreamAudioOutput(const StreamAudioOutput&) = delete;
+    StreamAudioOutput& operator=(const StreamAudioOutput&) = delete;
 
     AudioStart Play(const sound::Audio& audio, std::function<void(AudioEnd)> ended);
     void Stop();
 
+    // The output buffer, in frames: what a stream holds ahead of what is
+    // heard. Large enough that a loaded machine, late to run the stream's
+    // thread, does not let it run dry; small enough that a stop is heard at
+    // once.
+    static constexpr int kBufferFrames = 4096;
+
 private:
     struct Playback;
-    void OnStateChanged(Playback* playback);
-    // Takes the playback out of play; it is destroyed once the signal being
-    // handled has returned.
-    std::unique_ptr<Playback> Retire(Playback* playback);
-    void DestroyRetired();
+    void Poll();
+    // Ends a playback's stream away from the window's thread: closing it
+    // waits for the stream's last write.
+    void Close(std::unique_ptr<Playback> playback);
 
     std::unique_ptr<Playback> current_;
     // Stopped playbacks still sounding their fade.
     std::vector<std::unique_ptr<Playback>> fading_;
-    // Played through, kept while their buffers play out.
-    std::vector<std::unique_ptr<Playback>> lingering_;
-    std::vector<std::unique_ptr<Playback>> retired_;
-    // Receiver of the sinks' signals and of the clean-up timers; gone with
-    // this object, so no late call reaches it.
+    struct Closing {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Closing> closing_;
+    // Receiver of the clean-up timers; gone with this object, so no late
+    // call reaches it.
     QObject context_;
+    QTimer* poll_ = nullptr;
 };

@@ -199,10 +199,13 @@ void TRiffPreview::Start() {
         return;
     }
     SetPlayingRow(-1);
-    Tell(start == AudioStart::NoDevice ? Trouble::NoDevice : Trouble::OutputFailed);
+    TellOutage(start == AudioStart::NoDevice ? Trouble::NoDevice : Trouble::OutputFailed);
 }
 
 void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
+    if (end == AudioEnd::Finished) {
+        outage_ = false;  // heard to its end: the output is back
+    }
     if (serial != serial_ || playingRow_ < 0) {
         return;
     }
@@ -212,7 +215,7 @@ void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
     }
     SetPlayingRow(-1);
     if (end == AudioEnd::Failed) {
-        Tell(Trouble::OutputFailed);
+        TellOutage(Trouble::OutputFailed);
     }
 }
 
@@ -224,6 +227,14 @@ void TRiffPreview::SetPlayingRow(int row) {
     if (PlayingRowChanged) {
         PlayingRowChanged(row);
     }
+}
+
+void TRiffPreview::TellOutage(Trouble trouble) {
+    if (outage_) {
+        return;
+    }
+    outage_ = true;
+    Application->Services().ShowMessage(owner_, Application->Title(), MessageOf(trouble));
 }
 
 void TRiffPreview::Tell(Trouble trouble, const QString& detail) {

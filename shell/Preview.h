@@ -64,7 +64,8 @@ public:
     bool RenderInBackground = true;
 
     // The things that keep a riff from being heard. Each is told once per run,
-    // the first time it keeps one from being heard.
+    // the first time it keeps one from being heard; a missing or failed audio
+    // output once per outage.
     enum class Trouble {
         NoAudioModule,
         NoSynthesizer,
@@ -85,6 +86,10 @@ private:
     void OnEnded(AudioEnd end, unsigned serial);
     void Tell(Trouble trouble, const QString& detail = QString());
     void SetPlayingRow(int row);
+    // The audio output is gone (no device, or it failed while playing): said
+    // once until a playback is heard to its end again, so each outage is
+    // told once.
+    void TellOutage(Trouble trouble);
 
     QWidget* owner_;
     // Used by one rendering at a time, on the rendering thread while one
@@ -113,6 +118,7 @@ private:
     unsigned serial_ = 0;
     bool loop_ = false;
     std::vector<Trouble> told_;
+    bool outage_ = false;
     // Receives the finished renderings; gone with the preview, so a rendering
     // that ends after it reaches nothing.
     QObject context_;

@@ -21,6 +21,15 @@ constexpr const char* kLibraryName = "libfluidsynth.3.dylib";
 constexpr const char* kLibraryName = "libfluidsynth.so.3";
 #endif
 
+thread_local std::string firstFluidError;
+
+void keepFluidError(int level, const char* message, void*) {
+    if ((level == FLUID_PANIC || level == FLUID_ERR) && message != nullptr &&
+        firstFluidError.empty()) {
+        firstFluidError = message;
+    }
+}
+
 thread_local int quietDepth = 0;
 thread_local std::string firstQuietMessage;
 
@@ -84,10 +93,21 @@ Library open() {
     TOKS_FLUID_FUNCTIONS(TOKS_FLUID_FIND)
 #undef TOKS_FLUID_FIND
     routeGlibLogs(find);
+    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+        library.fluid_set_log_function(level, keepFluidError, nullptr);
+    }
     return library;
 }
 
 }  // namespace
+
+const std::string& FirstError() {
+    return firstFluidError;
+}
+
+void ClearError() {
+    firstFluidError.clear();
+}
 
 QuietLibraries::QuietLibraries() {
     if (quietDepth++ == 0) {

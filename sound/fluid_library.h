@@ -16,6 +16,9 @@ namespace sound::fluid {
     X(delete_fluid_settings)       \
     X(fluid_settings_setint)       \
     X(fluid_settings_setnum)       \
+    X(fluid_settings_setstr)       \
+    X(new_fluid_audio_driver2)     \
+    X(delete_fluid_audio_driver)   \
     X(new_fluid_synth)             \
     X(delete_fluid_synth)          \
     X(fluid_set_log_function)      \
@@ -48,6 +51,11 @@ public:
     // The first message logged meanwhile, or empty.
     static const std::string& FirstMessage();
 };
+
+// FluidSynth's own messages never reach the terminal: the first error since
+// ClearError on this thread is kept for our messages.
+const std::string& FirstError();
+void ClearError();
 
 // The library, loaded on the first call. Throws SoundFontError (kNoFluidSynth)
 // when it cannot be loaded, and tries again on the next call.

@@ -41,28 +41,6 @@ constexpr std::size_t kFadeFrames = kSampleRate / 100;
 // below full scale.
 constexpr double kGain = 0.8;
 
-// FluidSynth's messages would go to the standard error of whatever program
-// uses us; keep the last error instead, to put it in our own message.
-thread_local std::string lastFluidError;
-
-// The first error of a load says why; FluidSynth's last one only says that
-// the load failed.
-void keepFluidError(int level, const char* message, void*) {
-    if ((level == FLUID_PANIC || level == FLUID_ERR) && message != nullptr &&
-        lastFluidError.empty()) {
-        lastFluidError = message;
-    }
-}
-
-void silenceFluidLog() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-            Fluid().fluid_set_log_function(level, keepFluidError, nullptr);
-        }
-    });
-}
-
 std::string quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
 }
@@ -149,7 +127,6 @@ struct Synthesizer::Engine {
     std::vector<float> right;
 
     Engine() {
-        silenceFluidLog();
         settings = newSettings();
         try {
             holder = newSynth(settings);
@@ -266,12 +243,12 @@ struct Synthesizer::Engine {
     void Load(const std::filesystem::path& soundFont) {
         using Problem = SoundFontError::Problem;
         const std::string name = soundFont.string();
-        lastFluidError.clear();
+        fluid::ClearError();
         const fluid::QuietLibraries quiet;
         const int id = Fluid().fluid_synth_sfload(holder, name.c_str(), 1);
         if (id == FLUID_FAILED) {
-            const std::string& reason = !lastFluidError.empty()
-                                            ? lastFluidError
+            const std::string& reason = !fluid::FirstError().empty()
+                                            ? fluid::FirstError()
                                             : fluid::QuietLibraries::FirstMessage();
             std::string message = "The SoundFont " + quoted(soundFont) + " could not be loaded";
             message += reason.empty() ? "." : ": " + reason + ".";

@@ -1,5 +1,5 @@
 // What the user hears. The Main window plays riff lines through the real
-// audio output (Qt Multimedia) into a private PulseAudio server that
+// audio output (FluidSynth's PulseAudio driver) into a private PulseAudio server that
 // tests/audio/with-private-pulse starts for these tests; the monitor of its
 // null sink is recorded and checked by ear: at the middle of every chord the
 // strongest power chord is the line's. Only the messages come from a fake.
@@ -246,8 +246,9 @@ TEST_F(AudioOutput, AStoppedRiffFallsSilentAndTheNextPlays) {
 }
 
 // The audio server goes away in the middle of a riff: the playback ends, the
-// user is told once, and the window goes on.
-TEST_F(AudioOutput, AnAudioServerGoingAwayEndsThePlaybackWithOneMessage) {
+// user is told once for the whole outage, and the window goes on. A server
+// started anew, at another address, is used by the next play at once.
+TEST_F(AudioOutput, AnAudioServerGoingAwayIsToldOnceAndOneComingBackIsUsed) {
     StartRecording();
     Play(QStringLiteral("Riff1: E(1) E(1) E(1) E(1) "));
     ASSERT_TRUE(QTest::qWaitFor([&] { return FirstSoundingSample(Samples()) < Samples().size(); },
@@ -256,12 +257,47 @@ TEST_F(AudioOutput, AnAudioServerGoingAwayEndsThePlaybackWithOneMessage) {
     ASSERT_TRUE(PlaybackOver());
     ASSERT_EQ(platform->messages.size(), 1u);
     EXPECT_EQ(platform->messages[0], TRiffPreview::MessageOf(TRiffPreview::Trouble::OutputFailed));
+    recorder.kill();
+    recorder.waitForFinished();
 
+    // Still down: a play says nothing more.
     Play(QStringLiteral("Riff2: A(1/8) "));
     ASSERT_TRUE(PlaybackOver());
     EXPECT_EQ(platform->messages.size(), 1u);
     EXPECT_TRUE(Form1->isEnabled());
     EXPECT_TRUE(platform->errors.empty());
+
+    // Back, as a new server on another socket.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString socket = runtime + QStringLiteral("/native-again");
+    QProcess server;
+    server.start("pulseaudio",
+                 {"-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1",
+                  "--disable-shm=yes", "--log-target=file:" + runtime + "/server-again.log",
+                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                  "--load=module-null-sink sink_name=toks_test rate=44100 channels=2"});
+    ASSERT_TRUE(server.waitForStarted());
+    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QProcess::execute("pactl", {"info"}) == 0; },
+                                kWaitLimitMs));
+    recording.clear();
+    StartRecording();
+    Play(QStringLiteral("Riff3: E(1/2) "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FirstSoundingSample(Samples()) < Samples().size(); },
+                                kWaitLimitMs))
+        << "the riff was not heard once the server was back";
+    ASSERT_TRUE(PlaybackOver());
+    EXPECT_EQ(platform->messages.size(), 1u);
+
+    // A second outage is told again.
+    recorder.kill();
+    recorder.waitForFinished();
+    server.kill();
+    server.waitForFinished();
+    Play(QStringLiteral("Riff4: A(1/8) "));
+    ASSERT_TRUE(PlaybackOver());
+    ASSERT_EQ(platform->messages.size(), 2u);
+    EXPECT_EQ(platform->messages[1], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
 }
 
 // No audio server at all, as on a machine without sound.
@@ -283,12 +319,5 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     SetAudioModuleFile(QStringLiteral(TOKS_AUDIO_MODULE_FILE));
     const int status = RUN_ALL_TESTS();
-    // Every test has closed its windows and its audio output by now. What is
-    // left is Qt Multimedia's own PulseAudio engine, torn down with the
-    // application and the library's statics while its mainloop thread may
-    // still deliver a server event: on a loaded machine that thread has been
-    // seen to crash there, after every test had passed. That race is Qt's and
-    // none of what these tests check, so the process ends here.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    return status;
 }
