@@ -7,6 +7,8 @@
 // iteration (and each repetition) starts this program anew to load it, and
 // takes the time the fresh process measured around the load alone.
 // BM_FirstPlay: a new preview, so the SoundFont is loaded again, then a riff.
+// BM_FirstPlayAfterPrepare: the same, after the preview was made ready in the
+// background, as the window does once the list holds riffs.
 // BM_LaterPlay: a new riff with the SoundFont loaded.
 // The SoundFont is the one the program would use (TOKS_SOUNDFONT or the
 // standard places; FluidR3_GM here).
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <memory>
 #include <stdexcept>
 
 #include "riffs/generator.h"
@@ -118,6 +121,26 @@ void BM_FirstPlay(benchmark::State& state) {
     state.counters["audio_s"] = static_cast<double>(Stand().frames) / sound::kSampleRate;
 }
 
+// The window's first play: the audio was made ready (Prepare) once the list
+// held riffs, so only the riff is rendered.
+void BM_FirstPlayAfterPrepare(benchmark::State& state) {
+    int index = 500;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto preview = std::make_unique<TRiffPreview>(nullptr);
+        preview->Prepare();
+        while (preview->IsRendering()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        state.ResumeTiming();
+        PlayAndWait(*preview, RiffOf(++index));
+        state.PauseTiming();
+        preview->Stop();
+        preview.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_LaterPlay(benchmark::State& state) {
     TRiffPreview preview(nullptr);
     int index = 1000;
@@ -130,6 +153,7 @@ void BM_LaterPlay(benchmark::State& state) {
 
 BENCHMARK(BM_LoadAudioModule)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FirstPlay)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPlayAfterPrepare)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaterPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

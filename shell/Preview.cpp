@@ -76,6 +76,10 @@ void TRiffPreview::Play(int row, const std::string& line) {
     if (chords.empty()) {
         return;
     }
+    PlayChords(row, std::move(chords));
+}
+
+void TRiffPreview::PlayChords(int row, std::vector<riffs::TimedChord> chords) {
     if (renderer_ && chords == renderedChords_) {
         SetPlayingRow(row);
         Start();
@@ -144,10 +148,48 @@ void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigne
     });
 }
 
+void TRiffPreview::Prepare() {
+    if (renderer_ || rendering_) {
+        return;
+    }
+    AudioModule* module = Module(nullptr);
+    if (module == nullptr) {
+        return;  // said by the first play
+    }
+    const std::optional<std::filesystem::path> soundFont =
+        FindSoundFont ? FindSoundFont() : module->FindSoundFont();
+    if (!soundFont) {
+        return;
+    }
+    soundFont_ = *soundFont;
+    renderer_ = module->NewRenderer(soundFont_);
+    // No chords: the SoundFont is loaded, nothing is played.
+    BeginRendering({}, 0);
+}
+
 void TRiffPreview::OnRendered(Rendering rendering) {
     rendering_ = false;
     if (renderingThread_.joinable()) {
         renderingThread_.join();
+    }
+    if (rendering.chords.empty()) {
+        // Made ready ahead of the first play. A SoundFont that failed is
+        // looked for again, and its trouble told, when a riff is played.
+        if (rendering.outcome != RiffRenderer::Outcome::Rendered) {
+            renderer_.reset();
+        }
+        if (nextChords_) {
+            auto [chords, serial] = std::move(*nextChords_);
+            nextChords_.reset();
+            if (renderer_) {
+                BeginRendering(std::move(chords), serial);
+            } else if (serial == serial_ && playingRow_ >= 0) {
+                const int row = playingRow_;
+                SetPlayingRow(-1);
+                PlayChords(row, std::move(chords));
+            }
+        }
+        return;
     }
     if (rendering.outcome != RiffRenderer::Outcome::Rendered) {
         // Looked for again next time: the file may have been put right.

@@ -38,6 +38,11 @@ public:
     void Play(int row, const std::string& line);
     void Stop();
 
+    // Loads the audio module and the SoundFont in the background, so the
+    // first play is as quick as the later ones. Nothing is shown, whatever
+    // goes wrong: the first play finds it and says so.
+    void Prepare();
+
     // The row whose line plays or is being made ready to play, or -1.
     int PlayingRow() const { return playingRow_; }
     bool IsPlaying() const { return playingRow_ >= 0; }
@@ -80,6 +85,7 @@ public:
 
 private:
     struct Rendering;
+    void PlayChords(int row, std::vector<riffs::TimedChord> chords);
     void BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial);
     void OnRendered(Rendering rendering);
     void Start();

@@ -245,6 +245,11 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
         if (closeAfterGenerating_) {
             closeAfterGenerating_ = false;
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        } else if (ListBox1->count() > 0) {
+            // Riffs to hear now exist: the audio is made ready meanwhile, so
+            // the first play is as quick as the later ones.
+            QMetaObject::invokeMethod(
+                this, [this] { Preview->Prepare(); }, Qt::QueuedConnection);
         }
     });
 

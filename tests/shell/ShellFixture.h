@@ -17,6 +17,7 @@
 
 #include "shell/Application.h"
 #include "shell/Platform.h"
+#include "shell/Preview.h"
 #include "shell/SaveDialog.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
@@ -108,6 +109,14 @@ protected:
     void SetUp() override {
         Application->SetServices(&fake);
         Application->CreateForms();
+        // No audio module unless a test gives one: whatever is installed on
+        // the machine stays out of the tests.
+        Form1->Preview->Module = [](QString* problem) -> AudioModule* {
+            if (problem != nullptr) {
+                *problem = QStringLiteral("no module in this test");
+            }
+            return nullptr;
+        };
         Form1->show();
     }
     void TearDown() override {

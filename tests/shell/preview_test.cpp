@@ -327,6 +327,75 @@ TEST_F(Preview, EachTroubleIsToldOnceAndPlayingGoesOnWhenItIsGone) {
     }
 }
 
+// The linked module, counting what is asked of it: how often it was looked
+// for, and the number of chords of every render.
+class CountingModule final : public AudioModule {
+public:
+    std::optional<std::filesystem::path> FindSoundFont() override {
+        return toks_test::kTestSoundFont;
+    }
+    std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path& soundFont) override {
+        return std::make_unique<Renderer>(AudioModuleInstance().NewRenderer(soundFont), renders);
+    }
+    std::unique_ptr<AudioPlayer> NewPlayer() override { return nullptr; }
+
+    int lookedFor = 0;
+    std::vector<std::size_t> renders;
+
+private:
+    struct Renderer final : RiffRenderer {
+        Renderer(std::unique_ptr<RiffRenderer> real, std::vector<std::size_t>& renders)
+            : real(std::move(real)), renders(renders) {}
+        Outcome Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio) override {
+            renders.push_back(chords.size());
+            return real->Render(chords, audio);
+        }
+        std::unique_ptr<RiffRenderer> real;
+        std::vector<std::size_t>& renders;
+    };
+};
+
+// Nothing of the audio is loaded while there is no riff; once the list holds
+// riffs, the SoundFont is loaded ahead of the first play, which then only
+// renders its riff.
+TEST_F(Preview, TheAudioIsMadeReadyOnceThereAreRiffs) {
+    Application->DestroyForms();
+    SetUp();
+    list()->clear();
+    CountingModule module;
+    preview().Module = [&module](QString*) -> AudioModule* {
+        ++module.lookedFor;
+        return &module;
+    };
+    QCoreApplication::processEvents();
+    EXPECT_EQ(module.lookedFor, 0);
+
+    fake.now = 1'700'000'000;
+    Form1->Edit1->setText("1");
+    Form1->Button1->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(module.renders, std::vector<std::size_t>{0});  // the SoundFont alone
+
+    PlayRow(0);
+    EXPECT_EQ(module.renders.size(), 2u);
+    EXPECT_GT(module.renders.back(), 0u);
+    EXPECT_EQ(module.lookedFor, 1);
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+// What goes wrong while the audio is made ready is said only when a riff is
+// played.
+TEST_F(Preview, ATroubleFoundAheadIsToldAtThePlay) {
+    preview().FindSoundFont = [] { return std::filesystem::path("/nonexistent/toks.sf2"); };
+    preview().Prepare();
+    EXPECT_TRUE(fake.messages.empty());
+    list()->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(preview().PlayingRow(), -1);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_TRUE(fake.messages[0].contains("/nonexistent/toks.sf2"));
+}
+
 TEST_F(Preview, AnOutputLostWhilePlayingStopsTheLoopAndIsToldOnce) {
     Form1->LoopAction->setChecked(true);
     PlayRow(0);
