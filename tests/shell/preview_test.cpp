@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <future>
 #include <map>
 #include <string>
 
@@ -394,6 +395,38 @@ TEST_F(Preview, ATroubleFoundAheadIsToldAtThePlay) {
     EXPECT_EQ(preview().PlayingRow(), -1);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_TRUE(fake.messages[0].contains("/nonexistent/toks.sf2"));
+}
+
+// A render that never ends (a SoundFont on a hung disk) does not keep the
+// window from closing: the render is left to finish on its own.
+TEST_F(Preview, ClosingNeverWaitsForARenderThatHangs) {
+    struct Hung final : AudioModule {
+        std::optional<std::filesystem::path> FindSoundFont() override {
+            return toks_test::kTestSoundFont;
+        }
+        std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path&) override {
+            return std::make_unique<Renderer>(release);
+        }
+        std::unique_ptr<AudioPlayer> NewPlayer() override { return nullptr; }
+        struct Renderer final : RiffRenderer {
+            explicit Renderer(std::shared_future<void> release) : release(std::move(release)) {}
+            Outcome Render(std::span<const riffs::TimedChord>, sound::Audio&) override {
+                release.wait();
+                return Outcome::SoundFontNotLoaded;
+            }
+            std::shared_future<void> release;
+        };
+        std::promise<void> released;
+        std::shared_future<void> release = released.get_future().share();
+    };
+    static Hung hung;  // outlives the render thread
+    preview().RenderInBackground = true;
+    preview().Module = [](QString*) -> AudioModule* { return &hung; };
+    PlayRow(0);
+    ASSERT_TRUE(preview().IsRendering());
+    Application->DestroyForms();  // returns although the render still hangs
+    hung.released.set_value();
+    SetUp();  // for the fixture's TearDown
 }
 
 TEST_F(Preview, AnOutputLostWhilePlayingStopsTheLoopAndIsToldOnce) {
