@@ -25,6 +25,7 @@
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
+#include "tab/tab.h"
 #include "sound/synthesizer.h"
 
 #ifndef TOKS_VERSION
@@ -167,12 +168,20 @@ bool Flush(std::ostream& out, bool& readerGone) {
     return false;
 }
 
-int RunRiffs(const Batch& batch, std::ostream& out, std::ostream& err) {
+// Each riff as its line, or with `asTab` as a block of guitar tab (the
+// blocks one empty line apart).
+int RunRiffs(const Batch& batch, bool asTab, std::ostream& out, std::ostream& err) {
     int sinceCheck = 0;
     bool readerGone = false;
+    bool first = true;
     try {
         ForEachRiffLine(batch, [&](const std::string& line) {
-            out << line << '\n';
+            if (!asTab) {
+                out << line << '\n';
+            } else {
+                out << (first ? "" : "\n") << tab::TabText(line);
+                first = false;
+            }
             if (++sinceCheck == kLinesBetweenChecks) {
                 sinceCheck = 0;
                 if (!Flush(out, readerGone)) {
@@ -572,6 +581,13 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         "error.");
     BatchOptions riffsOptions;
     riffsOptions.AddTo(*riffsCommand);
+    std::string riffsFormat = "lines";
+    riffsCommand
+        ->add_option("--format", riffsFormat,
+                     "lines: one riff line each (default); tab: each riff as plain-text guitar "
+                     "tab, headed by its line")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"lines", "tab"}));
 
     FileCommand exportCommand;
     exportCommand.AddTo(
@@ -627,7 +643,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                 message(err) << problem << '\n';
                 return kExitUsage;
             }
-            return RunRiffs(riffsOptions.Resolve(clockSeconds, err), out, err);
+            return RunRiffs(riffsOptions.Resolve(clockSeconds, err), riffsFormat == "tab", out,
+                            err);
         }
         if (exportCommand.command->parsed()) {
             const FileFormat songFile{

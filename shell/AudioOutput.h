@@ -35,7 +35,7 @@ public:
     // heard. Large enough that a loaded machine, late to run the stream's
     // thread, does not let it run dry; small enough that a stop is heard at
     // once.
-    static constexpr int kBufferFrames = 4096;
+    static constexpr int kBufferFrames = 8192;
 
 private:
     struct Playback;

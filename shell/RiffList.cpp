@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "shell/XServerTime.h"
+#include "tab/tab.h"
 
 TRiffList::TRiffList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -42,6 +43,17 @@ void TRiffList::CopySelection() {
         // where the server refuses the claim of the clipboard.
         RepairXServerTime();
         QGuiApplication::clipboard()->setText(SelectionText());
+    }
+}
+
+void TRiffList::CopySelectionAsTab() {
+    std::vector<std::string> lines;
+    for (const QString& line : SelectedLines()) {
+        lines.push_back(line.toStdString());
+    }
+    if (!lines.empty()) {
+        RepairXServerTime();
+        QGuiApplication::clipboard()->setText(QString::fromStdString(tab::TabText(lines)));
     }
 }
 

@@ -27,6 +27,9 @@ public:
     QString SelectionText() const;
     // Puts SelectionText on the clipboard; nothing when nothing is selected.
     void CopySelection();
+    // Puts the selected riffs on the clipboard as plain-text guitar tab, one
+    // block per riff in list order; nothing when nothing is selected.
+    void CopySelectionAsTab();
 
     // What a drag of `items` carries: text/plain, the lines in list order,
     // and text/uri-list, the files FilesForDrag gives for them.

@@ -111,6 +111,7 @@ void TForm1::CreateRiffListActions() {
     // Shown in the menu; the list itself answers the key.
     CopyAction->setShortcutContext(Qt::WidgetShortcut);
     CopyAction->setShortcutVisibleInContextMenu(true);
+    CopyTabAction = new QAction(QStringLiteral("Копировать как табулатуру"), this);
     SaveMidiAction = new QAction(QStringLiteral("Сохранить как MIDI…"), this);
 }
 
@@ -119,6 +120,7 @@ void TForm1::AddRiffListActions(QMenu* menu) {
         menu->addSeparator();
     }
     menu->addAction(CopyAction);
+    menu->addAction(CopyTabAction);
     menu->addAction(SaveMidiAction);
 }
 
@@ -149,6 +151,7 @@ void TForm1::WireEvents() {
                 [this, action, handler] { Application->Guard([&] { (this->*handler)(action); }); });
     };
     wireAction(CopyAction, &TForm1::CopyClick);
+    wireAction(CopyTabAction, &TForm1::CopyTabClick);
     wireAction(SaveMidiAction, &TForm1::SaveAsMidiClick);
     RiffList()->FilesForDrag = [this](const QStringList& lines) { return WriteDragFiles(lines); };
     RiffList()->DragFinished = [this] { Application->Guard([this] { ReportDragFailures(); }); };
@@ -343,6 +346,10 @@ void TForm1::Edit1KeyUp(QObject* /*Sender*/, std::uint16_t& /*Key*/,
 
 void TForm1::CopyClick(QObject* /*Sender*/) {
     RiffList()->CopySelection();
+}
+
+void TForm1::CopyTabClick(QObject* /*Sender*/) {
+    RiffList()->CopySelectionAsTab();
 }
 
 void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {

@@ -46,6 +46,7 @@ public:
 
     // The riff list's own commands, for its context menu.
     QAction* CopyAction;      // "Копировать", Ctrl+C
+    QAction* CopyTabAction;   // "Копировать как табулатуру"
     QAction* SaveMidiAction;  // "Сохранить как MIDI…"
 
     // The number of the next riff line.
@@ -64,6 +65,7 @@ public:
 
     // Copies the selected lines as text.
     void CopyClick(QObject* Sender);
+    void CopyTabClick(QObject* Sender);
     // Saves the selected riffs as MIDI files.
     void SaveAsMidiClick(QObject* Sender);
 

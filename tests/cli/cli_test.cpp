@@ -19,6 +19,7 @@
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
+#include "tab/tab.h"
 #include "support/TempFolder.h"
 
 #ifndef _WIN32
@@ -119,6 +120,17 @@ TEST(Riffs, PrintsPinnedLinesForAFixedSeed) {
     ASSERT_EQ(Lines(result.out), kSeedZeroLines);
     EXPECT_EQ(result.out.back(), '\n');
     EXPECT_EQ(result.err, "toks-cli: seed 0\n");
+}
+
+// The same riffs as tab blocks, as the window's "Копировать как табулатуру"
+// puts them on the clipboard.
+TEST(Riffs, TabFormatPrintsEachRiffAsATabBlock) {
+    const Result lines = RunToks({"riffs", "--seed", "7", "--count", "3", "--notes", "4"});
+    const Result tabs =
+        RunToks({"riffs", "--seed", "7", "--count", "3", "--notes", "4", "--format", "tab"});
+    EXPECT_EQ(tabs.status, 0) << tabs.err;
+    EXPECT_EQ(tabs.out, tab::TabText(Lines(lines.out)));
+    EXPECT_EQ(RunToks({"riffs", "--format", "TAB"}).status, 2);
 }
 
 TEST(Riffs, NotesAndFirstNumberShapeTheLines) {

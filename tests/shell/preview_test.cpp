@@ -453,6 +453,7 @@ TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
                            QStringLiteral("Повторять по кругу"), QStringLiteral("Копировать"),
+                           QStringLiteral("Копировать как табулатуру"),
                            QStringLiteral("Сохранить как MIDI…")}));
     EXPECT_TRUE(Form1->LoopAction->isCheckable());
     EXPECT_FALSE(Form1->LoopAction->isChecked());

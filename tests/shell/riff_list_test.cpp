@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDrag>
+
+#include "tab/tab.h"
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -109,19 +111,21 @@ protected:
 TEST_F(RiffList, MenuEntriesFollowTheMenusOwnAfterASeparator) {
     QMenu empty;
     Form1->AddRiffListActions(&empty);
-    ASSERT_EQ(empty.actions().size(), 2);
+    ASSERT_EQ(empty.actions().size(), 3);
     EXPECT_EQ(empty.actions()[0]->text(), QStringLiteral("Копировать"));
-    EXPECT_EQ(empty.actions()[1]->text(), QStringLiteral("Сохранить как MIDI…"));
+    EXPECT_EQ(empty.actions()[1]->text(), QStringLiteral("Копировать как табулатуру"));
+    EXPECT_EQ(empty.actions()[2]->text(), QStringLiteral("Сохранить как MIDI…"));
     EXPECT_EQ(Form1->CopyAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_TRUE(Form1->CopyAction->isShortcutVisibleInContextMenu());
 
     QMenu playing;
     playing.addAction(QStringLiteral("Прослушать"));
     Form1->AddRiffListActions(&playing);
-    ASSERT_EQ(playing.actions().size(), 4);
+    ASSERT_EQ(playing.actions().size(), 5);
     EXPECT_TRUE(playing.actions()[1]->isSeparator());
     EXPECT_EQ(playing.actions()[2], Form1->CopyAction);
-    EXPECT_EQ(playing.actions()[3], Form1->SaveMidiAction);
+    EXPECT_EQ(playing.actions()[3], Form1->CopyTabAction);
+    EXPECT_EQ(playing.actions()[4], Form1->SaveMidiAction);
 }
 
 TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
@@ -132,7 +136,21 @@ TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
                                     QStringLiteral("—"), QStringLiteral("Повторять по кругу"),
                                     QStringLiteral("—"), QStringLiteral("Копировать"),
+                                    QStringLiteral("Копировать как табулатуру"),
                                     QStringLiteral("Сохранить как MIDI…")}));
+}
+
+// The selected riffs as tab, in list order, as toks-cli prints them.
+TEST_F(RiffList, CopyAsTabPutsTheSelectedRiffsOnTheClipboardAsTab) {
+    Select({3, 1});
+    Form1->CopyTabAction->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromStdString(tab::TabText(std::vector<std::string>{
+                  kFiveLines[1].toStdString(), kFiveLines[3].toStdString()})));
+    list->clearSelection();
+    QGuiApplication::clipboard()->setText("kept");
+    Form1->CopyTabAction->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
 // --- copy ----------------------------------------------------------------

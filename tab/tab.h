@@ -1,0 +1,54 @@
+// A riff as guitar tablature: where each power chord stands, and the plain
+// text guitarists paste into forums. Read from the same beats as every other
+// format; the window's drawn tab and the text share this layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "riffs/beats.h"
+
+namespace tab {
+
+inline constexpr int kStrings = 6;
+// The strings from the highest, as tab is read: e B G D A E.
+inline constexpr std::array<char, kStrings> kStringNames = {'e', 'B', 'G', 'D', 'A', 'E'};
+// Text columns per eighth note: room for a two-digit fret and a dash, so a
+// chord's width is proportional to its duration (a whole note is 24).
+inline constexpr int kColumnsPerEighth = 3;
+
+// One chord of the tab.
+struct TabChord {
+    std::int64_t startTick = 0;
+    std::int64_t lengthTicks = 0;
+    int column = 0;  // where it starts, in text columns from the first chord
+    int width = 0;   // text columns up to the next chord
+    // Fret per string, highest first; -1 where the string is not played.
+    std::array<int, kStrings> frets{-1, -1, -1, -1, -1, -1};
+    // The duration's mark: W whole, H half, Q quarter, E eighth, S sixteenth.
+    char duration = 'S';
+
+    friend bool operator==(const TabChord&, const TabChord&) = default;
+};
+
+struct TabLayout {
+    std::vector<TabChord> chords;
+    int width = 0;  // text columns of all chords
+};
+
+// The tab of the beats: each chord's root on the low E string, fifth on A
+// and octave on D, two frets higher.
+TabLayout LayoutOf(std::span<const riffs::Beat> beats);
+
+// The tab of a riff line as text: the line itself, a line of duration marks,
+// and the six strings from e to E, each "X|-" ... "|", lines ending in "\n".
+std::string TabText(std::string_view riffLine);
+
+// The blocks of several lines, one empty line between two.
+std::string TabText(const std::vector<std::string>& riffLines);
+
+}  // namespace tab
