@@ -160,7 +160,8 @@ void BM_ExportMidiThroughTheWindow(benchmark::State& state) {
 }
 
 void BM_FloorMidiStandardLibraryWrites(benchmark::State& state) {
-    FloorStandardLibraryWrites(state, midi::kFileExtension, midi::MidiFileBytesOfLine);
+    FloorStandardLibraryWrites(state, midi::kFileExtension,
+                               [](std::string_view line) { return midi::MidiFileBytesOfLine(line); });
 }
 
 BENCHMARK(BM_ExportThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -31,7 +31,6 @@ constexpr std::uint8_t kEndOfTrack = 0x2F;
 constexpr std::uint8_t kSetTempo = 0x51;
 constexpr std::uint8_t kTimeSignature = 0x58;
 
-constexpr std::uint32_t kMicrosecondsPerQuarter = 60'000'000 / riffs::kQuartersPerMinute;
 // 4/4: numerator, denominator as a power of two, MIDI clocks per metronome
 // click (24, one quarter), 32nd notes per quarter (8).
 constexpr std::uint8_t kFourFour[] = {4, 2, 24, 8};
@@ -129,7 +128,10 @@ void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
-                                        std::span<const riffs::TimedChord> chords) {
+                                        std::span<const riffs::TimedChord> chords, int tempo) {
+    if (tempo <= 0) {
+        throw std::invalid_argument("a tempo must be above 0");
+    }
     std::vector<std::uint8_t> file;
     file.reserve(64 + 2 * trackName.size() + chords.size() * 24);
 
@@ -140,13 +142,13 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
     AppendBigEndian(file, static_cast<std::uint32_t>(riffs::kTicksPerQuarter), 2);
 
     // Track 1, the tempo map: the song's name, tempo and time signature.
-    Track tempo;
-    tempo.TrackName(trackName);
+    Track tempoMap;
+    tempoMap.TrackName(trackName);
     std::vector<std::uint8_t> microseconds;
-    AppendBigEndian(microseconds, kMicrosecondsPerQuarter, 3);
-    tempo.Meta(0, kSetTempo, microseconds);
-    tempo.Meta(0, kTimeSignature, kFourFour);
-    tempo.AppendChunkTo(file, 0);
+    AppendBigEndian(microseconds, static_cast<std::uint32_t>(60'000'000 / tempo), 3);
+    tempoMap.Meta(0, kSetTempo, microseconds);
+    tempoMap.Meta(0, kTimeSignature, kFourFour);
+    tempoMap.AppendChunkTo(file, 0);
 
     // Track 2, the guitar: its instrument, then each chord's three notes
     // struck together and released together when the chord ends, before the
@@ -178,10 +180,10 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
     return file;
 }
 
-std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine) {
+std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine, int tempo) {
     const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine);
     const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(beats);
-    return MidiFileBytes(riffs::RiffNameOf(std::string(riffLine)), chords);
+    return MidiFileBytes(riffs::RiffNameOf(std::string(riffLine)), chords, tempo);
 }
 
 }  // namespace midi

@@ -36,11 +36,15 @@ void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value);
 // whose guitar track holds only its name and instrument. Throws
 // std::invalid_argument for chords out of order or overlapping, or with keys
 // outside 0-127, and std::length_error for times a file cannot hold.
+// `tempo` (quarter notes per minute, the song's 120 by default) is the tempo
+// event's and changes nothing else.
 std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
-                                        std::span<const riffs::TimedChord> chords);
+                                        std::span<const riffs::TimedChord> chords,
+                                        int tempo = riffs::kQuartersPerMinute);
 
 // The file of a riff line: named after the line's riff name, with the chords
 // the line reads as (riffs::ReadBeats, riffs::TimedChordsOf).
-std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine);
+std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine,
+                                              int tempo = riffs::kQuartersPerMinute);
 
 }  // namespace midi

@@ -49,6 +49,10 @@ std::int64_t TicksOfDuration(std::int32_t durationCode) {
     return kTicksPerQuarter / 4;
 }
 
+std::int64_t TicksOfChords(std::span<const TimedChord> chords) {
+    return chords.empty() ? 0 : chords.back().startTick + chords.back().lengthTicks;
+}
+
 std::array<int, 3> PowerChordKeys(std::int32_t fret) {
     const int root = kLowEKey + fret;
     return {root, root + kFifthOffset, root + kOctaveOffset};

@@ -29,8 +29,12 @@ std::vector<Beat> ReadBeats(std::string_view line);
 
 // Time in ticks of a quarter note, the resolution MIDI files use too.
 inline constexpr std::int64_t kTicksPerQuarter = 480;
-// The song's tempo, in quarter notes per minute.
+// The song's tempo, in quarter notes per minute; the song file and, unless
+// asked otherwise, every other format keep it.
 inline constexpr int kQuartersPerMinute = 120;
+// The tempi a riff may be practised at.
+inline constexpr int kSlowestTempo = 30;
+inline constexpr int kFastestTempo = 300;
 
 // The length of a duration byte in ticks: a whole note is four quarters, and
 // any byte that is not a whole, half, quarter or eighth note is a sixteenth,
@@ -54,10 +58,13 @@ struct TimedChord {
 // The beats one after the other from tick 0.
 std::vector<TimedChord> TimedChordsOf(std::span<const Beat> beats);
 
-// Ticks to seconds at the song's tempo.
-inline constexpr double SecondsOfTicks(std::int64_t ticks) {
-    return static_cast<double>(ticks) * 60.0 /
-           (static_cast<double>(kTicksPerQuarter) * kQuartersPerMinute);
+// Ticks to seconds at a tempo in quarter notes per minute, the song's by
+// default.
+inline constexpr double SecondsOfTicks(std::int64_t ticks, int tempo = kQuartersPerMinute) {
+    return static_cast<double>(ticks) * 60.0 / (static_cast<double>(kTicksPerQuarter) * tempo);
 }
+
+// The length of the chords in ticks: where the last one ends.
+std::int64_t TicksOfChords(std::span<const TimedChord> chords);
 
 }  // namespace riffs

@@ -137,6 +137,10 @@ AudioStart StreamAudioOutput::Play(const sound::Audio& audio,
     library->fluid_settings_setnum(playback->settings, "synth.sample-rate", sound::kSampleRate);
     library->fluid_settings_setint(playback->settings, "audio.period-size", kBufferFrames);
     library->fluid_settings_setint(playback->settings, "audio.periods", 2);
+    // PulseAudio keeps the whole buffer for the stream, rather than sharing
+    // its length with the sink: a sound server that is itself late on a busy
+    // machine then still finds the samples it needs.
+    library->fluid_settings_setint(playback->settings, "audio.pulseaudio.adjust-latency", 0);
     for (const char* name : kDrivers) {
         if (library->fluid_settings_setstr(playback->settings, "audio.driver", name) !=
             FLUID_OK) {

@@ -45,23 +45,13 @@ std::string quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
 }
 
-// The frame a tick falls on, rounded to the nearest.
-std::size_t frameOfTick(std::int64_t tick) {
-    constexpr std::int64_t kTicksPerSecond =
-        riffs::kTicksPerQuarter * riffs::kQuartersPerMinute / 60;
-    return static_cast<std::size_t>((tick * kSampleRate + kTicksPerSecond / 2) / kTicksPerSecond);
-}
-
 std::int16_t toSample(float value) {
     const long scaled = std::lrint(static_cast<double>(value) * 32767.0);
     return static_cast<std::int16_t>(std::clamp(scaled, -32768L, 32767L));
 }
 
-struct NoteEvent {
-    std::size_t frame = 0;
-    bool on = false;
-    int key = 0;
-};
+// The General MIDI drum kit: bank 128, program 0.
+constexpr int kDrumBank = 128;
 
 // The settings every synth of ours is made with.
 fluid_settings_t* newSettings() {
@@ -102,7 +92,8 @@ struct Player {
     Player(fluid_settings_t* settings, fluid_sfont_t* font)
         : synth(newSynth(settings)), font(font) {
         const int id = Fluid().fluid_synth_add_sfont(synth, font);
-        Fluid().fluid_synth_program_select(synth, 0, id, 0, kGuitarProgram);
+        Fluid().fluid_synth_program_select(synth, kGuitarChannel, id, 0, kGuitarProgram);
+        Fluid().fluid_synth_program_select(synth, kPercussionChannel, id, kDrumBank, 0);
     }
     ~Player() {
         // The font goes back to its holder, which frees it in the end.
@@ -123,6 +114,7 @@ struct Synthesizer::Engine {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* holder = nullptr;
     fluid_sfont_t* font = nullptr;
+    bool hasDrums = false;
     std::vector<float> left;
     std::vector<float> right;
 
@@ -262,6 +254,10 @@ struct Synthesizer::Engine {
                                      " has no overdriven guitar (General MIDI program " +
                                      std::to_string(kGuitarProgram + 1) + ").");
         }
+        // The drum kit's samples too, for the clicks; a font without one
+        // can still play riffs.
+        hasDrums = Fluid().fluid_synth_program_select(holder, kPercussionChannel, id, kDrumBank,
+                                                      0) == FLUID_OK;
         font = Fluid().fluid_synth_get_sfont_by_id(holder, id);
         if (IsSilent()) {
             throw SoundFontError(Problem::kSilent,
@@ -293,9 +289,9 @@ struct Synthesizer::Engine {
         for (const NoteEvent& event : events) {
             RenderFrames(synth, event.frame - audio.Frames(), audio);
             if (event.on) {
-                Fluid().fluid_synth_noteon(synth, 0, event.key, kVelocity);
+                Fluid().fluid_synth_noteon(synth, event.channel, event.key, event.velocity);
             } else {
-                Fluid().fluid_synth_noteoff(synth, 0, event.key);
+                Fluid().fluid_synth_noteoff(synth, event.channel, event.key);
             }
         }
         RenderRelease(synth, audio);
@@ -360,34 +356,83 @@ Synthesizer::Synthesizer(std::filesystem::path soundFont) : soundFont_(std::move
 
 Synthesizer::~Synthesizer() = default;
 
-Audio Synthesizer::Render(std::span<const riffs::TimedChord> chords) {
+Synthesizer::Engine& Synthesizer::LoadedEngine() {
     if (!engine_) {
         Engine::Check(soundFont_);
         auto engine = std::make_unique<Engine>();
         engine->Load(soundFont_);
         engine_ = std::move(engine);
     }
-    Engine& engine = *engine_;
+    return *engine_;
+}
+
+Audio Synthesizer::Render(std::span<const riffs::TimedChord> chords) {
+    return RenderPractice(chords, PracticeOptions{});
+}
+
+namespace {
+
+// Adds the sound into the take from the given frame on, clipping at full
+// scale.
+void AddAt(Audio& take, const Audio& sound, std::size_t frame) {
+    const std::size_t first = frame * kChannels;
+    if (take.samples.size() < first + sound.samples.size()) {
+        take.samples.resize(first + sound.samples.size());
+    }
+    for (std::size_t i = 0; i < sound.samples.size(); ++i) {
+        std::int16_t& sample = take.samples[first + i];
+        sample = static_cast<std::int16_t>(
+            std::clamp(static_cast<int>(sample) + sound.samples[i], -32768, 32767));
+    }
+}
+
+}  // namespace
+
+// The synthesizer starts notes at the start of its 64-frame blocks, so a
+// take played in one go would start each repeat at another offset from its
+// frame. The riff is rendered once instead, on a synth of its own, and laid
+// down at every repeat's exact frame, its release ringing on under the next;
+// the clicks likewise. Voices add up, so this is what one synth playing
+// everything would give, with every repeat the same to the sample.
+Audio Synthesizer::RenderPractice(std::span<const riffs::TimedChord> chords,
+                                  const PracticeOptions& options) {
+    Engine& engine = LoadedEngine();
     if (chords.empty()) {
         return {};
     }
-
-    std::vector<NoteEvent> events;
-    events.reserve(chords.size() * 6);
-    for (const riffs::TimedChord& chord : chords) {
-        const std::size_t start = frameOfTick(chord.startTick);
-        const std::size_t end = frameOfTick(chord.startTick + chord.lengthTicks);
-        for (const int key : chord.keys) {
-            events.push_back({start, true, key});
-            events.push_back({end, false, key});
+    const bool clicks = options.countIn || options.metronome;
+    if (clicks && !engine.hasDrums) {
+        throw SoundFontError(SoundFontError::Problem::kNoGuitar,
+                             "The SoundFont " + quoted(soundFont_) +
+                                 " has no General MIDI drum kit for the clicks (bank 128).");
+    }
+    PracticeOptions once = options;
+    once.repeats = 1;
+    once.countIn = false;
+    once.metronome = false;
+    Audio riff = engine.Render(ScheduleOf(chords, once).events);
+    const PracticeSchedule take = ScheduleOf(chords, options);
+    if (take.events.size() == ScheduleOf(chords, once).events.size()) {
+        return riff;  // played once, no clicks
+    }
+    Audio audio;
+    for (std::size_t start = take.riffStart; start < take.end; start += take.period) {
+        AddAt(audio, riff, start);
+    }
+    if (clicks) {
+        const auto clickOf = [&engine](int key, int velocity) {
+            return engine.Render({{0, kPercussionChannel, key, velocity, true},
+                                  {kSampleRate / 20, kPercussionChannel, key, 0, false}});
+        };
+        const Audio accent = clickOf(kAccentClickKey, kAccentClickVelocity);
+        const Audio plain = clickOf(kClickKey, kClickVelocity);
+        for (const NoteEvent& event : take.events) {
+            if (event.on && event.channel == kPercussionChannel) {
+                AddAt(audio, event.key == kAccentClickKey ? accent : plain, event.frame);
+            }
         }
     }
-    // A chord ends before the next one starts, even on the same keys.
-    std::stable_sort(events.begin(), events.end(), [](const NoteEvent& a, const NoteEvent& b) {
-        return a.frame != b.frame ? a.frame < b.frame : !a.on && b.on;
-    });
-
-    return engine.Render(events);
+    return audio;
 }
 
 }  // namespace sound

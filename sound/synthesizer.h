@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "riffs/beats.h"
+#include "sound/practice.h"
 
 namespace sound {
 
@@ -82,10 +83,18 @@ public:
     // One thread at a time.
     Audio Render(std::span<const riffs::TimedChord> chords);
 
+    // The riff as practised (see ScheduleOf): at a tempo, repeated in time,
+    // with a count-in and a metronome from the font's drum kit. Render is
+    // this with the default options. Throws SoundFontError as Render does,
+    // and when clicks are asked of a font without a drum kit.
+    Audio RenderPractice(std::span<const riffs::TimedChord> chords,
+                         const PracticeOptions& options);
+
     const std::filesystem::path& SoundFont() const { return soundFont_; }
 
 private:
     struct Engine;
+    Engine& LoadedEngine();
     std::filesystem::path soundFont_;
     std::unique_ptr<Engine> engine_;
 };

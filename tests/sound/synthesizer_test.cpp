@@ -314,3 +314,146 @@ TEST(WavFile, OfNoAudioIsTheHeaderAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- the practice take ---------------------------------------------------
+
+using sound::PracticeOptions;
+
+constexpr std::size_t kFramesPer5Ms = kSampleRate / 200;
+
+// The first frame from `from` on whose sound (the louder channel) reaches
+// `level`, or the end.
+std::size_t FirstLoud(std::span<const std::int16_t> samples, std::size_t from, int level) {
+    for (std::size_t frame = from; frame * sound::kChannels + 1 < samples.size(); ++frame) {
+        if (std::abs(samples[frame * sound::kChannels]) >= level ||
+            std::abs(samples[frame * sound::kChannels + 1]) >= level) {
+            return frame;
+        }
+    }
+    return samples.size() / sound::kChannels;
+}
+
+// Whether a sound starts within 5 ms of each expected frame: quiet until
+// 5 ms before it, loud by 5 ms after.
+bool OnsetsAt(std::span<const std::int16_t> samples, const std::vector<std::size_t>& expected) {
+    constexpr int kLevel = 400;
+    for (const std::size_t frame : expected) {
+        const std::size_t onset = FirstLoud(samples, frame - std::min(frame, 4 * kFramesPer5Ms), kLevel);
+        if (onset + kFramesPer5Ms < frame || onset > frame + kFramesPer5Ms) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The clicks alone: the take with them less the take without. Voices add
+// up, so what remains is the percussion, give or take the rounding.
+std::vector<std::int16_t> ClicksOf(const Audio& with, const Audio& without) {
+    std::vector<std::int16_t> clicks(with.samples.size());
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        const int other = i < without.samples.size() ? without.samples[i] : 0;
+        clicks[i] = static_cast<std::int16_t>(std::clamp(with.samples[i] - other, -32768, 32767));
+    }
+    return clicks;
+}
+
+class Practice : public Rendering {
+protected:
+    static Audio Take(const std::string& line, const PracticeOptions& options) {
+        return synthesizer_->RenderPractice(ChordsOf(line), options);
+    }
+};
+
+const std::string kQuarters = "Riff1: E(1/4) A(1/4) D(1/4) G(1/4) ";
+
+TEST_F(Practice, EveryChordIsHeardWhereTheTempoPutsIt) {
+    const std::string line = "Riff1: E(1/4) G#(1/8) A(1/2) D#(1/4) ";
+    const auto chords = ChordsOf(line);
+    for (const int tempo : {60, 120, 200}) {
+        SCOPED_TRACE(tempo);
+        const Audio audio = Take(line, {tempo, 1, false, false});
+        std::vector<int> heard;
+        for (const riffs::TimedChord& chord : chords) {
+            const std::size_t middle =
+                sound::FrameOfTick(chord.startTick + chord.lengthTicks / 2, tempo);
+            heard.push_back(toks_test::StrongestPowerChordRoot(
+                audio.samples, kSampleRate, sound::kChannels, middle - kWindow / 2, kWindow));
+        }
+        EXPECT_EQ(heard, RootsPlayed(chords));
+        // The first chord starts at once, out of silence.
+        EXPECT_TRUE(OnsetsAt(audio.samples, {0}));
+    }
+}
+
+TEST_F(Practice, ACountInIsABarOfClicksAndTheRiffStartsOnTheNextBeat) {
+    for (const int tempo : {60, 120, 200}) {
+        SCOPED_TRACE(tempo);
+        const Audio audio = Take(kQuarters, {tempo, 1, true, false});
+        std::vector<std::size_t> beats;
+        for (std::int64_t beat = 0; beat <= 4; ++beat) {
+            beats.push_back(sound::FrameOfTick(beat * riffs::kTicksPerQuarter, tempo));
+        }
+        EXPECT_TRUE(OnsetsAt(audio.samples, beats));  // four clicks, then the first chord
+        EXPECT_EQ(toks_test::StrongestPowerChordRoot(audio.samples, kSampleRate, sound::kChannels,
+                                                     beats[4] + kFramesPer5Ms * 20, kWindow),
+                  0);
+        // A wrong tempo's beats are not where these are.
+        std::vector<std::size_t> wrong;
+        for (std::int64_t beat = 0; beat <= 4; ++beat) {
+            wrong.push_back(sound::FrameOfTick(beat * riffs::kTicksPerQuarter, tempo + 20));
+        }
+        EXPECT_FALSE(OnsetsAt(audio.samples, wrong));
+    }
+}
+
+TEST_F(Practice, TheMetronomeClicksOnEveryQuarter) {
+    for (const int tempo : {60, 120, 200}) {
+        SCOPED_TRACE(tempo);
+        const Audio with = Take(kQuarters, {tempo, 2, false, true});
+        const Audio without = Take(kQuarters, {tempo, 2, false, false});
+        const std::vector<std::int16_t> clicks = ClicksOf(with, without);
+        std::vector<std::size_t> quarters;
+        for (std::int64_t beat = 0; beat < 8; ++beat) {
+            quarters.push_back(sound::FrameOfTick(beat * riffs::kTicksPerQuarter, tempo));
+        }
+        EXPECT_TRUE(OnsetsAt(clicks, quarters));
+        // The accent is the louder: a bar's first click above its others.
+        const auto peak = [&clicks](std::size_t from) {
+            int loudest = 0;
+            for (std::size_t i = from * 2; i < (from + kSampleRate / 20) * 2; ++i) {
+                loudest = std::max(loudest, std::abs(static_cast<int>(clicks[i])));
+            }
+            return loudest;
+        };
+        EXPECT_GT(peak(quarters[4]), peak(quarters[5]));
+    }
+}
+
+// Repeats come exactly one riff length apart: past the first (whose start
+// has no release of an earlier repeat under it), every repeat is the same
+// samples as the one before.
+TEST_F(Practice, RepeatsComeExactlyOnePeriodApartToTheSample) {
+    for (const int tempo : {80, 120}) {
+        SCOPED_TRACE(tempo);
+        const Audio audio = Take(kQuarters, {tempo, 3, false, false});
+        const std::size_t period =
+            sound::FrameOfTick(4 * riffs::kTicksPerQuarter, tempo) * sound::kChannels;
+        ASSERT_GE(audio.samples.size(), 3 * period);
+        EXPECT_TRUE(std::equal(audio.samples.begin() + static_cast<std::ptrdiff_t>(period),
+                               audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period),
+                               audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period)));
+        // One sample off would not be equal.
+        EXPECT_FALSE(std::equal(audio.samples.begin() + static_cast<std::ptrdiff_t>(period),
+                                audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period),
+                                audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period + 2)));
+    }
+}
+
+// The plain render is the take at the song's tempo, played once.
+TEST_F(Practice, ThePlainRenderIsTheTakeAtTheSongsTempo) {
+    EXPECT_TRUE(Render(kQuarters).samples == Take(kQuarters, {}).samples);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "sound/practice.h"
+
+#include <algorithm>
+
+#include "sound/synthesizer.h"
+
+namespace sound {
+namespace {
+
+constexpr std::size_t kClickFrames = kSampleRate / 20;
+constexpr int kGuitarVelocity = kVelocity;
+
+void AddClick(std::vector<NoteEvent>& events, std::size_t frame, bool accent) {
+    const int key = accent ? kAccentClickKey : kClickKey;
+    events.push_back(
+        {frame, kPercussionChannel, key, accent ? kAccentClickVelocity : kClickVelocity, true});
+    events.push_back({frame + kClickFrames, kPercussionChannel, key, 0, false});
+}
+
+}  // namespace
+
+std::size_t FrameOfTick(std::int64_t tick, int tempo) {
+    // frames = ticks * rate * 60 / (ticks per quarter * tempo), rounded.
+    const std::int64_t numerator = tick * kSampleRate * 60;
+    const std::int64_t denominator = riffs::kTicksPerQuarter * tempo;
+    return static_cast<std::size_t>((numerator + denominator / 2) / denominator);
+}
+
+PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
+                            const PracticeOptions& options) {
+    PracticeSchedule schedule;
+    const int tempo = std::clamp(options.tempo, riffs::kSlowestTempo, riffs::kFastestTempo);
+    const int repeats = std::clamp(options.repeats, 1, kMostRepeats);
+    const auto quarter = [tempo](std::int64_t quarters) {
+        return FrameOfTick(quarters * riffs::kTicksPerQuarter, tempo);
+    };
+    if (options.countIn) {
+        for (int beat = 0; beat < kQuartersPerBar; ++beat) {
+            AddClick(schedule.events, quarter(beat), beat == 0);
+        }
+        schedule.riffStart = quarter(kQuartersPerBar);
+    }
+    schedule.period = FrameOfTick(riffs::TicksOfChords(chords), tempo);
+    schedule.end = schedule.riffStart + schedule.period * static_cast<std::size_t>(repeats);
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        const std::size_t start =
+            schedule.riffStart + schedule.period * static_cast<std::size_t>(repeat);
+        for (std::size_t i = 0; i < chords.size(); ++i) {
+            const riffs::TimedChord& chord = chords[i];
+            const std::size_t on = start + FrameOfTick(chord.startTick, tempo);
+            // The last chord lasts to the next repeat exactly.
+            const std::size_t off =
+                i + 1 == chords.size()
+                    ? start + schedule.period
+                    : start + FrameOfTick(chord.startTick + chord.lengthTicks, tempo);
+            for (const int key : chord.keys) {
+                schedule.events.push_back({on, kGuitarChannel, key, kGuitarVelocity, true});
+                schedule.events.push_back({off, kGuitarChannel, key, 0, false});
+            }
+        }
+    }
+    if (options.metronome) {
+        for (std::int64_t beat = 0;; ++beat) {
+            const std::size_t frame = schedule.riffStart + quarter(beat);
+            if (frame >= schedule.end) {
+                break;
+            }
+            AddClick(schedule.events, frame, beat % kQuartersPerBar == 0);
+        }
+    }
+    std::stable_sort(schedule.events.begin(), schedule.events.end(),
+                     [](const NoteEvent& a, const NoteEvent& b) {
+                         return a.frame != b.frame ? a.frame < b.frame : !a.on && b.on;
+                     });
+    return schedule;
+}
+
+}  // namespace sound

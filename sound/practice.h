@@ -1,0 +1,63 @@
+// A riff as it is practised: at a tempo, repeated in time, with a bar of
+// clicks before it and a click on every quarter note while it plays. The
+// schedule of notes is worked out here, in frames, apart from any
+// synthesizer, so a WAV file and the window's loop play the same take.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "riffs/beats.h"
+
+namespace sound {
+
+inline constexpr int kMostRepeats = 64;
+inline constexpr int kQuartersPerBar = 4;
+
+// The General MIDI channels (from 0): the guitar, and percussion, whose
+// wood blocks give the clicks, the high one for the first beat of a bar.
+inline constexpr int kGuitarChannel = 0;
+inline constexpr int kPercussionChannel = 9;
+inline constexpr int kAccentClickKey = 76;  // Hi Wood Block
+inline constexpr int kClickKey = 77;        // Low Wood Block
+inline constexpr int kAccentClickVelocity = 127;
+inline constexpr int kClickVelocity = 90;
+
+struct PracticeOptions {
+    int tempo = riffs::kQuartersPerMinute;  // quarter notes per minute
+    int repeats = 1;
+    bool countIn = false;    // one 4/4 bar of clicks before the first chord
+    bool metronome = false;  // a click on every quarter note while the riff plays
+};
+
+struct NoteEvent {
+    std::size_t frame = 0;
+    int channel = kGuitarChannel;
+    int key = 0;
+    int velocity = 0;
+    bool on = false;
+
+    friend bool operator==(const NoteEvent&, const NoteEvent&) = default;
+};
+
+// The frame a tick falls on at a tempo, rounded to the nearest.
+std::size_t FrameOfTick(std::int64_t tick, int tempo);
+
+struct PracticeSchedule {
+    // In time order; at the same frame, notes end before others start.
+    std::vector<NoteEvent> events;
+    std::size_t riffStart = 0;  // the first chord's frame, after a count-in
+    std::size_t period = 0;     // frames from one repeat to the next
+    std::size_t end = 0;        // where the last repeat ends
+};
+
+// The notes of the take. Repeat k starts exactly k periods after the first,
+// the period being the riff's length at the tempo rounded to a frame once,
+// so repeats never drift; the last chord of a repeat ends where the next
+// repeat starts. Clicks sound for 50 ms.
+PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
+                            const PracticeOptions& options);
+
+}  // namespace sound
