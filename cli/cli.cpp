@@ -601,13 +601,22 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                      "gp4: Guitar Pro 4 song files (default); mid: Standard MIDI Files")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"gp4", "mid"}));
+    int exportTempo = riffs::kQuartersPerMinute;
+    CLI::Option* exportTempoOption =
+        exportCommand.command
+            ->add_option("--tempo", exportTempo,
+                         "Tempo of the MIDI files in quarter notes per minute, 30 to 300 "
+                         "(default 120); song files always keep 120")
+            ->type_name("BPM")
+            ->transform(WholeNumber(riffs::kSlowestTempo, riffs::kFastestTempo));
 
     FileCommand renderCommand;
     renderCommand.AddTo(
         app, "render",
         "Write each riff as the WAV file PATH(RiffK).wav (44.1 kHz, 16-bit, stereo): the "
-        "chords of its song file played by the General MIDI overdriven guitar. The riffs are "
-        "generated as by the riffs command, or read from --lines.");
+        "chords of its song file played by the General MIDI overdriven guitar, at the song's "
+        "tempo or --tempo, once or --repeat times, with --count-in and --metronome clicks. "
+        "The riffs are generated as by the riffs command, or read from --lines.");
     std::string soundFontOption;
     renderCommand.command
         ->add_option("--soundfont", soundFontOption,
@@ -620,6 +629,22 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                 return text.empty() ? "must not be empty" : std::string();
             },
             "", "not empty");
+    sound::PracticeOptions practice;
+    renderCommand.command
+        ->add_option("--tempo", practice.tempo,
+                     "Quarter notes per minute, 30 to 300 (default 120)")
+        ->type_name("BPM")
+        ->transform(WholeNumber(riffs::kSlowestTempo, riffs::kFastestTempo));
+    renderCommand.command
+        ->add_option("--repeat", practice.repeats,
+                     "Play the riff N times in time, each one riff length after the last, as "
+                     "the window's loop does (1 to 64, default 1)")
+        ->type_name("N")
+        ->transform(WholeNumber(1, sound::kMostRepeats));
+    renderCommand.command->add_flag("--count-in", practice.countIn,
+                                    "One 4/4 bar of clicks before the first chord");
+    renderCommand.command->add_flag("--metronome", practice.metronome,
+                                    "A click on every quarter note, accented at each bar");
 
     try {
         app.parse(argc, argv);
@@ -647,24 +672,39 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                             err);
         }
         if (exportCommand.command->parsed()) {
+            if (formatName != "mid" && exportTempoOption->count() > 0) {
+                message(err) << "--tempo is for MIDI files (--format mid): song files keep "
+                                "the tempo 120 they are written with\n";
+                return kExitUsage;
+            }
             const FileFormat songFile{
                 gp4::kFileExtension,
                 [](const std::string& line) { return gp4::SongFileBytes(line); }, nullptr};
             const FileFormat midiFile{
                 midi::kFileExtension,
-                [](const std::string& line) { return midi::MidiFileBytesOfLine(line); }, nullptr};
+                [exportTempo](const std::string& line) {
+                    return midi::MidiFileBytesOfLine(line, exportTempo);
+                },
+                nullptr};
             return exportCommand.Run(formatName == "mid" ? midiFile : songFile, in, out, err,
                                      clockSeconds);
         }
         std::unique_ptr<sound::Synthesizer> synthesizer;
         const FileFormat waveFile{
             sound::kWavFileExtension,
-            [&synthesizer](const std::string& line) {
+            [&synthesizer, &practice](const std::string& line) {
                 const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
-                return sound::WavFileBytes(synthesizer->Render(chords));
+                return sound::WavFileBytes(synthesizer->RenderPractice(chords, practice));
             },
             [&] {
                 synthesizer = LoadedSynthesizer(soundFontOption, err);
+                if (synthesizer && (practice.countIn || practice.metronome) &&
+                    !synthesizer->HasDrumKit()) {
+                    message(err) << "the SoundFont " << synthesizer->SoundFont().string()
+                                 << " has no General MIDI drum kit (bank 128) for the clicks of "
+                                    "--count-in and --metronome\n";
+                    synthesizer.reset();
+                }
                 return synthesizer != nullptr;
             }};
         return renderCommand.Run(waveFile, in, out, err, clockSeconds);

@@ -366,6 +366,10 @@ Synthesizer::Engine& Synthesizer::LoadedEngine() {
     return *engine_;
 }
 
+bool Synthesizer::HasDrumKit() {
+    return LoadedEngine().hasDrums;
+}
+
 Audio Synthesizer::Render(std::span<const riffs::TimedChord> chords) {
     return RenderPractice(chords, PracticeOptions{});
 }

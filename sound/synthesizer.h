@@ -90,6 +90,9 @@ public:
     Audio RenderPractice(std::span<const riffs::TimedChord> chords,
                          const PracticeOptions& options);
 
+    // Whether the SoundFont has the drum kit the clicks come from; loads it.
+    bool HasDrumKit();
+
     const std::filesystem::path& SoundFont() const { return soundFont_; }
 
 private:

@@ -414,6 +414,36 @@ TEST(ExportMidi, TakesLinesFromStandardInputAndGoesOnAfterAFailedFile) {
                                         "take(Riff2147483647).mid", "take(Riff5).mid"}));
 }
 
+// --tempo changes the MIDI file's tempo event and nothing else; song files
+// keep the tempo they are written with and refuse it.
+TEST(ExportMidi, TheTempoGoesIntoTheTempoEventOnly) {
+    TempFolder folder;
+    const std::string line = "Riff1: E(1/4) G#(1/8) ";
+    const Result result = RunToks(
+        {"export", "--format", "mid", "--tempo", "90", "--out", folder.Out(), "--lines", "-"},
+        line + "\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::uint8_t> at90 = ReadBytes(folder.Path() / "take(Riff1).mid");
+    EXPECT_EQ(at90, midi::MidiFileBytesOfLine(line, 90));
+    const std::vector<std::uint8_t> at120 = midi::MidiFileBytesOfLine(line);
+    ASSERT_EQ(at90.size(), at120.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < at90.size(); ++i) {
+        differing += at90[i] != at120[i] ? 1 : 0;
+    }
+    EXPECT_LE(differing, 3u);  // the three bytes of microseconds per quarter
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", "--tempo", "90", "--out", folder.Out()},
+          {"export", "--format", "gp4", "--tempo", "120", "--out", folder.Out()},
+          {"export", "--format", "mid", "--tempo", "301", "--out", folder.Out()}}) {
+        const Result refused = RunToks(args);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("--tempo"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"take(Riff1).mid"});
+}
+
 TEST(ExportMidi, GuitarProIsTheDefaultFormat) {
     TempFolder named;
     TempFolder unnamed;

@@ -50,7 +50,7 @@ expect "" toks-cli export --seed ""
 # Every option of every command's help is offered after that command.
 for command in riffs export render; do
   offered=$(complete_words toks-cli "$command" --)
-  for option in $("$toks_cli" "$command" --help | grep -o -- '--[a-z]\+' | sort -u); do
+  for option in $("$toks_cli" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     case " $offered " in
       *" $option "*) ;;
       *)

@@ -207,6 +207,35 @@ TEST_F(Render, BadOptionsAndLinesAreReportedBeforeTheSoundFontIsLoaded) {
     }
 }
 
+// The practice take as a WAV file: the window's loop, tempo and clicks.
+TEST_F(Render, ThePracticeOptionsWriteThePracticeTake) {
+    const std::string line = "Riff1: E(1/4) G#(1/8) A(1/2) ";
+    const Result result =
+        RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-", "--tempo", "80",
+                 "--repeat", "4", "--count-in", "--metronome"},
+                line + "\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    EXPECT_EQ(toks_test::ReadBytes(Target(line)),
+              sound::WavFileBytes(synthesizer.RenderPractice(
+                  riffs::TimedChordsOf(riffs::ReadBeats(line)), {80, 4, true, true})));
+}
+
+TEST_F(Render, PracticeValuesOutOfRangeAreRefusedAndNothingIsWritten) {
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--tempo", "29"}, {"--tempo", "301"}, {"--tempo", "fast"},
+          {"--repeat", "0"}, {"--repeat", "65"}, {"--repeat", "-1"}}) {
+        std::vector<std::string> args = {"render", "--soundfont", font_, "--out", Out(),
+                                         "--count", "1"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const Result result = RunToks(args);
+        EXPECT_EQ(result.status, 2) << bad[0];
+        EXPECT_NE(result.err.find(bad[0]), std::string::npos)
+            << result.err;
+        EXPECT_TRUE(folder_.Names().empty());
+    }
+}
+
 TEST_F(Render, BadLinesAreRefusedBeforeAnyFileIsWritten) {
     const Result result = RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-"},
                                   "Riff1: E(1/8) \nRiff2: H(1/8) \n");
