@@ -77,4 +77,30 @@ BENCHMARK(BM_FirstRender)
 
 }  // namespace
 
+
+namespace {
+
+// A minute of practice: the typical riff at 120 (3.75 s) repeated 16 times
+// after a count-in bar, with the metronome, as `toks-cli render --repeat 16
+// --count-in --metronome` writes it. Aim: at least 100 times real time.
+void BM_PracticeMinute(benchmark::State& state) {
+    const auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    if (!font) {
+        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
+        return;
+    }
+    const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(kTypicalRiff));
+    const sound::PracticeOptions options{120, 16, true, true};
+    sound::Synthesizer synthesizer(*font);
+    sound::Audio audio = synthesizer.RenderPractice(chords, options);
+    for (auto _ : state) {
+        audio = synthesizer.RenderPractice(chords, options);
+        benchmark::DoNotOptimize(audio.samples.data());
+    }
+    CountRealTime(state, audio);
+}
+BENCHMARK(BM_PracticeMinute)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
 BENCHMARK_MAIN();
