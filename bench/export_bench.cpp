@@ -39,9 +39,11 @@ public:
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 0; }
-    AudioStart PlayAudio(const sound::Audio&, std::function<void(AudioEnd)>) override {
+    AudioStart PlayAudio(const sound::Audio&, const AudioLoop&,
+                         std::function<void(AudioEnd)>) override {
         return AudioStart::NoDevice;
     }
+    void SetAudioLooping(bool) override {}
     void StopAudio() override {}
 
 private:

@@ -43,11 +43,13 @@ public:
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 0; }
-    AudioStart PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)>) override {
+    AudioStart PlayAudio(const sound::Audio& audio, const AudioLoop&,
+                         std::function<void(AudioEnd)>) override {
         frames = audio.Frames();
         ++handedOver;
         return AudioStart::Playing;
     }
+    void SetAudioLooping(bool) override {}
     void StopAudio() override {}
 
     std::size_t frames = 0;

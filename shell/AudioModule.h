@@ -34,7 +34,9 @@ public:
 class AudioPlayer {
 public:
     virtual ~AudioPlayer() = default;
-    virtual AudioStart Play(const sound::Audio& audio, std::function<void(AudioEnd)> ended) = 0;
+    virtual AudioStart Play(const sound::Audio& audio, const AudioLoop& loop,
+                            std::function<void(AudioEnd)> ended) = 0;
+    virtual void SetLooping(bool looping) = 0;
     virtual void Stop() = 0;
 };
 

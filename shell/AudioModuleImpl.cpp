@@ -33,9 +33,11 @@ private:
 
 class StreamAudioPlayer final : public AudioPlayer {
 public:
-    AudioStart Play(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override {
-        return output_.Play(audio, std::move(ended));
+    AudioStart Play(const sound::Audio& audio, const AudioLoop& loop,
+                    std::function<void(AudioEnd)> ended) override {
+        return output_.Play(audio, loop, std::move(ended));
     }
+    void SetLooping(bool looping) override { output_.SetLooping(looping); }
     void Stop() override { output_.Stop(); }
 
 private:

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 
 #include "sound/fluid_library.h"
 
@@ -33,16 +34,35 @@ constexpr const char* kDrivers[] = {"wasapi", "dsound", "waveout"};
 constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
 #endif
 
-// What the stream's thread reads: the samples, and how far it got. Only the
-// stream's thread writes `delivered` and the fade's start; the window's
-// thread only asks for the fade.
+constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
+
+// What the stream's thread reads: the samples, the repeats, and how far it
+// got. Only the stream's thread writes `delivered` and the fade's start; the
+// window's thread asks for the fade and moves the repeats' bounds.
 struct Feed {
     std::vector<std::int16_t> samples;
     std::uint64_t frames = 0;
+    // Repeat k (from 0) starts at frame k * period: the first always, the
+    // others when they start at or after `repeatsFrom` and before
+    // `repeatsUntil`. Each sounds in full, over the release of the ones
+    // before.
+    std::uint64_t period = 0;
+    std::atomic<std::uint64_t> repeatsFrom{0};
+    std::atomic<std::uint64_t> repeatsUntil{0};
     std::atomic<std::uint64_t> delivered{0};
     std::atomic<bool> stopping{false};
     bool fading = false;  // the stream's thread's own
     std::uint64_t fadeStart = 0;
+
+    // The start of the last repeat that will sound, while no more are due.
+    std::uint64_t LastStart() const {
+        const std::uint64_t until = repeatsUntil.load();
+        if (period == 0 || until <= repeatsFrom.load() || until <= period) {
+            return 0;
+        }
+        const std::uint64_t last = (until - 1) / period * period;
+        return last >= repeatsFrom.load() ? last : 0;
+    }
 };
 
 // Called by the stream's thread for every period: the next frames of the
@@ -55,6 +75,17 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
         feed.fadeStart = position;
     }
     constexpr float kScale = 1.0f / 32768.0f;
+    const std::uint64_t period = feed.period;
+    const std::uint64_t from = std::max(feed.repeatsFrom.load(std::memory_order_acquire), period);
+    const std::uint64_t until = feed.repeatsUntil.load(std::memory_order_acquire);
+    // Adds the repeat that started at `start` to the frame's sound.
+    const auto add = [&feed](std::uint64_t frame, std::uint64_t start, int& left, int& right) {
+        const std::uint64_t at = frame - start;
+        if (at < feed.frames) {
+            left += feed.samples[at * sound::kChannels];
+            right += feed.samples[at * sound::kChannels + 1];
+        }
+    };
     for (int i = 0; i < length; ++i) {
         const std::uint64_t frame = position + static_cast<std::uint64_t>(i);
         float gain = 1.0f;
@@ -66,9 +97,24 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
         }
         float left = 0.0f;
         float right = 0.0f;
-        if (frame < feed.frames && gain > 0.0f) {
-            left = feed.samples[frame * sound::kChannels] * kScale * gain;
-            right = feed.samples[frame * sound::kChannels + 1] * kScale * gain;
+        if (gain > 0.0f) {
+            int sumLeft = 0;
+            int sumRight = 0;
+            add(frame, 0, sumLeft, sumRight);
+            if (period > 0 && frame >= from && until > from) {
+                // The repeats whose sound reaches this frame.
+                const std::uint64_t newest = std::min(frame, until - 1) / period * period;
+                const std::uint64_t reach = frame >= feed.frames ? frame - feed.frames + 1 : 0;
+                for (std::uint64_t start = newest; start >= from && start >= reach;
+                     start -= period) {
+                    add(frame, start, sumLeft, sumRight);
+                    if (start < period) {
+                        break;
+                    }
+                }
+            }
+            left = std::clamp(sumLeft * kScale * gain, -1.0f, 1.0f);
+            right = std::clamp(sumRight * kScale * gain, -1.0f, 1.0f);
         }
         if (nout >= 2) {
             out[0][i] = left;
@@ -117,7 +163,7 @@ StreamAudioOutput::~StreamAudioOutput() {
     }
 }
 
-AudioStart StreamAudioOutput::Play(const sound::Audio& audio,
+AudioStart StreamAudioOutput::Play(const sound::Audio& audio, const AudioLoop& loop,
                                    std::function<void(AudioEnd)> ended) {
     Stop();
     const fluid::Library* library = nullptr;
@@ -129,6 +175,9 @@ AudioStart StreamAudioOutput::Play(const sound::Audio& audio,
     auto playback = std::make_unique<Playback>();
     playback->feed->samples = audio.samples;
     playback->feed->frames = audio.Frames();
+    playback->feed->period = loop.period;
+    playback->feed->repeatsFrom = loop.period;
+    playback->feed->repeatsUntil = loop.looping ? kForever : loop.period;
     playback->ended = std::move(ended);
     playback->settings = library->new_fluid_settings();
     if (playback->settings == nullptr) {
@@ -161,6 +210,27 @@ AudioStart StreamAudioOutput::Play(const sound::Audio& audio,
     current_ = std::move(playback);
     poll_->start();
     return AudioStart::Playing;
+}
+
+void StreamAudioOutput::SetLooping(bool looping) {
+    if (!current_ || current_->feed->period == 0) {
+        return;
+    }
+    Feed& feed = *current_->feed;
+    // The next repeat's start after what the stream has taken so far.
+    const std::uint64_t next =
+        std::max<std::uint64_t>(1, (feed.delivered.load() + feed.period - 1) / feed.period) *
+        feed.period;
+    if (looping) {
+        // Repeats go on from where they stopped, if the stream has not
+        // passed that point; past it, the playback ends and its owner starts
+        // it again.
+        if (next <= feed.repeatsUntil.load()) {
+            feed.repeatsUntil.store(kForever);
+        }
+    } else if (feed.repeatsUntil.load() == kForever) {
+        feed.repeatsUntil.store(next);
+    }
 }
 
 void StreamAudioOutput::Stop() {
@@ -199,7 +269,9 @@ void StreamAudioOutput::Poll() {
     }
     if (current_) {
         Playback& playback = *current_;
-        const bool heard = playback.feed->delivered.load() >= playback.feed->frames + kDrainFrames;
+        const bool heard = playback.feed->repeatsUntil.load() != kForever &&
+                           playback.feed->delivered.load() >=
+                               playback.feed->LastStart() + playback.feed->frames + kDrainFrames;
         const bool failed = !heard && stalled(playback);
         if (heard || failed) {
             std::unique_ptr<Playback> done = std::move(current_);

@@ -28,7 +28,10 @@ public:
     StreamAudioOutput(const StreamAudioOutput&) = delete;
     StreamAudioOutput& operator=(const StreamAudioOutput&) = delete;
 
-    AudioStart Play(const sound::Audio& audio, std::function<void(AudioEnd)> ended);
+    AudioStart Play(const sound::Audio& audio, const AudioLoop& loop,
+                    std::function<void(AudioEnd)> ended);
+    // See Platform::SetAudioLooping.
+    void SetLooping(bool looping);
     void Stop();
 
     // The output buffer, in frames: what a stream holds ahead of what is

@@ -59,7 +59,8 @@ QtPlatform::QtPlatform() = default;
 
 QtPlatform::~QtPlatform() = default;
 
-AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) {
+AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
+                                 std::function<void(AudioEnd)> ended) {
     if (!audio_) {
         AudioModule* module = LoadedAudioModule();
         if (module == nullptr) {
@@ -67,7 +68,13 @@ AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, std::function<void(A
         }
         audio_ = module->NewPlayer();
     }
-    return audio_->Play(audio, std::move(ended));
+    return audio_->Play(audio, loop, std::move(ended));
+}
+
+void QtPlatform::SetAudioLooping(bool looping) {
+    if (audio_) {
+        audio_->SetLooping(looping);
+    }
 }
 
 void QtPlatform::StopAudio() {

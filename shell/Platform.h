@@ -29,6 +29,14 @@ enum class AudioEnd {
     Failed,    // the output broke off, such as when the audio server went away
 };
 
+// How a playback repeats: every `period` frames exactly (the riff's length),
+// each repeat laid over the release of the one before, for as long as it is
+// looping. A period of 0 plays the audio once.
+struct AudioLoop {
+    std::size_t period = 0;
+    bool looping = false;
+};
+
 // How a save dialog presents itself: its title and file type filters.
 struct SaveDialogLook {
     QString title;
@@ -72,9 +80,14 @@ public:
 
     // Plays the audio on the default output, ending any playback before, and
     // returns at once. When the playback began, `ended` is called once on this
-    // thread as it ends by itself, and never after StopAudio.
-    virtual AudioStart PlayAudio(const sound::Audio& audio,
+    // thread as it ends by itself (a looping one only once it stops looping),
+    // and never after StopAudio.
+    virtual AudioStart PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
                                  std::function<void(AudioEnd)> ended) = 0;
+
+    // Whether the playback goes on repeating. Turned off, it ends with the
+    // repeat under way; turned on, the next repeat starts in time.
+    virtual void SetAudioLooping(bool looping) = 0;
 
     // Ends the playback, if any, with a short fade instead of a click.
     virtual void StopAudio() = 0;
@@ -91,7 +104,9 @@ public:
     void Wait(int milliseconds) override;
     void DiscardPendingInput() override;
     std::int64_t NowSeconds() override;
-    AudioStart PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override;
+    AudioStart PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
+                         std::function<void(AudioEnd)> ended) override;
+    void SetAudioLooping(bool looping) override;
     void StopAudio() override;
 
     QtPlatform();

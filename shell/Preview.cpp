@@ -235,8 +235,12 @@ void TRiffPreview::OnRendered(Rendering rendering) {
 
 void TRiffPreview::Start() {
     const unsigned serial = ++serial_;
+    // A loop repeats every riff length, in time, from the output itself.
+    const AudioLoop loop{
+        sound::FrameOfTick(riffs::TicksOfChords(renderedChords_), riffs::kQuartersPerMinute),
+        loop_};
     const AudioStart start = Application->Services().PlayAudio(
-        rendered_, [this, serial](AudioEnd end) { OnEnded(end, serial); });
+        rendered_, loop, [this, serial](AudioEnd end) { OnEnded(end, serial); });
     if (start == AudioStart::Playing) {
         return;
     }
@@ -252,12 +256,20 @@ void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
         return;
     }
     if (end == AudioEnd::Finished && loop_) {
+        // The loop was turned on too late for this playback to go on.
         Start();
         return;
     }
     SetPlayingRow(-1);
     if (end == AudioEnd::Failed) {
         TellOutage(Trouble::OutputFailed);
+    }
+}
+
+void TRiffPreview::SetLoop(bool loop) {
+    loop_ = loop;
+    if (playingRow_ >= 0 && !rendering_) {
+        Application->Services().SetAudioLooping(loop);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "riffs/beats.h"
 #include "shell/AudioModule.h"
 #include "shell/Platform.h"
+#include "sound/practice.h"
 #include "sound/synthesizer.h"
 
 class QWidget;
@@ -51,7 +52,9 @@ public:
 
     // When set, a line that has been played through starts again, until it is
     // stopped.
-    void SetLoop(bool loop) { loop_ = loop; }
+    // A looping riff repeats every riff length, in time; turned off, the
+    // repeat under way is the last.
+    void SetLoop(bool loop);
     bool Loop() const { return loop_; }
 
     // Where rendering comes from: the audio module, loaded on the first play.

@@ -19,12 +19,7 @@ void AddClick(std::vector<NoteEvent>& events, std::size_t frame, bool accent) {
 
 }  // namespace
 
-std::size_t FrameOfTick(std::int64_t tick, int tempo) {
-    // frames = ticks * rate * 60 / (ticks per quarter * tempo), rounded.
-    const std::int64_t numerator = tick * kSampleRate * 60;
-    const std::int64_t denominator = riffs::kTicksPerQuarter * tempo;
-    return static_cast<std::size_t>((numerator + denominator / 2) / denominator);
-}
+static_assert(kPracticeSampleRate == kSampleRate);
 
 PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
                             const PracticeOptions& options) {

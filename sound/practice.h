@@ -42,8 +42,16 @@ struct NoteEvent {
     friend bool operator==(const NoteEvent&, const NoteEvent&) = default;
 };
 
+// Frames a second, as every audio of the program has.
+inline constexpr int kPracticeSampleRate = 44100;
+
 // The frame a tick falls on at a tempo, rounded to the nearest.
-std::size_t FrameOfTick(std::int64_t tick, int tempo);
+inline constexpr std::size_t FrameOfTick(std::int64_t tick, int tempo) {
+    // frames = ticks * rate * 60 / (ticks per quarter * tempo), rounded.
+    const std::int64_t numerator = tick * kPracticeSampleRate * 60;
+    const std::int64_t denominator = riffs::kTicksPerQuarter * tempo;
+    return static_cast<std::size_t>((numerator + denominator / 2) / denominator);
+}
 
 struct PracticeSchedule {
     // In time order; at the same frame, notes end before others start.

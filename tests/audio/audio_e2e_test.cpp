@@ -40,9 +40,11 @@ public:
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 1'700'000'000; }
-    AudioStart PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override {
-        return real.PlayAudio(audio, std::move(ended));
+    AudioStart PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
+                         std::function<void(AudioEnd)> ended) override {
+        return real.PlayAudio(audio, loop, std::move(ended));
     }
+    void SetAudioLooping(bool looping) override { real.SetAudioLooping(looping); }
     void StopAudio() override { real.StopAudio(); }
 
     QtPlatform real;
@@ -220,6 +222,63 @@ TEST_F(AudioOutput, TheRiffIsHeardChordByChordWithItsWholeTail) {
     const double level = Rms(heard) / Rms(rendered.samples);
     EXPECT_GT(level, 0.1);
     EXPECT_GT(heardTail / renderedTail, level / 2) << "level " << level;
+}
+
+// "Повторять по кругу": the riff comes back every riff length, in time,
+// with no silence between repeats, and turning the loop off ends it after
+// the repeat under way.
+TEST_F(AudioOutput, ALoopRepeatsInTimeWithoutAGap) {
+    const QString line = QStringLiteral("Riff1: E(1/4) A(1/4) ");  // one second
+    const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line.toStdString()));
+    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    const sound::Audio rendered = synthesizer.Render(chords);
+    const std::size_t period = sound::kSampleRate;
+
+    StartRecording();
+    Form1->LoopAction->setChecked(true);
+    Play(line);
+    std::size_t onset = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            onset = FirstSoundingSample(Samples()) / sound::kChannels;
+            return onset < Samples().size() / sound::kChannels &&
+                   Samples().size() / sound::kChannels >= onset + 3 * period + period / 2;
+        },
+        kWaitLimitMs));
+    Form1->LoopAction->setChecked(false);
+    ASSERT_TRUE(PlaybackOver());
+    EXPECT_TRUE(platform->messages.empty());
+
+    const std::size_t renderedOnset = FirstSoundingSample(rendered.samples) / sound::kChannels;
+    std::vector<std::size_t> starts{LinedUp(rendered.samples, Samples(), onset - renderedOnset)};
+    for (int repeat = 1; repeat < 3; ++repeat) {
+        starts.push_back(LinedUp(rendered.samples, Samples(), starts.back() + period));
+    }
+    for (int repeat = 1; repeat < 3; ++repeat) {
+        const std::size_t apart = starts[repeat] - starts[repeat - 1];
+        EXPECT_NEAR(static_cast<double>(apart), static_cast<double>(period),
+                    sound::kSampleRate / 100.0)
+            << "repeat " << repeat;
+    }
+    // No stretch of 10 ms in the three repeats falls silent.
+    const auto samples = Samples();
+    constexpr std::size_t kStretch = sound::kSampleRate / 100;
+    for (std::size_t frame = starts[0]; frame + kStretch < starts[0] + 3 * period;
+         frame += kStretch / 2) {
+        ASSERT_GT(Rms(samples.subspan(frame * sound::kChannels, kStretch * sound::kChannels)),
+                  30.0)
+            << "silent at " << (frame - starts[0]) * 1000 / sound::kSampleRate << " ms";
+    }
+    // Each repeat is the riff: its chords where they belong.
+    for (const std::size_t start : starts) {
+        const std::span<const std::int16_t> heard = samples.subspan(start * sound::kChannels);
+        EXPECT_EQ(toks_test::StrongestPowerChordRoot(heard, sound::kSampleRate, sound::kChannels,
+                                                     sound::kSampleRate / 4 - 2048, 4096),
+                  0);
+        EXPECT_EQ(toks_test::StrongestPowerChordRoot(heard, sound::kSampleRate, sound::kChannels,
+                                                     3 * sound::kSampleRate / 4 - 2048, 4096),
+                  5);
+    }
 }
 
 TEST_F(AudioOutput, AStoppedRiffFallsSilentAndTheNextPlays) {

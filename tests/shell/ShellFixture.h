@@ -61,8 +61,10 @@ public:
 
     // The audio sink: records what it was asked to play; the test ends a
     // playback with EndPlayback.
-    AudioStart PlayAudio(const sound::Audio& audio, std::function<void(AudioEnd)> ended) override {
+    AudioStart PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
+                         std::function<void(AudioEnd)> ended) override {
         StopAudio();
+        loops.push_back(loop);
         if (audioStart != AudioStart::Playing) {
             return audioStart;
         }
@@ -70,6 +72,7 @@ public:
         playbackEnded = std::move(ended);
         return AudioStart::Playing;
     }
+    void SetAudioLooping(bool looping) override { loopingChanges.push_back(looping); }
     void StopAudio() override {
         if (playbackEnded) {
             ++stops;
@@ -91,6 +94,8 @@ public:
     std::vector<QString> errorCaptions;
     std::optional<QString> dialogAnswer;
     std::vector<SaveDialogLook> dialogLooks;
+    std::vector<AudioLoop> loops;          // how each playback was to repeat
+    std::vector<bool> loopingChanges;      // SetAudioLooping, in order
     int dialogRuns = 0;
     QString dialogStartedAt;
     std::vector<int> waitedMilliseconds;

@@ -136,6 +136,27 @@ TEST_F(Preview, EveryWayOfAskingPlaysTheCurrentLine) {
                                        sound::kSampleRate * sound::kChannels));
 }
 
+// The loop repeats in time from the output: every riff length exactly, the
+// output told when the loop is turned on or off while a riff plays.
+TEST_F(Preview, TheLoopRepeatsEveryRiffLengthFromTheOutput) {
+    PlayRow(1);  // Riff2: A(1/8) G(1/8): a quarter note, half a second
+    ASSERT_EQ(fake.loops.size(), 1u);
+    EXPECT_EQ(fake.loops[0].period, static_cast<std::size_t>(sound::kSampleRate / 2));
+    EXPECT_FALSE(fake.loops[0].looping);
+    Form1->LoopAction->setChecked(true);
+    Form1->LoopAction->setChecked(false);
+    EXPECT_EQ(fake.loopingChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(fake.played.size(), 1u);  // no new playback for it
+
+    Form1->LoopAction->setChecked(true);
+    PlayRow(0);
+    ASSERT_EQ(fake.loops.size(), 2u);
+    EXPECT_TRUE(fake.loops[1].looping);
+    fake.EndPlayback(AudioEnd::Failed);
+    Form1->LoopAction->setChecked(false);  // nothing plays: nothing to tell
+    EXPECT_EQ(fake.loopingChanges.size(), 3u);
+}
+
 // The playing line stands out, and only while it plays.
 TEST_F(Preview, ThePlayingLineIsShownInBold) {
     const auto bold = [] {
