@@ -260,10 +260,12 @@ TEST_F(AudioOutput, ALoopRepeatsInTimeWithoutAGap) {
                     sound::kSampleRate / 100.0)
             << "repeat " << repeat;
     }
-    // No stretch of 10 ms in the three repeats falls silent.
+    // No stretch of 10 ms in the three repeats falls silent (from 50 ms in:
+    // the monitor may miss the first milliseconds of a new stream).
     const auto samples = Samples();
     constexpr std::size_t kStretch = sound::kSampleRate / 100;
-    for (std::size_t frame = starts[0]; frame + kStretch < starts[0] + 3 * period;
+    for (std::size_t frame = starts[0] + sound::kSampleRate / 20;
+         frame + kStretch < starts[0] + 3 * period;
          frame += kStretch / 2) {
         ASSERT_GT(Rms(samples.subspan(frame * sound::kChannels, kStretch * sound::kChannels)),
                   30.0)
