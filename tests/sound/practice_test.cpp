@@ -118,3 +118,49 @@ TEST(Schedule, AWrongTempoIsNotTakenForTheRightOne) {
 }
 
 }  // namespace
+
+#include "sound/trainer.h"
+
+namespace {
+
+struct TrainerCase {
+    std::string name;
+    sound::TrainerSettings settings;
+    std::vector<int> tempi;  // of passes 1, 2, 3, ...
+};
+
+// The tempo of each pass, as a table.
+const TrainerCase kTrainerCases[] = {
+    {"UpByStepEveryTwoPasses", {80, 5, 2, 95}, {80, 80, 85, 85, 90, 90, 95, 95, 95}},
+    {"TheLastStepStopsAtTheTarget", {100, 15, 1, 120}, {100, 115, 120, 120}},
+    {"DownWhenTheTargetIsBelow", {120, 10, 1, 95}, {120, 110, 100, 95, 95}},
+    {"AtTheTargetFromTheStart", {120, 5, 3, 120}, {120, 120, 120}},
+    {"ValuesOutOfRangeAreBroughtIn", {10, 0, 0, 400}, {30, 31, 32}},
+};
+
+class Trainer : public testing::TestWithParam<TrainerCase> {};
+
+TEST_P(Trainer, RaisesTheTempoAfterEveryFewPassesUntilTheTarget) {
+    sound::SpeedTrainer trainer(GetParam().settings);
+    std::vector<int> tempi{trainer.Tempo()};
+    while (tempi.size() < GetParam().tempi.size()) {
+        tempi.push_back(trainer.PassPlayed());
+    }
+    EXPECT_EQ(tempi, GetParam().tempi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Practice, Trainer, testing::ValuesIn(kTrainerCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(TrainerPass, CountsPassesAtEachTempo) {
+    sound::SpeedTrainer trainer({80, 10, 3, 100});
+    std::vector<int> passes{trainer.Pass()};
+    for (int i = 0; i < 6; ++i) {
+        trainer.PassPlayed();
+        passes.push_back(trainer.Pass());
+    }
+    EXPECT_EQ(passes, (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
+    EXPECT_TRUE(trainer.ReachedTarget());
+}
+
+}  // namespace
