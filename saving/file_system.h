@@ -57,6 +57,25 @@ std::error_code SyncFolder(const Folder& folder);
 // A fresh temporary name: ".toks-", digits, ".tmp".
 std::filesystem::path TemporaryName();
 
+// Tries fresh temporary names with `attempt` until one is taken (no error),
+// or the attempt fails for another reason than the name being in use, so a
+// leftover of another run is never overwritten. The name taken is in `name`.
+template <typename Attempt>
+std::error_code TakeFreshName(Attempt attempt, std::filesystem::path& name) {
+    for (int tries = 0; tries < 16; ++tries) {
+        const std::filesystem::path candidate = TemporaryName();
+        const std::error_code error = attempt(candidate);
+        if (!error) {
+            name = candidate;
+            return {};
+        }
+        if (error != std::errc::file_exists) {
+            return error;
+        }
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
 // An error code from errno, or an I/O error when errno says nothing.
 std::error_code LastError();
 

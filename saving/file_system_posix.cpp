@@ -161,42 +161,28 @@ std::error_code CreateTemporary(const Landing& landing, int& file, fs::path& nam
         }
     }
 #endif
-    // Fresh names are tried until one is free, so a leftover of another run
-    // is never overwritten.
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path candidate = TemporaryName();
-        errno = 0;
-        file = ::openat(landing.folder.handle, candidate.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (file >= 0) {
-            name = candidate;
-            return {};
-        }
-        const std::error_code error = LastError();
-        if (error != std::errc::file_exists) {
-            return error;
-        }
-    }
-    return std::make_error_code(std::errc::file_exists);
+    return TakeFreshName(
+        [&](const fs::path& candidate) {
+            errno = 0;
+            file = ::openat(landing.folder.handle, candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            return file >= 0 ? std::error_code() : LastError();
+        },
+        name);
 }
 
 std::error_code NameTemporary(const Folder& folder, int file, fs::path& name) {
 #if defined(__linux__) && defined(O_TMPFILE)
     const std::string self = "/proc/self/fd/" + std::to_string(file);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path candidate = TemporaryName();
-        errno = 0;
-        if (::linkat(AT_FDCWD, self.c_str(), folder.handle, candidate.c_str(),
-                     AT_SYMLINK_FOLLOW) == 0) {
-            name = candidate;
-            return {};
-        }
-        const std::error_code error = LastError();
-        if (error != std::errc::file_exists) {
-            return error;
-        }
-    }
-    return std::make_error_code(std::errc::file_exists);
+    return TakeFreshName(
+        [&](const fs::path& candidate) {
+            errno = 0;
+            return ::linkat(AT_FDCWD, self.c_str(), folder.handle, candidate.c_str(),
+                            AT_SYMLINK_FOLLOW) == 0
+                       ? std::error_code()
+                       : LastError();
+        },
+        name);
 #else
     (void)folder;
     (void)file;

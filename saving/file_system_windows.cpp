@@ -79,22 +79,15 @@ std::error_code Resolve(const fs::path& target, Landing& landing) {
 }
 
 std::error_code CreateTemporary(const Landing& landing, int& file, fs::path& name) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path candidate = TemporaryName();
-        errno = 0;
-        file = ::_wopen((landing.folder.path / candidate).c_str(),
-                        _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                        _S_IREAD | _S_IWRITE);
-        if (file >= 0) {
-            name = candidate;
-            return {};
-        }
-        const std::error_code error = LastError();
-        if (error != std::errc::file_exists) {
-            return error;
-        }
-    }
-    return std::make_error_code(std::errc::file_exists);
+    return TakeFreshName(
+        [&](const fs::path& candidate) {
+            errno = 0;
+            file = ::_wopen((landing.folder.path / candidate).c_str(),
+                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                            _S_IREAD | _S_IWRITE);
+            return file >= 0 ? std::error_code() : LastError();
+        },
+        name);
 }
 
 // Temporary files are named from the start here.
