@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -850,45 +851,67 @@ TEST(FullOutput, StopsTheRunAndFails) {
     }
 }
 
-// The program itself, run as a script would, its standard output closed or
-// on a full disk. A closed one must not be taken by a file the program
-// opens: what is meant for the terminal would land in a song file.
+// The program itself, run in a process of its own: `arrange` sets its
+// standard streams up; its standard error goes to a file. The wait status
+// and what it wrote to standard error.
+struct Process {
+    int status = 0;
+    std::string err;
+};
+Process RunToksCliProcess(std::vector<std::string> args, const TempFolder& folder,
+                          const std::function<void(posix_spawn_file_actions_t&)>& arrange) {
+    args.insert(args.begin(), TOKS_CLI_PATH);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const std::string errPath = (folder.Path() / "err.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    arrange(actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Process process;
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0 || waitpid(child, &process.status, 0) != child) {
+        ADD_FAILURE() << "could not run " << argv[0];
+        return process;
+    }
+    const std::vector<std::uint8_t> errBytes = ReadBytes(errPath);
+    process.err.assign(errBytes.begin(), errBytes.end());
+    return process;
+}
+
+// Its standard output closed or on a full disk, as a script may leave it. A
+// closed one must not be taken by a file the program opens: what is meant
+// for the terminal would land in a song file.
 TEST(ProgramOutput, AClosedOrFullStandardOutputFailsTheRunAndSpoilsNoFile) {
     enum class Stdout { Closed, Full };
     for (const Stdout kind : {Stdout::Closed, Stdout::Full}) {
         for (const std::string command : {"riffs", "export"}) {
             SCOPED_TRACE(command + (kind == Stdout::Closed ? " closed" : " full"));
             TempFolder folder;
-            std::vector<std::string> args = {TOKS_CLI_PATH, command, "--seed", "0", "--count", "3"};
+            std::vector<std::string> args = {command, "--seed", "0", "--count", "3"};
             if (command == "export") {
                 args.insert(args.end(), {"--out", folder.Out()});
             }
-            std::vector<char*> argv;
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            const std::string errPath = (folder.Path() / "err.txt").string();
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-            if (kind == Stdout::Closed) {
-                posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-            } else {
-                posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-            }
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            pid_t child = 0;
-            ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
-            posix_spawn_file_actions_destroy(&actions);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 1);
-            const std::vector<std::uint8_t> errBytes = ReadBytes(errPath);
-            const std::string errText(errBytes.begin(), errBytes.end());
-            EXPECT_NE(errText.find("to standard output"), std::string::npos) << errText;
+            const Process process =
+                RunToksCliProcess(args, folder, [kind](posix_spawn_file_actions_t& actions) {
+                    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
+                                                     O_RDONLY, 0);
+                    if (kind == Stdout::Closed) {
+                        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+                    } else {
+                        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full",
+                                                         O_WRONLY, 0);
+                    }
+                });
+            ASSERT_TRUE(WIFEXITED(process.status));
+            EXPECT_EQ(WEXITSTATUS(process.status), 1);
+            EXPECT_NE(process.err.find("to standard output"), std::string::npos) << process.err;
             if (command == "export") {
                 for (const std::string& line : kSeedZeroLines) {
                     EXPECT_EQ(ReadBytes(folder.Target(riffs::RiffNameOf(line))),
@@ -898,9 +921,7 @@ TEST(ProgramOutput, AClosedOrFullStandardOutputFailsTheRunAndSpoilsNoFile) {
         }
     }
 }
-#endif
 
-#ifndef _WIN32
 // A reader that stops early (`toks-cli riffs | head -1`): the run ends with
 // status 1, as any failed output does, not killed by SIGPIPE, and says
 // nothing, as the reader is gone on purpose.
@@ -908,36 +929,21 @@ TEST(ProgramOutput, AReaderThatStopsEarlyEndsTheRunWithStatus1) {
     for (const std::string command : {"riffs", "export"}) {
         SCOPED_TRACE(command);
         TempFolder folder;
-        std::vector<std::string> args = {TOKS_CLI_PATH, command, "--seed", "0", "--count",
-                                         "100000"};
+        std::vector<std::string> args = {command, "--seed", "0", "--count", "100000"};
         if (command == "export") {
             args.insert(args.end(), {"--out", folder.Out()});
         }
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
         int pipeEnds[2];
         ASSERT_EQ(::pipe(pipeEnds), 0);
         ::close(pipeEnds[0]);  // the reader is gone before the first line
-        const std::string errPath = (folder.Path() / "err.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const Process process =
+            RunToksCliProcess(args, folder, [&pipeEnds](posix_spawn_file_actions_t& actions) {
+                posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+            });
         ::close(pipeEnds[1]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        const std::vector<std::uint8_t> errBytes = ReadBytes(errPath);
-        const std::string errText(errBytes.begin(), errBytes.end());
-        EXPECT_EQ(errText, "toks-cli: seed 0\n");
+        ASSERT_TRUE(WIFEXITED(process.status)) << "ended by signal " << WTERMSIG(process.status);
+        EXPECT_EQ(WEXITSTATUS(process.status), 1);
+        EXPECT_EQ(process.err, "toks-cli: seed 0\n");
     }
 }
 #endif
