@@ -59,6 +59,20 @@ void routeGlibLogs(Find find) {
     }
 }
 
+// ALSA, which FluidSynth tries when no sound server answers, prints its
+// errors on standard error by itself; the failure is told by our own
+// message instead.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+template <typename Find>
+void quietAlsaErrors(Find find) {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(ErrorHandler);
+    if (const auto set = reinterpret_cast<SetHandler>(find("snd_lib_error_set_handler"))) {
+        set(quietAlsa);
+    }
+}
+
 [[noreturn]] void fail(const std::string& why) {
     throw SoundFontError(
         SoundFontError::Problem::kNoFluidSynth,
@@ -93,6 +107,7 @@ Library open() {
     TOKS_FLUID_FUNCTIONS(TOKS_FLUID_FIND)
 #undef TOKS_FLUID_FIND
     routeGlibLogs(find);
+    quietAlsaErrors(find);
     for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
         library.fluid_set_log_function(level, keepFluidError, nullptr);
     }
