@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 #ifndef _WIN32
@@ -25,6 +26,28 @@ constexpr char kPrefix[] = "toks-drag-";
 bool ProcessLives(qint64 id) {
     return id > 0 && id <= std::numeric_limits<pid_t>::max() &&
            (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM);
+}
+
+// The process id in "toks-drag-<id>-XXXXXX", or 0 when the name is not of
+// that form. Read by hand: a regular expression would cost the idle program
+// the memory of its compiler.
+qint64 ProcessIdOf(const QString& name) {
+    const qsizetype prefix = static_cast<qsizetype>(sizeof kPrefix - 1);
+    const qsizetype dash = name.lastIndexOf(u'-');
+    if (!name.startsWith(QLatin1String(kPrefix)) || dash <= prefix || name.size() - dash != 7 ||
+        dash - prefix > 10) {
+        return 0;
+    }
+    for (qsizetype i = dash + 1; i < name.size(); ++i) {
+        if (!name[i].isLetterOrNumber() || name[i].unicode() > 0x7f) {
+            return 0;
+        }
+    }
+    bool ok = false;
+    const qint64 id = name.mid(prefix, dash - prefix).toLongLong(&ok);
+    const bool digitsOnly = std::all_of(name.begin() + prefix, name.begin() + dash,
+                                        [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return ok && digitsOnly ? id : 0;
 }
 
 bool OwnedByUser(const QFileInfo& info) {
@@ -51,13 +74,13 @@ QString DragFolderTemplate(const QString& tempPath) {
 int RemoveStaleDragFolders(const QString& tempPath) {
     int removed = 0;
 #ifndef _WIN32
-    static const QRegularExpression name(QStringLiteral("^toks-drag-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
-    const QFileInfoList entries = QDir(tempPath).entryInfoList(
-        {QLatin1String(kPrefix) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& entry : entries) {
-        const QRegularExpressionMatch match = name.match(entry.fileName());
-        if (!match.hasMatch() || entry.isSymLink() || !OwnedByUser(entry) ||
-            ProcessLives(match.captured(1).toLongLong())) {
+    // Without a name filter, which would compile a regular expression.
+    QDirIterator entries(tempPath, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        const qint64 id = ProcessIdOf(entry.fileName());
+        if (id == 0 || entry.isSymLink() || !OwnedByUser(entry) || ProcessLives(id)) {
             continue;
         }
         if (QDir(entry.filePath()).removeRecursively()) {
