@@ -34,6 +34,8 @@ struct Landing {
 // and must be closed with CloseFolder.
 std::error_code Resolve(const std::filesystem::path& target, Landing& landing);
 void CloseFolder(Folder& folder);
+// Whether two open folders are the same folder (not merely the same path).
+bool SameFolder(const Folder& a, const Folder& b);
 
 // Creates the temporary file for a landing: an unnamed one where the system
 // offers it (`name` stays empty), else one under a fresh name that no file

@@ -67,6 +67,13 @@ std::error_code LastError() {
                       : std::make_error_code(std::errc::io_error);
 }
 
+bool SameFolder(const Folder& a, const Folder& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a.handle, &first) == 0 && ::fstat(b.handle, &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void CloseFolder(Folder& folder) {
     if (folder.handle >= 0) {
         ::close(folder.handle);

@@ -33,6 +33,10 @@ std::error_code LastError() {
 // Windows keeps no folder open: the folder is its path.
 void CloseFolder(Folder&) {}
 
+bool SameFolder(const Folder& a, const Folder& b) {
+    return a.path == b.path;
+}
+
 std::error_code Resolve(const fs::path& target, Landing& landing) {
     fs::path path = target;
     for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {

@@ -64,6 +64,7 @@ void removeStaleTemporaries(const Folder& folder) {
 // One file on its way to the disk.
 struct Job {
     files::Landing landing;  // where it lands, its folder open
+    bool ownsFolder = true;  // false when it shares an earlier job's open folder
     fs::path temporary;      // its name in the folder; empty while unnamed or once gone
     int file = -1;           // the temporary file while it is open
     std::error_code error;
@@ -179,16 +180,25 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, BytesOf bytes
                          const FileSystemOps& ops) {
     std::vector<Job> jobs(targets.size());
     // Each folder by its path, once, with the first job that lands in it.
+    // Jobs landing in a folder already open share its handle, so a batch
+    // of any size holds one per folder.
     std::vector<std::pair<fs::path, std::size_t>> folders;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].error = files::Resolve(*targets[i], jobs[i].landing);
         if (jobs[i].error) {
             continue;
         }
-        const fs::path& folder = jobs[i].landing.folder.path;
-        if (std::none_of(folders.begin(), folders.end(),
-                         [&](const auto& known) { return known.first == folder; })) {
-            folders.emplace_back(folder, i);
+        Folder& folder = jobs[i].landing.folder;
+        const auto known = std::find_if(folders.begin(), folders.end(), [&](const auto& entry) {
+            return entry.first == folder.path &&
+                   files::SameFolder(jobs[entry.second].landing.folder, folder);
+        });
+        if (known == folders.end()) {
+            folders.emplace_back(folder.path, i);
+        } else {
+            files::CloseFolder(folder);
+            folder = jobs[known->second].landing.folder;
+            jobs[i].ownsFolder = false;
         }
     }
     for (const auto& [path, first] : folders) {
@@ -229,7 +239,9 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, BytesOf bytes
     }
     results.errors.reserve(jobs.size());
     for (Job& job : jobs) {
-        files::CloseFolder(job.landing.folder);
+        if (job.ownsFolder) {
+            files::CloseFolder(job.landing.folder);
+        }
         results.errors.push_back(job.error);
     }
     return results;

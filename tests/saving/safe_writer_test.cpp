@@ -9,6 +9,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
@@ -542,6 +543,30 @@ TEST_F(FileWriter, ALargeBatchLandsWhole) {
                       [](const std::string& step) { return step.starts_with("sync folder"); }),
         1);
 }
+
+#ifndef _WIN32
+// A batch holds one open folder per folder, not one per file: more files
+// than a process may have open at once all land.
+TEST_F(FileWriter, ABatchLargerThanTheOpenFileLimitLandsWhole) {
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &kept), 0);
+    rlimit lowered = kept;
+    lowered.rlim_cur = std::min<rlim_t>(kept.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<saving::FileToWrite> files;
+    for (int i = 1; i <= 600; ++i) {
+        files.push_back({folder_ / ("take(Riff" + std::to_string(i) + ").mid"), Bytes("MThd")});
+    }
+    // The disk's flushes are left out: they are not what is tested.
+    saving::FileSystemOps ops = saving::RealFileSystem();
+    ops.syncFile = [](int) { return std::error_code(); };
+    ops.syncFolder = [](const saving::Folder&) { return std::error_code(); };
+    const saving::WriteResults results = saving::WriteFilesSafely(files, ops);
+    ::setrlimit(RLIMIT_NOFILE, &kept);
+    EXPECT_EQ(results.errors, std::vector<std::error_code>(files.size()));
+    EXPECT_EQ(folder_.Names().size(), files.size());
+}
+#endif
 
 // A failing step before the rename (a full disk while writing, a disk error
 // while flushing, a refused rename) leaves the older file whole and no
