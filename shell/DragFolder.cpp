@@ -58,8 +58,10 @@ bool OwnedByUser(const QFileInfo& info) {
 int signalPipe = -1;
 
 void OnTerminationSignal(int) {
+    const int interrupted = errno;  // the code the signal broke into keeps its errno
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe, &byte, 1);
+    errno = interrupted;
 }
 #endif
 
