@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "sound/practice_plan.h"
 #include "sound/synthesizer.h"
 
 namespace {
@@ -19,7 +23,8 @@ std::vector<riffs::TimedChord> ChordsOf(const std::string& line) {
     return riffs::TimedChordsOf(riffs::ReadBeats(line));
 }
 
-std::vector<std::size_t> Onsets(const sound::PracticeSchedule& schedule, int channel, int key = -1) {
+std::vector<std::size_t> Onsets(const sound::PracticeSchedule& schedule, int channel,
+                                int key = -1) {
     std::vector<std::size_t> frames;
     for (const NoteEvent& event : schedule.events) {
         if (event.on && event.channel == channel && (key < 0 || event.key == key)) {
@@ -38,8 +43,8 @@ TEST(Schedule, ChordsFallWhereTheTempoPutsThem) {
         int tempo;
         std::size_t eighthFrames;  // 60 / tempo / 2 seconds
     };
-    for (const Case& c : {Case{60, 22050}, Case{120, 11025}, Case{200, 6615}, Case{30, 44100},
-                          Case{300, 4410}}) {
+    for (const Case& c :
+         {Case{60, 22050}, Case{120, 11025}, Case{200, 6615}, Case{30, 44100}, Case{300, 4410}}) {
         SCOPED_TRACE(c.tempo);
         const auto schedule = sound::ScheduleOf(ChordsOf(kEighths), {c.tempo, 1, false, false});
         std::vector<std::size_t> expected;
@@ -71,7 +76,8 @@ TEST(Schedule, RepeatsComeExactlyOnePeriodApart) {
         // The last chord of a repeat ends where the next starts: no gap.
         std::size_t lastOff = 0;
         for (const NoteEvent& event : thrice.events) {
-            if (!event.on && event.channel == sound::kGuitarChannel && event.frame < thrice.period + 1) {
+            if (!event.on && event.channel == sound::kGuitarChannel &&
+                event.frame < thrice.period + 1) {
                 lastOff = std::max(lastOff, event.frame);
             }
         }
@@ -106,8 +112,8 @@ TEST(Schedule, TheMetronomeClicksOnEveryQuarterAccentingEachBar) {
     }
     EXPECT_EQ(Onsets(schedule, sound::kPercussionChannel, sound::kClickKey), plain);
     // Nothing clicks without being asked.
-    EXPECT_TRUE(Onsets(sound::ScheduleOf(ChordsOf(kEighths), {}), sound::kPercussionChannel)
-                    .empty());
+    EXPECT_TRUE(
+        Onsets(sound::ScheduleOf(ChordsOf(kEighths), {}), sound::kPercussionChannel).empty());
 }
 
 // A wrong tempo is caught: the same riff at 121 misses the frames of 120.
@@ -161,6 +167,139 @@ TEST(TrainerPass, CountsPassesAtEachTempo) {
     }
     EXPECT_EQ(passes, (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
     EXPECT_TRUE(trainer.ReachedTarget());
+}
+
+sound::PracticeSettings Settings(int tempo, bool loop, bool countIn, bool metronome) {
+    sound::PracticeSettings settings;
+    settings.tempo = tempo;
+    settings.loop = loop;
+    settings.countIn = countIn;
+    settings.metronome = metronome;
+    return settings;
+}
+
+// The loop as it unfolds, pass by pass.
+struct PlannedPass {
+    std::size_t start;
+    std::size_t riffStart;
+    std::size_t next;
+    int tempo;
+    bool metronome;
+};
+
+std::vector<PlannedPass> PassesOf(sound::PracticePlan& plan, std::size_t most,
+                                  const std::function<void(int)>& beforePass = {}) {
+    std::vector<PlannedPass> passes;
+    for (std::size_t i = 0; i < most; ++i) {
+        if (beforePass) {
+            beforePass(static_cast<int>(i));
+        }
+        const std::optional<sound::PracticePass> pass = plan.Next();
+        if (!pass) {
+            break;
+        }
+        passes.push_back({pass->start, pass->riffStart, pass->next, pass->options.tempo,
+                          pass->options.metronome});
+        EXPECT_EQ(pass->number, static_cast<int>(i) + 1);
+        EXPECT_EQ(pass->options.repeats, 1);
+        EXPECT_EQ(pass->options.countIn, i == 0 && plan.Settings().countIn);
+    }
+    return passes;
+}
+
+bool operator==(const PlannedPass& a, const PlannedPass& b) {
+    return a.start == b.start && a.riffStart == b.riffStart && a.next == b.next &&
+           a.tempo == b.tempo && a.metronome == b.metronome;
+}
+
+void PrintTo(const PlannedPass& p, std::ostream* os) {
+    *os << "{" << p.start << ", " << p.riffStart << ", " << p.next << ", " << p.tempo << ", "
+        << p.metronome << "}";
+}
+
+TEST(Plan, PassesFollowEachOtherWithoutAGapTheFirstAfterItsCountIn) {
+    const auto chords = ChordsOf(kEighths);  // 88200 frames at 120
+    struct Case {
+        const char* name;
+        sound::PracticeSettings settings;
+        std::vector<PlannedPass> passes;
+    };
+    const Case cases[] = {
+        {"once", Settings(120, false, false, false), {{0, 0, 88200, 120, false}}},
+        {"once with count-in", Settings(120, false, true, true), {{0, 88200, 176400, 120, true}}},
+        {"loop",
+         Settings(60, true, false, false),
+         {{0, 0, 176400, 60, false},
+          {176400, 176400, 352800, 60, false},
+          {352800, 352800, 529200, 60, false}}},
+        {"loop with count-in",
+         Settings(200, true, true, false),
+         {{0, 52920, 105840, 200, false}, {105840, 105840, 158760, 200, false}}},
+        {"tempo brought into range",
+         Settings(1000, false, false, false),
+         {{0, 0, 35280, 300, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound::PracticePlan plan(chords, c.settings);
+        // A take played once has no second pass; a loop goes on.
+        EXPECT_EQ(PassesOf(plan, c.passes.size() + (c.settings.loop ? 0 : 1)), c.passes);
+    }
+    sound::PracticePlan none({}, {});
+    EXPECT_FALSE(none.Next());
+}
+
+TEST(Plan, ChangesTakeEffectFromTheNextPassGiven) {
+    sound::PracticePlan plan(ChordsOf(kEighths), Settings(120, true, false, false));
+    const auto passes = PassesOf(plan, 4, [&plan](int pass) {
+        if (pass == 1) {
+            plan.SetTempo(60);
+            plan.SetMetronome(true);
+        }
+        if (pass == 3) {
+            plan.SetLoop(false);
+        }
+    });
+    EXPECT_EQ(passes, (std::vector<PlannedPass>{{0, 0, 88200, 120, false},
+                                                {88200, 88200, 264600, 60, true},
+                                                {264600, 264600, 441000, 60, true}}));
+}
+
+TEST(Plan, TheTrainerLeadsTheTempoAndKeepsLooping) {
+    sound::PracticeSettings settings{100, false, true, false, true, {80, 10, 2, 95}};
+    sound::PracticePlan plan(ChordsOf("Riff1: E(1/4) "), settings);
+    std::vector<std::pair<int, int>> tempoAndPass;
+    for (int i = 0; i < 7; ++i) {
+        plan.SetTempo(200);  // the trainer's tempo stands
+        const auto pass = plan.Next();
+        ASSERT_TRUE(pass);
+        tempoAndPass.emplace_back(pass->options.tempo, pass->trainerPass);
+    }
+    EXPECT_EQ(tempoAndPass, (std::vector<std::pair<int, int>>{
+                                {80, 1}, {80, 2}, {90, 1}, {90, 2}, {95, 1}, {95, 2}, {95, 3}}));
+}
+
+TEST(Plan, TellsThePassAndTickBeingHeard) {
+    // Count-in of 88200 frames at 120, then a quarter and an eighth.
+    sound::PracticePlan plan(ChordsOf("Riff1: E(1/4) F(1/8) "), Settings(120, true, true, false));
+    ASSERT_TRUE(plan.Next());
+    ASSERT_TRUE(plan.Next());
+    struct Case {
+        std::size_t frame;
+        int pass;  // 0: none
+        bool countingIn;
+        std::int64_t tick;
+    };
+    for (const Case& c : {Case{0, 1, true, 0}, Case{88199, 1, true, 0}, Case{88200, 1, false, 0},
+                          Case{88200 + 22050, 1, false, 480}, Case{88200 + 33074, 1, false, 719},
+                          Case{88200 + 33075, 2, false, 0}, Case{88200 + 66149, 2, false, 719},
+                          Case{88200 + 66150, 0, false, 0}}) {
+        SCOPED_TRACE(c.frame);
+        const sound::PracticePosition position = plan.At(c.frame);
+        EXPECT_EQ(position.pass ? position.pass->number : 0, c.pass);
+        EXPECT_EQ(position.countingIn, c.countingIn);
+        EXPECT_EQ(position.tick, c.tick);
+    }
 }
 
 }  // namespace
