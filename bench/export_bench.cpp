@@ -45,6 +45,10 @@ public:
     }
     void SetAudioLooping(bool) override {}
     void StopAudio() override {}
+    AudioStart PlayStream(AudioSupply, std::function<void(AudioEnd)>) override {
+        return AudioStart::NoDevice;
+    }
+    std::uint64_t HeardFrame() override { return 0; }
 
 private:
     QString chosen_;

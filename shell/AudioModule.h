@@ -25,9 +25,17 @@ public:
         SoundFontMissing,    // there is no such file
         SoundFontSilent,     // its guitar makes no sound
         NoSynthesizer,       // the FluidSynth library is not installed
+        NoDrumKit,           // clicks were asked of a SoundFont without drums
     };
     virtual ~RiffRenderer() = default;
-    virtual Outcome Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio) = 0;
+    // The riff once at the song's tempo.
+    Outcome Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio) {
+        return RenderPractice(chords, sound::PracticeOptions{}, audio);
+    }
+    // The riff as practised (see sound::Synthesizer::RenderPractice).
+    // Renderings may be asked for from two threads; they take turns.
+    virtual Outcome RenderPractice(std::span<const riffs::TimedChord> chords,
+                                   const sound::PracticeOptions& options, sound::Audio& audio) = 0;
 };
 
 // Plays audio on the system's default output; see Platform::PlayAudio.
@@ -38,6 +46,8 @@ public:
                             std::function<void(AudioEnd)> ended) = 0;
     virtual void SetLooping(bool looping) = 0;
     virtual void Stop() = 0;
+    virtual AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) = 0;
+    virtual std::uint64_t HeardFrame() = 0;
 };
 
 class AudioModule {

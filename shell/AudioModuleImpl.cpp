@@ -2,6 +2,8 @@
 
 #include "shell/AudioOutput.h"
 
+#include <mutex>
+
 namespace {
 
 class SynthesizerRenderer final : public RiffRenderer {
@@ -9,9 +11,14 @@ public:
     explicit SynthesizerRenderer(const std::filesystem::path& soundFont)
         : synthesizer_(soundFont) {}
 
-    Outcome Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio) override {
+    Outcome RenderPractice(std::span<const riffs::TimedChord> chords,
+                           const sound::PracticeOptions& options, sound::Audio& audio) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         try {
-            audio = synthesizer_.Render(chords);
+            if ((options.countIn || options.metronome) && !synthesizer_.HasDrumKit()) {
+                return Outcome::NoDrumKit;
+            }
+            audio = synthesizer_.RenderPractice(chords, options);
             return Outcome::Rendered;
         } catch (const sound::SoundFontError& error) {
             switch (error.problem()) {
@@ -28,6 +35,7 @@ public:
     }
 
 private:
+    std::mutex mutex_;
     sound::Synthesizer synthesizer_;
 };
 
@@ -39,6 +47,10 @@ public:
     }
     void SetLooping(bool looping) override { output_.SetLooping(looping); }
     void Stop() override { output_.Stop(); }
+    AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) override {
+        return output_.PlayStream(std::move(supply), std::move(ended));
+    }
+    std::uint64_t HeardFrame() override { return output_.HeardFrame(); }
 
 private:
     StreamAudioOutput output_;

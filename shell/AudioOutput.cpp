@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 #include "sound/fluid_library.h"
 
@@ -36,6 +37,19 @@ constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
 
 constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
 
+// A stream asks for its next piece once what it has taken comes this close to
+// where the piece starts: the periods one write may take, and a margin for a
+// window thread that is late to ask.
+constexpr std::uint64_t kStreamLeadFrames = 3 * StreamAudioOutput::kBufferFrames;
+// What the output holds ahead of what is heard: the sound server's buffer,
+// two periods long.
+constexpr std::uint64_t kHeldFrames = 2 * StreamAudioOutput::kBufferFrames;
+
+struct Piece {
+    std::shared_ptr<const sound::Audio> audio;
+    std::uint64_t start = 0;
+};
+
 // What the stream's thread reads: the samples, the repeats, and how far it
 // got. Only the stream's thread writes `delivered` and the fade's start; the
 // window's thread asks for the fade and moves the repeats' bounds.
@@ -53,6 +67,16 @@ struct Feed {
     std::atomic<bool> stopping{false};
     bool fading = false;  // the stream's thread's own
     std::uint64_t fadeStart = 0;
+
+    // A stream of pieces instead of the samples above. The window's thread
+    // adds and drops pieces under the mutex; the stream's thread copies them
+    // once per period, and notes when it took what.
+    bool streamed = false;
+    std::mutex piecesMutex;
+    std::vector<Piece> pieces;
+    std::vector<Piece> mixing;  // the stream's thread's own copy
+    std::uint64_t takenFrames = 0;
+    std::chrono::steady_clock::time_point takenAt;
 
     // The start of the last repeat that will sound, while no more are due.
     std::uint64_t LastStart() const {
@@ -86,6 +110,10 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
             right += feed.samples[at * sound::kChannels + 1];
         }
     };
+    if (feed.streamed) {
+        const std::lock_guard<std::mutex> lock(feed.piecesMutex);
+        feed.mixing.assign(feed.pieces.begin(), feed.pieces.end());
+    }
     for (int i = 0; i < length; ++i) {
         const std::uint64_t frame = position + static_cast<std::uint64_t>(i);
         float gain = 1.0f;
@@ -100,7 +128,18 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
         if (gain > 0.0f) {
             int sumLeft = 0;
             int sumRight = 0;
-            add(frame, 0, sumLeft, sumRight);
+            if (feed.streamed) {
+                for (const Piece& piece : feed.mixing) {
+                    const std::vector<std::int16_t>& samples = piece.audio->samples;
+                    if (frame >= piece.start && frame - piece.start < piece.audio->Frames()) {
+                        const std::size_t at = (frame - piece.start) * sound::kChannels;
+                        sumLeft += samples[at];
+                        sumRight += samples[at + 1];
+                    }
+                }
+            } else {
+                add(frame, 0, sumLeft, sumRight);
+            }
             if (period > 0 && frame >= from && until > from) {
                 // The repeats whose sound reaches this frame.
                 const std::uint64_t newest = std::min(frame, until - 1) / period * period;
@@ -122,6 +161,12 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
         }
     }
     feed.delivered.store(position + static_cast<std::uint64_t>(length), std::memory_order_release);
+    if (feed.streamed) {
+        feed.mixing.clear();  // the pieces' audio is not held beyond their end
+        const std::lock_guard<std::mutex> lock(feed.piecesMutex);
+        feed.takenFrames = position + static_cast<std::uint64_t>(length);
+        feed.takenAt = std::chrono::steady_clock::now();
+    }
     return FLUID_OK;
 }
 
@@ -136,6 +181,12 @@ struct StreamAudioOutput::Playback {
     std::uint64_t stoppedAt = 0;
     std::uint64_t lastSeen = 0;
     QElapsedTimer sinceProgress;
+    // A stream's: where it gets its pieces, where the next one starts, where
+    // the sound of those given ends, and the frame last said to be heard.
+    AudioSupply supply;
+    std::uint64_t nextStart = 0;
+    std::uint64_t end = 0;
+    std::uint64_t heard = 0;
 };
 
 StreamAudioOutput::StreamAudioOutput() : poll_(new QTimer(&context_)) {
@@ -166,12 +217,6 @@ StreamAudioOutput::~StreamAudioOutput() {
 AudioStart StreamAudioOutput::Play(const sound::Audio& audio, const AudioLoop& loop,
                                    std::function<void(AudioEnd)> ended) {
     Stop();
-    const fluid::Library* library = nullptr;
-    try {
-        library = &fluid::Load();
-    } catch (const std::exception&) {
-        return AudioStart::Failed;
-    }
     auto playback = std::make_unique<Playback>();
     playback->feed->samples = audio.samples;
     playback->feed->frames = audio.Frames();
@@ -179,6 +224,75 @@ AudioStart StreamAudioOutput::Play(const sound::Audio& audio, const AudioLoop& l
     playback->feed->repeatsFrom = loop.period;
     playback->feed->repeatsUntil = loop.looping ? kForever : loop.period;
     playback->ended = std::move(ended);
+    return Open(std::move(playback));
+}
+
+AudioStart StreamAudioOutput::PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) {
+    Stop();
+    auto playback = std::make_unique<Playback>();
+    playback->feed->streamed = true;
+    playback->supply = std::move(supply);
+    playback->ended = std::move(ended);
+    TopUp(*playback);
+    return Open(std::move(playback));
+}
+
+void StreamAudioOutput::TopUp(Playback& playback) {
+    Feed& feed = *playback.feed;
+    const std::uint64_t taken = feed.delivered.load();
+    std::vector<Piece> added;
+    while (playback.supply && playback.nextStart < taken + kStreamLeadFrames) {
+        std::optional<AudioPiece> piece = playback.supply();
+        if (!piece || !piece->audio) {
+            playback.supply = nullptr;  // the stream ends after what it has
+            break;
+        }
+        playback.nextStart = piece->next;
+        playback.end = std::max({playback.end, piece->next, piece->start + piece->audio->Frames()});
+        added.push_back({std::move(piece->audio), piece->start});
+    }
+    const std::lock_guard<std::mutex> lock(feed.piecesMutex);
+    std::erase_if(feed.pieces, [taken](const Piece& piece) {
+        return piece.start + piece.audio->Frames() <= taken;
+    });
+    feed.pieces.insert(feed.pieces.end(), std::make_move_iterator(added.begin()),
+                       std::make_move_iterator(added.end()));
+}
+
+std::uint64_t StreamAudioOutput::HeardFrame() {
+    if (!current_ || !current_->feed->streamed) {
+        return 0;
+    }
+    Playback& playback = *current_;
+    std::uint64_t taken = 0;
+    std::chrono::steady_clock::time_point takenAt;
+    {
+        const std::lock_guard<std::mutex> lock(playback.feed->piecesMutex);
+        taken = playback.feed->takenFrames;
+        takenAt = playback.feed->takenAt;
+    }
+    if (taken == 0) {
+        return 0;
+    }
+    // Between two periods taken, the ear moves on at the sample rate.
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - takenAt)
+                           .count();
+    const std::uint64_t moved = static_cast<std::uint64_t>(std::max<std::int64_t>(since, 0)) *
+                                sound::kSampleRate / 1'000'000;
+    const std::uint64_t heard =
+        std::min(taken, (taken > kHeldFrames ? taken - kHeldFrames : 0) + moved);
+    playback.heard = std::max(playback.heard, heard);
+    return playback.heard;
+}
+
+AudioStart StreamAudioOutput::Open(std::unique_ptr<Playback> playback) {
+    const fluid::Library* library = nullptr;
+    try {
+        library = &fluid::Load();
+    } catch (const std::exception&) {
+        return AudioStart::Failed;
+    }
     playback->settings = library->new_fluid_settings();
     if (playback->settings == nullptr) {
         return AudioStart::Failed;
@@ -267,9 +381,15 @@ void StreamAudioOutput::Poll() {
             ++it;
         }
     }
+    if (current_ && current_->feed->streamed) {
+        TopUp(*current_);
+    }
     if (current_) {
         Playback& playback = *current_;
-        const bool heard = playback.feed->repeatsUntil.load() != kForever &&
+        const bool heard =
+            playback.feed->streamed
+                ? !playback.supply && playback.feed->delivered.load() >= playback.end + kDrainFrames
+                : playback.feed->repeatsUntil.load() != kForever &&
                            playback.feed->delivered.load() >=
                                playback.feed->LastStart() + playback.feed->frames + kDrainFrames;
         const bool failed = !heard && stalled(playback);

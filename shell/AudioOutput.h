@@ -30,6 +30,9 @@ public:
 
     AudioStart Play(const sound::Audio& audio, const AudioLoop& loop,
                     std::function<void(AudioEnd)> ended);
+    // See Platform::PlayStream and HeardFrame.
+    AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended);
+    std::uint64_t HeardFrame();
     // See Platform::SetAudioLooping.
     void SetLooping(bool looping);
     void Stop();
@@ -42,6 +45,11 @@ public:
 
 private:
     struct Playback;
+    // Opens the output for the playback and makes it the current one.
+    AudioStart Open(std::unique_ptr<Playback> playback);
+    // Gives a stream the pieces it is soon to reach, and lets go of those
+    // it has passed.
+    void TopUp(Playback& playback);
     void Poll();
     // Ends a playback's stream away from the window's thread: closing it
     // waits for the stream's last write.

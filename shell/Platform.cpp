@@ -59,16 +59,31 @@ QtPlatform::QtPlatform() = default;
 
 QtPlatform::~QtPlatform() = default;
 
-AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
-                                 std::function<void(AudioEnd)> ended) {
+AudioPlayer* QtPlatform::Player() {
     if (!audio_) {
         AudioModule* module = LoadedAudioModule();
         if (module == nullptr) {
-            return AudioStart::Failed;
+            return nullptr;
         }
         audio_ = module->NewPlayer();
     }
-    return audio_->Play(audio, loop, std::move(ended));
+    return audio_.get();
+}
+
+AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
+                                 std::function<void(AudioEnd)> ended) {
+    AudioPlayer* player = Player();
+    return player != nullptr ? player->Play(audio, loop, std::move(ended)) : AudioStart::Failed;
+}
+
+AudioStart QtPlatform::PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) {
+    AudioPlayer* player = Player();
+    return player != nullptr ? player->PlayStream(std::move(supply), std::move(ended))
+                             : AudioStart::Failed;
+}
+
+std::uint64_t QtPlatform::HeardFrame() {
+    return audio_ ? audio_->HeardFrame() : 0;
 }
 
 void QtPlatform::SetAudioLooping(bool looping) {

@@ -37,6 +37,20 @@ struct AudioLoop {
     bool looping = false;
 };
 
+// A piece of an endless stream: audio that sounds from a frame of the
+// stream on, over whatever still rings from the pieces before, and the frame
+// the next piece starts at.
+struct AudioPiece {
+    std::shared_ptr<const sound::Audio> audio;
+    std::uint64_t start = 0;
+    std::uint64_t next = 0;
+};
+
+// Gives a stream its next piece, on the window's thread, shortly before the
+// stream reaches it; nothing ends the stream once what it was given has been
+// heard.
+using AudioSupply = std::function<std::optional<AudioPiece>()>;
+
 // How a save dialog presents itself: its title and file type filters.
 struct SaveDialogLook {
     QString title;
@@ -91,6 +105,16 @@ public:
 
     // Ends the playback, if any, with a short fade instead of a click.
     virtual void StopAudio() = 0;
+
+    // Plays a stream made of the pieces `supply` gives, ending any playback
+    // before; the first pieces are asked for before this returns. `ended` as
+    // for PlayAudio; StopAudio ends it.
+    virtual AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) = 0;
+
+    // The frame of the playing stream that is being heard now: what the
+    // output has taken, less what it holds ahead of the ear. Never goes back
+    // during a playback; 0 when nothing plays.
+    virtual std::uint64_t HeardFrame() = 0;
 };
 
 class QtPlatform final : public Platform {
@@ -108,6 +132,8 @@ public:
                          std::function<void(AudioEnd)> ended) override;
     void SetAudioLooping(bool looping) override;
     void StopAudio() override;
+    AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) override;
+    std::uint64_t HeardFrame() override;
 
     QtPlatform();
     ~QtPlatform() override;
@@ -115,6 +141,7 @@ public:
     QtPlatform& operator=(const QtPlatform&) = delete;
 
 private:
+    AudioPlayer* Player();
     // Made on the first play, so that a run without listening never starts
     // the audio system.
     std::unique_ptr<AudioPlayer> audio_;

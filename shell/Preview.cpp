@@ -59,6 +59,13 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
         case Trouble::OutputFailed:
             return QStringLiteral(
                 "Воспроизведение риффа прервано: устройство вывода звука недоступно.");
+        case Trouble::NoDrumKit:
+            return QStringLiteral(
+                       "Отсчёт и метроном не прозвучат: в звуковом банке %1 нет ударных "
+                       "General MIDI (банк 128).\n"
+                       "Выключите их или укажите другой файл .sf2 в переменной окружения "
+                       "TOKS_SOUNDFONT.")
+                .arg(detail);
     }
     return QString();
 }
@@ -71,6 +78,9 @@ struct TRiffPreview::Rendering {
 };
 
 void TRiffPreview::Play(int row, const std::string& line) {
+    if (StartingToPlay) {
+        StartingToPlay();
+    }
     Stop();
     std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
     if (chords.empty()) {
@@ -85,21 +95,8 @@ void TRiffPreview::PlayChords(int row, std::vector<riffs::TimedChord> chords) {
         Start();
         return;
     }
-    if (!renderer_) {
-        QString problem;
-        AudioModule* module = Module(&problem);
-        if (module == nullptr) {
-            Tell(Trouble::NoAudioModule, problem);
-            return;
-        }
-        const std::optional<std::filesystem::path> soundFont =
-            FindSoundFont ? FindSoundFont() : module->FindSoundFont();
-        if (!soundFont) {
-            Tell(Trouble::NoSoundFont);
-            return;
-        }
-        soundFont_ = *soundFont;
-        renderer_ = module->NewRenderer(soundFont_);
+    if (!MakeRenderer(owner_)) {
+        return;
     }
     SetPlayingRow(row);
     const unsigned serial = ++serial_;
@@ -109,6 +106,58 @@ void TRiffPreview::PlayChords(int row, std::vector<riffs::TimedChord> chords) {
         return;
     }
     BeginRendering(std::move(chords), serial);
+}
+
+bool TRiffPreview::MakeRenderer(QWidget* over) {
+    if (renderer_) {
+        return true;
+    }
+    QString problem;
+    AudioModule* module = Module(&problem);
+    if (module == nullptr) {
+        Tell(Trouble::NoAudioModule, problem, over);
+        return false;
+    }
+    const std::optional<std::filesystem::path> soundFont =
+        FindSoundFont ? FindSoundFont() : module->FindSoundFont();
+    if (!soundFont) {
+        Tell(Trouble::NoSoundFont, QString(), over);
+        return false;
+    }
+    soundFont_ = *soundFont;
+    renderer_ = module->NewRenderer(soundFont_);
+    return true;
+}
+
+std::shared_ptr<RiffRenderer> TRiffPreview::ReadyRenderer(QWidget* over) {
+    return MakeRenderer(over) ? renderer_ : nullptr;
+}
+
+void TRiffPreview::TellRenderTrouble(RiffRenderer::Outcome outcome, QWidget* over) {
+    const QString path = QString::fromStdString(soundFont_.string());
+    if (outcome == RiffRenderer::Outcome::NoDrumKit) {
+        Tell(Trouble::NoDrumKit, path, over);
+        return;  // the guitar itself sounds: the font stays
+    }
+    // Looked for again next time: the file may have been put right.
+    renderer_.reset();
+    renderedChords_.clear();
+    switch (outcome) {
+        case RiffRenderer::Outcome::Rendered:
+            break;
+        case RiffRenderer::Outcome::NoSynthesizer:
+            Tell(Trouble::NoSynthesizer, QString(), over);
+            break;
+        case RiffRenderer::Outcome::SoundFontMissing:
+            Tell(Trouble::MissingSoundFont, path, over);
+            break;
+        case RiffRenderer::Outcome::SoundFontSilent:
+            Tell(Trouble::SilentSoundFont, path, over);
+            break;
+        default:
+            Tell(Trouble::BadSoundFont, path, over);
+            break;
+    }
 }
 
 void TRiffPreview::Stop() {
@@ -192,28 +241,11 @@ void TRiffPreview::OnRendered(Rendering rendering) {
         return;
     }
     if (rendering.outcome != RiffRenderer::Outcome::Rendered) {
-        // Looked for again next time: the file may have been put right.
-        const QString path = QString::fromStdString(soundFont_.string());
-        renderer_.reset();
-        renderedChords_.clear();
         nextChords_.reset();
         if (rendering.serial == serial_) {
             SetPlayingRow(-1);
         }
-        switch (rendering.outcome) {
-            case RiffRenderer::Outcome::NoSynthesizer:
-                Tell(Trouble::NoSynthesizer);
-                break;
-            case RiffRenderer::Outcome::SoundFontMissing:
-                Tell(Trouble::MissingSoundFont, path);
-                break;
-            case RiffRenderer::Outcome::SoundFontSilent:
-                Tell(Trouble::SilentSoundFont, path);
-                break;
-            default:
-                Tell(Trouble::BadSoundFont, path);
-                break;
-        }
+        TellRenderTrouble(rendering.outcome, owner_);
         return;
     }
     rendered_ = std::move(rendering.audio);
@@ -283,18 +315,19 @@ void TRiffPreview::SetPlayingRow(int row) {
     }
 }
 
-void TRiffPreview::TellOutage(Trouble trouble) {
+void TRiffPreview::TellOutage(Trouble trouble, QWidget* over) {
     if (outage_) {
         return;
     }
     outage_ = true;
-    Application->Services().ShowMessage(owner_, Application->Title(), MessageOf(trouble));
+    Application->Services().ShowMessage(over, Application->Title(), MessageOf(trouble));
 }
 
-void TRiffPreview::Tell(Trouble trouble, const QString& detail) {
+void TRiffPreview::Tell(Trouble trouble, const QString& detail, QWidget* over) {
     if (std::find(told_.begin(), told_.end(), trouble) != told_.end()) {
         return;
     }
     told_.push_back(trouble);
-    Application->Services().ShowMessage(owner_, Application->Title(), MessageOf(trouble, detail));
+    Application->Services().ShowMessage(over != nullptr ? over : owner_, Application->Title(),
+                                        MessageOf(trouble, detail));
 }

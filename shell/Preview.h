@@ -66,6 +66,10 @@ public:
 
     // Told of every change of PlayingRow, so the list can mark the line.
     std::function<void(int row)> PlayingRowChanged;
+    // Told when a line is about to play, so that other players stop: one
+    // sound at a time.
+    std::function<void()> StartingToPlay;
+
 
     // Off: rendering runs on the window's thread, before Play returns; tests
     // take this to stay free of threads.
@@ -82,9 +86,23 @@ public:
         MissingSoundFont,  // the file named by TOKS_SOUNDFONT is not there
         SilentSoundFont,
         NoDevice,
-        OutputFailed
+        OutputFailed,
+        NoDrumKit  // the SoundFont has no drums for the clicks
     };
     static QString MessageOf(Trouble trouble, const QString& detail = QString());
+
+    // The renderer, made ready now for a player of its own (the Practice
+    // window), or nothing when riffs cannot be heard, which is then told
+    // over `over` as a play would tell it. Renderings take turns with the
+    // preview's own.
+    std::shared_ptr<RiffRenderer> ReadyRenderer(QWidget* over);
+    // Tells why a rendering failed, as the preview tells its own.
+    void TellRenderTrouble(RiffRenderer::Outcome outcome, QWidget* over);
+    // Tells that the audio output is missing or broke off, once per outage,
+    // shared with the preview's own playbacks.
+    void TellOutage(Trouble trouble, QWidget* over);
+    // A playback was heard to its end: the output is back.
+    void OutputHeard() { outage_ = false; }
 
 private:
     struct Rendering;
@@ -93,12 +111,15 @@ private:
     void OnRendered(Rendering rendering);
     void Start();
     void OnEnded(AudioEnd end, unsigned serial);
-    void Tell(Trouble trouble, const QString& detail = QString());
+    void Tell(Trouble trouble, const QString& detail = QString(), QWidget* over = nullptr);
     void SetPlayingRow(int row);
     // The audio output is gone (no device, or it failed while playing): said
     // once until a playback is heard to its end again, so each outage is
     // told once.
-    void TellOutage(Trouble trouble);
+    void TellOutage(Trouble trouble) { TellOutage(trouble, owner_); }
+    // Loads the module and makes the renderer, unless there is one; false,
+    // with the trouble told, when riffs cannot be heard.
+    bool MakeRenderer(QWidget* over);
 
     QWidget* owner_;
     // Used by one rendering at a time, on the rendering thread while one

@@ -28,6 +28,7 @@
 #include "shell/DragFolder.h"
 #include "shell/EventHook.h"
 #include "shell/FormStyle.h"
+#include "shell/Practice.h"
 #include "shell/Preview.h"
 #include "shell/RiffList.h"
 #include "shell/SaveDialog.h"
@@ -96,6 +97,7 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
+    delete PracticeWindow;  // plays through the preview's renderer
     delete Preview;
     delete SaveDialog1;
     // dragFolder_ goes with the window, and the dragged files with it.
@@ -191,6 +193,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     Preview->Stop();
+    if (PracticeWindow != nullptr) {
+        PracticeWindow->close();
+    }
     QWidget::closeEvent(event);
 }
 
@@ -450,6 +455,12 @@ void TForm1::CreatePreview() {
     ListMenu->addSeparator();
     LoopAction = ListMenu->addAction(QStringLiteral("Повторять по кругу"));
     LoopAction->setCheckable(true);
+    ListMenu->addSeparator();
+    PracticeAction = ListMenu->addAction(QStringLiteral("Практика…"));
+    PracticeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    PracticeAction->setShortcutContext(Qt::WindowShortcut);
+    PracticeAction->setShortcutVisibleInContextMenu(true);
+    addAction(PracticeAction);  // the key works wherever the focus is in the window
 
     auto guarded = [this](void (TForm1::*handler)(QObject*), QObject* sender) {
         return [this, handler, sender] { Application->Guard([&] { (this->*handler)(sender); }); };
@@ -458,6 +469,23 @@ void TForm1::CreatePreview() {
     connect(StopAction, &QAction::triggered, this, guarded(&TForm1::StopRiffClick, StopAction));
     connect(LoopAction, &QAction::toggled, this,
             [this](bool checked) { Preview->SetLoop(checked); });
+    connect(PracticeAction, &QAction::triggered, this,
+            guarded(&TForm1::PracticeClick, PracticeAction));
+    // One sound at a time: a line played from the list ends the practice.
+    Preview->StartingToPlay = [this] {
+        if (PracticeWindow != nullptr) {
+            PracticeWindow->Stop();
+        }
+    };
+    // The Practice window shows the current line while it is open.
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (PracticeWindow != nullptr && PracticeWindow->isVisible()) {
+            const QListWidgetItem* item = ListBox1->item(row);
+            Application->Guard([&] {
+                PracticeWindow->ShowRiff(row, item ? item->text().toStdString() : std::string());
+            });
+        }
+    });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this,
             guarded(&TForm1::ListBox1DblClick, ListBox1));
 
@@ -540,6 +568,7 @@ void TForm1::ListBox1ContextPopup(QObject* /*Sender*/, const QPoint& MousePos) {
         ListBox1->setCurrentItem(item, QItemSelectionModel::NoUpdate);
     }
     PlayAction->setEnabled(ListBox1->currentItem() != nullptr);
+    PracticeAction->setEnabled(true);
     StopAction->setEnabled(Preview->IsPlaying());
     ListMenu->popup(ListBox1->viewport()->mapToGlobal(MousePos));
 }
@@ -554,4 +583,22 @@ void TForm1::PlayRiffClick(QObject* /*Sender*/) {
 
 void TForm1::StopRiffClick(QObject* /*Sender*/) {
     Preview->Stop();
+}
+
+void TForm1::PracticeClick(QObject* /*Sender*/) {
+    if (PracticeWindow == nullptr) {
+        PracticeWindow = new TPracticeWindow(this, Preview);
+    }
+    const QListWidgetItem* item = ListBox1->currentItem();
+    PracticeWindow->ShowRiff(ListBox1->currentRow(),
+                             item != nullptr ? item->text().toStdString() : std::string());
+    const bool opening = !PracticeWindow->isVisible();
+    PracticeWindow->show();
+    if (opening) {
+        // Sized to the riff it opens on; the user may size it after.
+        PracticeWindow->adjustSize();
+    }
+    PracticeWindow->raise();
+    PracticeWindow->activateWindow();
+    PracticeWindow->PlayButton->setFocus();
 }

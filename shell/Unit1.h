@@ -22,6 +22,7 @@ class QMenu;
 class QPushButton;
 class QTemporaryDir;
 class TRiffList;
+class TPracticeWindow;
 class TRiffPreview;
 class TSaveDialog;
 
@@ -85,7 +86,10 @@ public:
     QAction* PlayAction;  // "Прослушать"
     QAction* StopAction;  // "Остановить"
     QAction* LoopAction;  // "Повторять по кругу"
+    QAction* PracticeAction;  // "Практика…", Ctrl+P
     TRiffPreview* Preview;
+    // Made when first opened; follows the list's current line while shown.
+    TPracticeWindow* PracticeWindow = nullptr;
 
     void ListBox1DblClick(QObject* Sender);  // plays the current line
     // Space plays the current line, or stops it when it is the one playing;
@@ -95,6 +99,8 @@ public:
     void ListBox1ContextPopup(QObject* Sender, const QPoint& MousePos);
     void PlayRiffClick(QObject* Sender);
     void StopRiffClick(QObject* Sender);
+    // Opens the Practice window on the current line.
+    void PracticeClick(QObject* Sender);
 
     // True while the generate command runs.
     bool IsGenerating() const { return generating_; }

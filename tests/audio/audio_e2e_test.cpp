@@ -46,6 +46,10 @@ public:
     }
     void SetAudioLooping(bool looping) override { real.SetAudioLooping(looping); }
     void StopAudio() override { real.StopAudio(); }
+    AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) override {
+        return real.PlayStream(std::move(supply), std::move(ended));
+    }
+    std::uint64_t HeardFrame() override { return real.HeardFrame(); }
 
     QtPlatform real;
     std::vector<QString> messages;

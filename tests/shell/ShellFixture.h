@@ -77,7 +77,36 @@ public:
         if (playbackEnded) {
             ++stops;
             playbackEnded = nullptr;
+            streamSupply = nullptr;
         }
+    }
+    // A stream: its supply is kept; the test takes pieces with TakePieces.
+    AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) override {
+        StopAudio();
+        ++streams;
+        if (audioStart != AudioStart::Playing) {
+            return audioStart;
+        }
+        streamSupply = std::move(supply);
+        pieces.clear();
+        heardFrame = 0;
+        playbackEnded = std::move(ended);
+        TakePieces(0);
+        return AudioStart::Playing;
+    }
+    std::uint64_t HeardFrame() override { return IsPlaying() ? heardFrame : 0; }
+    // Asks the stream for pieces, as the output does, until the next one
+    // starts beyond `frame`; false once the stream has no more.
+    bool TakePieces(std::uint64_t frame) {
+        while (streamSupply && (pieces.empty() || pieces.back().next <= frame)) {
+            std::optional<AudioPiece> piece = streamSupply();
+            if (!piece) {
+                streamSupply = nullptr;
+                return false;
+            }
+            pieces.push_back(std::move(*piece));
+        }
+        return static_cast<bool>(streamSupply);
     }
     bool IsPlaying() const { return static_cast<bool>(playbackEnded); }
     void EndPlayback(AudioEnd end = AudioEnd::Finished) {
@@ -107,6 +136,10 @@ public:
     std::vector<std::vector<std::int16_t>> played;  // the samples of each playback
     int stops = 0;                                  // playbacks stopped before their end
     std::function<void(AudioEnd)> playbackEnded;
+    int streams = 0;  // PlayStream calls
+    AudioSupply streamSupply;
+    std::vector<AudioPiece> pieces;  // the pieces of the last stream
+    std::uint64_t heardFrame = 0;
 };
 
 class ShellTest : public testing::Test {

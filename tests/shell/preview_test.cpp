@@ -49,7 +49,8 @@ public:
 
 private:
     struct Renderer final : RiffRenderer {
-        Outcome Render(std::span<const riffs::TimedChord>, sound::Audio&) override {
+        Outcome RenderPractice(std::span<const riffs::TimedChord>, const sound::PracticeOptions&,
+                               sound::Audio&) override {
             return Outcome::NoSynthesizer;
         }
     };
@@ -368,9 +369,11 @@ private:
     struct Renderer final : RiffRenderer {
         Renderer(std::unique_ptr<RiffRenderer> real, std::vector<std::size_t>& renders)
             : real(std::move(real)), renders(renders) {}
-        Outcome Render(std::span<const riffs::TimedChord> chords, sound::Audio& audio) override {
+        Outcome RenderPractice(std::span<const riffs::TimedChord> chords,
+                               const sound::PracticeOptions& options,
+                               sound::Audio& audio) override {
             renders.push_back(chords.size());
-            return real->Render(chords, audio);
+            return real->RenderPractice(chords, options, audio);
         }
         std::unique_ptr<RiffRenderer> real;
         std::vector<std::size_t>& renders;
@@ -431,7 +434,8 @@ TEST_F(Preview, ClosingNeverWaitsForARenderThatHangs) {
         std::unique_ptr<AudioPlayer> NewPlayer() override { return nullptr; }
         struct Renderer final : RiffRenderer {
             explicit Renderer(std::shared_future<void> release) : release(std::move(release)) {}
-            Outcome Render(std::span<const riffs::TimedChord>, sound::Audio&) override {
+            Outcome RenderPractice(std::span<const riffs::TimedChord>,
+                                   const sound::PracticeOptions&, sound::Audio&) override {
                 release.wait();
                 return Outcome::SoundFontNotLoaded;
             }

@@ -1,0 +1,101 @@
+// The Practice window: one riff of the list as tab, played in a loop at the
+// player's tempo, with a count-in, a metronome and a speed trainer. A thin
+// view over sound::PracticePlan, which decides every pass; the stream is fed
+// one pass ahead of the ear, so changes are heard from the next pass on and
+// the loop never stops between passes. Made on its first use.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "riffs/beats.h"
+#include "shell/AudioModule.h"
+#include "shell/Platform.h"
+#include "sound/practice_plan.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class TRiffPreview;
+class TTabView;
+
+class TPracticeWindow : public QWidget {
+public:
+    // Plays through the preview's renderer and tells its troubles the same
+    // way, so the list and this window share one SoundFont and one voice.
+    TPracticeWindow(QWidget* owner, TRiffPreview* preview);
+    ~TPracticeWindow() override;
+
+    TTabView* TabView1;
+    QLabel* RiffLabel;
+    QSpinBox* TempoEdit;     // 30..300 quarter notes per minute
+    QSlider* TempoSlider;
+    QCheckBox* LoopBox;      // "По кругу"
+    QCheckBox* CountInBox;   // "Отсчёт такта"
+    QCheckBox* MetronomeBox; // "Метроном"
+    QGroupBox* TrainerBox;   // "Тренажёр скорости", checkable
+    QSpinBox* TrainerStartEdit;
+    QSpinBox* TrainerStepEdit;
+    QSpinBox* TrainerPassesEdit;
+    QSpinBox* TrainerTargetEdit;
+    QLabel* StatusLabel;
+    QPushButton* PlayButton;  // "Играть" / "Стоп", Space
+    QPushButton* CloseButton;
+
+    // Shows the riff of a line of the list; a riff playing goes on with the
+    // new one. An empty line shows no riff.
+    void ShowRiff(int row, const std::string& line);
+    int Row() const { return row_; }
+
+    void Play();
+    void Stop();
+    bool IsPlaying() const { return playing_; }
+    // Tempo up or down by 5, as the + and - keys do.
+    void StepTempo(int steps);
+
+    // Moves the cursor and the status to what is heard now; a timer calls
+    // it while playing, tests call it after setting the heard frame.
+    void ShowHeard();
+
+    static constexpr int kTempoStep = 5;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void MakeControls();
+    sound::PracticeSettings Settings() const;
+    // The next pass of the plan, rendered; nothing when the take is over or
+    // its rendering failed (then told once it is safe to).
+    std::optional<AudioPiece> NextPiece();
+    void OnEnded(AudioEnd end, unsigned serial);
+    void ShowStopped();
+    void UpdateControls();
+
+    TRiffPreview* preview_;
+    int row_ = -1;
+    std::string line_;
+    std::vector<riffs::TimedChord> chords_;
+    std::shared_ptr<RiffRenderer> renderer_;
+    std::optional<sound::PracticePlan> plan_;
+    // Rendered passes by tempo, count-in and metronome: the loop at one
+    // tempo renders once.
+    std::map<std::tuple<int, bool, bool>, std::shared_ptr<const sound::Audio>> rendered_;
+    std::optional<RiffRenderer::Outcome> failed_;
+    bool playing_ = false;
+    unsigned serial_ = 0;
+    QTimer* heardTimer_ = nullptr;
+};

@@ -1,0 +1,181 @@
+#include "shell/TabView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kStringGap = 16;
+constexpr int kTop = 14;
+constexpr int kNamesWidth = 22;  // the string names left of the first bar line
+constexpr int kInset = 14;       // from a bar line to the first chord or the cursor's end
+constexpr int kRight = 12;
+constexpr int kNoteRow = 44;     // the duration notes, under the strings
+constexpr int kBottom = 10;
+// The narrowest an eighth note is drawn, and what a riff is drawn at when
+// there is room.
+constexpr int kLeastEighthWidth = 12;
+constexpr int kEighthWidth = 22;
+constexpr std::int64_t kTicksPerEighth = riffs::kTicksPerQuarter / 2;
+
+int StringsHeight() {
+    return (tab::kStrings - 1) * kStringGap;
+}
+
+}  // namespace
+
+TTabView::TTabView(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+}
+
+void TTabView::SetRiff(const std::string& line) {
+    layout_ = tab::LayoutOf(riffs::ReadBeats(line));
+    cursor_.reset();
+    updateGeometry();
+    update();
+}
+
+void TTabView::SetCursor(std::optional<std::int64_t> tick) {
+    if (tick == cursor_) {
+        return;
+    }
+    cursor_ = tick;
+    update();
+}
+
+int TTabView::CursorChord() const {
+    if (!cursor_) {
+        return -1;
+    }
+    for (std::size_t i = 0; i < layout_.chords.size(); ++i) {
+        const tab::TabChord& chord = layout_.chords[i];
+        if (*cursor_ >= chord.startTick && *cursor_ < chord.startTick + chord.lengthTicks) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::int64_t TTabView::Ticks() const {
+    return layout_.chords.empty()
+               ? 0
+               : layout_.chords.back().startTick + layout_.chords.back().lengthTicks;
+}
+
+int TTabView::XOfTick(std::int64_t tick) const {
+    const int from = kNamesWidth + kInset;
+    const int to = width() - kRight - kInset;
+    const std::int64_t ticks = std::max<std::int64_t>(Ticks(), 1);
+    return from + static_cast<int>(tick * std::max(to - from, 1) / ticks);
+}
+
+int TTabView::YOfString(int string) const {
+    return kTop + string * kStringGap;
+}
+
+QRect TTabView::NoteRect(int chord) const {
+    const tab::TabChord& c = layout_.chords.at(static_cast<std::size_t>(chord));
+    const int x = XOfTick(c.startTick);
+    return QRect(x - 8, YOfString(tab::kStrings - 1) + 12, 16, kNoteRow - 14);
+}
+
+QSize TTabView::sizeHint() const {
+    const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
+    return {kNamesWidth + 2 * kInset + kRight + static_cast<int>(eighths) * kEighthWidth,
+            kTop + StringsHeight() + kNoteRow + kBottom};
+}
+
+QSize TTabView::minimumSizeHint() const {
+    const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
+    return {kNamesWidth + 2 * kInset + kRight + static_cast<int>(eighths) * kLeastEighthWidth,
+            kTop + StringsHeight() + kNoteRow + kBottom};
+}
+
+void TTabView::DrawDuration(QPainter& painter, const tab::TabChord& chord,
+                            const QRect& rect) const {
+    // A note head at the bottom, hollow for whole and half notes; a stem up
+    // from the half note on; a flag per eighth's halving.
+    const QRectF head(rect.center().x() - 5, rect.bottom() - 7, 10, 7);
+    const bool hollow = chord.duration == 'W' || chord.duration == 'H';
+    painter.save();
+    painter.setBrush(hollow ? QBrush(Qt::NoBrush) : QBrush(painter.pen().color()));
+    painter.translate(head.center());
+    painter.rotate(-20);
+    painter.drawEllipse(QRectF(-head.width() / 2, -head.height() / 2, head.width(), head.height()));
+    painter.restore();
+    if (chord.duration == 'W') {
+        return;
+    }
+    const qreal stemX = head.right() - 0.5;
+    const qreal stemTop = rect.top() + 1;
+    painter.drawLine(QPointF(stemX, head.center().y()), QPointF(stemX, stemTop));
+    const int flags = chord.duration == 'E' ? 1 : chord.duration == 'S' ? 2 : 0;
+    for (int f = 0; f < flags; ++f) {
+        QPainterPath flag;
+        const qreal y = stemTop + f * 5;
+        flag.moveTo(stemX, y);
+        flag.cubicTo(stemX + 2, y + 4, stemX + 8, y + 6, stemX + 5, y + 12);
+        painter.drawPath(flag);
+    }
+}
+
+void TTabView::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& colours = palette();
+    const QColor ink = colours.color(QPalette::Text);
+    const QColor lines = colours.color(QPalette::Mid);
+    const int first = kNamesWidth;
+    const int last = width() - kRight;
+    const int top = YOfString(0);
+    const int bottom = YOfString(tab::kStrings - 1);
+
+    // The strings, with their names, between two bar lines.
+    painter.setPen(ink);
+    for (int s = 0; s < tab::kStrings; ++s) {
+        const int y = YOfString(s);
+        painter.drawText(QRect(0, y - kStringGap / 2, kNamesWidth - 6, kStringGap),
+                         Qt::AlignRight | Qt::AlignVCenter, QString(QChar(tab::kStringNames[s])));
+        painter.setPen(QPen(lines, 1));
+        painter.drawLine(first, y, last, y);
+        painter.setPen(ink);
+    }
+    painter.setPen(QPen(ink, 1));
+    painter.drawLine(first, top, first, bottom);
+    painter.drawLine(last, top, last, bottom);
+    painter.drawLine(last - 3, top, last - 3, bottom);
+
+    const int playing = CursorChord();
+    if (cursor_) {
+        const int x = XOfTick(*cursor_);
+        painter.setPen(QPen(colours.color(QPalette::Highlight), 2));
+        painter.drawLine(x, top - 8, x, bottom + 8);
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    for (std::size_t i = 0; i < layout_.chords.size(); ++i) {
+        const tab::TabChord& chord = layout_.chords[i];
+        const int x = XOfTick(chord.startTick);
+        const bool current = static_cast<int>(i) == playing;
+        painter.setFont(current ? bold : font());
+        const QFontMetrics fm(painter.font());
+        for (int s = 0; s < tab::kStrings; ++s) {
+            if (chord.frets[s] < 0) {
+                continue;
+            }
+            const QString fret = QString::number(chord.frets[s]);
+            const int w = fm.horizontalAdvance(fret) + 4;
+            const QRect box(x - w / 2, YOfString(s) - fm.height() / 2, w, fm.height());
+            painter.fillRect(box, current ? colours.color(QPalette::Highlight)
+                                          : colours.color(QPalette::Base));
+            painter.setPen(current ? colours.color(QPalette::HighlightedText) : ink);
+            painter.drawText(box, Qt::AlignCenter, fret);
+        }
+        painter.setPen(QPen(ink, 1.2));
+        DrawDuration(painter, chord, NoteRect(static_cast<int>(i)));
+    }
+}

@@ -1,0 +1,47 @@
+// A riff drawn as guitar tablature: six strings, the frets of each power chord
+// on the lowest three, chords spaced by their duration, a note under each for
+// its duration (whole, half, quarter, eighth), and a cursor that follows the
+// riff as it is heard. The positions it draws at are public, so tests check
+// them without looking at pixels.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tab/tab.h"
+
+class TTabView : public QWidget {
+public:
+    explicit TTabView(QWidget* parent);
+
+    // Shows the riff of a line; an empty line shows empty strings.
+    void SetRiff(const std::string& line);
+    const tab::TabLayout& Layout() const { return layout_; }
+
+    // The cursor at a tick of the riff, or none.
+    void SetCursor(std::optional<std::int64_t> tick);
+    std::optional<std::int64_t> Cursor() const { return cursor_; }
+    // The chord under the cursor, or -1.
+    int CursorChord() const;
+
+    // Where things are drawn, in the view's coordinates.
+    int XOfTick(std::int64_t tick) const;
+    int YOfString(int string) const;  // 0 is the high e
+    QRect NoteRect(int chord) const;   // the duration's note under the chord
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::int64_t Ticks() const;
+    void DrawDuration(QPainter& painter, const tab::TabChord& chord, const QRect& rect) const;
+
+    tab::TabLayout layout_;
+    std::optional<std::int64_t> cursor_;
+};
