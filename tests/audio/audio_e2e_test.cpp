@@ -7,6 +7,7 @@
 
 #include <QListWidget>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTest>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "shell/Application.h"
 #include "shell/AudioModule.h"
 #include "shell/Platform.h"
+#include "shell/Practice.h"
 #include "shell/Preview.h"
 #include "shell/Unit1.h"
 #include "support/ChordAnalysis.h"
@@ -284,6 +286,77 @@ TEST_F(AudioOutput, ALoopRepeatsInTimeWithoutAGap) {
         EXPECT_EQ(toks_test::StrongestPowerChordRoot(heard, sound::kSampleRate, sound::kChannels,
                                                      3 * sound::kSampleRate / 4 - 2048, 4096),
                   5);
+    }
+}
+
+// The Practice window's loop is one stream: a tempo change is heard from a
+// later pass on, every pass starts where the one before ends, and nothing
+// falls silent in between.
+TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
+    const QString line = QStringLiteral("Riff1: E(1/4) A(1/4) ");  // one second at 120
+    const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line.toStdString()));
+    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    const sound::Audio at120 = synthesizer.Render(chords);
+    const sound::Audio at60 = synthesizer.RenderPractice(chords, {60, 1, false, false});
+
+    Form1->ListBox1->addItem(line);
+    Form1->ListBox1->setCurrentRow(0);
+    StartRecording();
+    Form1->PracticeAction->trigger();
+    TPracticeWindow& window = *Form1->PracticeWindow;
+    window.Play();
+    ASSERT_TRUE(window.IsPlaying());
+    std::size_t onset = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            onset = FirstSoundingSample(Samples()) / sound::kChannels;
+            return onset < Samples().size() / sound::kChannels;
+        },
+        kWaitLimitMs));
+    window.TempoEdit->setValue(60);
+    // Passes at 120 until the change reaches the stream, then at 60.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Samples().size() / sound::kChannels >= onset + 9 * sound::kSampleRate; },
+        kWaitLimitMs));
+    window.Stop();
+    EXPECT_TRUE(platform->messages.empty());
+
+    const auto samples = Samples();
+    const std::size_t renderedOnset = FirstSoundingSample(at120.samples) / sound::kChannels;
+    std::vector<std::size_t> starts{LinedUp(at120.samples, samples, onset - renderedOnset)};
+    // Each pass starts on E and turns to A halfway: a second after a pass
+    // starts, E means a new pass at 120, A the second half of one at 60.
+    std::size_t slowFrom = 0;
+    while (starts.back() + 3 * sound::kSampleRate < samples.size() / sound::kChannels) {
+        const std::size_t second = starts.back() + sound::kSampleRate;
+        const int root = toks_test::StrongestPowerChordRoot(
+            samples.subspan(second * sound::kChannels), sound::kSampleRate, sound::kChannels,
+            sound::kSampleRate / 10, 4096);
+        if (root == 0) {
+            ASSERT_EQ(slowFrom, 0u) << "a pass at 120 after the change, at pass " << starts.size();
+            starts.push_back(LinedUp(at120.samples, samples, second));
+        } else {
+            ASSERT_EQ(root, 5) << "pass " << starts.size();
+            if (slowFrom == 0) {
+                slowFrom = starts.size();
+            }
+            starts.push_back(LinedUp(at60.samples, samples, second + sound::kSampleRate));
+        }
+    }
+    ASSERT_GT(slowFrom, 1u) << "the first passes play at the tempo they started at";
+    ASSERT_GE(starts.size(), slowFrom + 2) << "later passes play at the new tempo";
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        const double expected = i < slowFrom ? sound::kSampleRate : 2.0 * sound::kSampleRate;
+        EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), expected,
+                    sound::kSampleRate / 100.0)
+            << "pass " << i;
+    }
+    constexpr std::size_t kStretch = sound::kSampleRate / 100;
+    for (std::size_t frame = starts[0] + sound::kSampleRate / 20; frame + kStretch < starts.back();
+         frame += kStretch / 2) {
+        ASSERT_GT(Rms(samples.subspan(frame * sound::kChannels, kStretch * sound::kChannels)),
+                  30.0)
+            << "silent at " << (frame - starts[0]) * 1000 / sound::kSampleRate << " ms";
     }
 }
 

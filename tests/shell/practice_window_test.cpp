@@ -1,0 +1,325 @@
+// The Practice window driven headless: a stand-in renderer gives each pass
+// audio of the right length at once, and the fake platform's stream takes
+// pieces as the real output would, so the tests follow the loop pass by pass
+// and put the ear where they want it.
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "shell/Practice.h"
+#include "shell/Preview.h"
+#include "shell/TabView.h"
+
+namespace {
+
+// Renders silence as long as the pass with a short release, and notes what
+// it was asked for.
+class StandInModule final : public AudioModule {
+public:
+    std::optional<std::filesystem::path> FindSoundFont() override { return "stand-in.sf2"; }
+    std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path&) override {
+        return std::make_unique<Renderer>(*this);
+    }
+    std::unique_ptr<AudioPlayer> NewPlayer() override { return nullptr; }
+
+    std::vector<sound::PracticeOptions> asked;
+    bool drums = true;
+
+private:
+    struct Renderer final : RiffRenderer {
+        explicit Renderer(StandInModule& module) : module(module) {}
+        Outcome RenderPractice(std::span<const riffs::TimedChord> chords,
+                               const sound::PracticeOptions& options,
+                               sound::Audio& audio) override {
+            if ((options.countIn || options.metronome) && !module.drums) {
+                return Outcome::NoDrumKit;
+            }
+            module.asked.push_back(options);
+            const sound::PracticeSchedule schedule = sound::ScheduleOf(chords, options);
+            audio.samples.assign((schedule.end + kReleaseFrames) * sound::kChannels, 0);
+            return Outcome::Rendered;
+        }
+        StandInModule& module;
+    };
+    static constexpr std::size_t kReleaseFrames = 4410;
+};
+
+// Eight eighths: 88200 frames a pass at 120, a bar of count-in as long.
+const QStringList kLines = {QStringLiteral("Riff1: E(1/8) F(1/8) G(1/8) A(1/8) E(1/8) F(1/8) "
+                                           "G(1/8) A(1/8) "),
+                            QStringLiteral("Riff2: A(1/4) G(1/2) "), QStringLiteral("Riff3: ")};
+constexpr std::uint64_t kPassAt120 = 88200;
+
+class PracticeWindow : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Form1->Preview->Module = [this](QString*) -> AudioModule* { return &module; };
+        Form1->Preview->RenderInBackground = false;
+        Form1->ListBox1->addItems(kLines);
+        Form1->ListBox1->setCurrentRow(0);
+    }
+
+    TPracticeWindow& Open() {
+        Form1->PracticeAction->trigger();
+        EXPECT_NE(Form1->PracticeWindow, nullptr);
+        return *Form1->PracticeWindow;
+    }
+
+    // Where each piece of the stream starts, and the next after it.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Pieces() const {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> bounds;
+        for (const AudioPiece& piece : fake.pieces) {
+            bounds.emplace_back(piece.start, piece.next);
+        }
+        return bounds;
+    }
+
+    StandInModule module;
+};
+
+TEST_F(PracticeWindow, OpensOnTheCurrentLineAndShowsItsTab) {
+    Form1->ListBox1->setCurrentRow(1);
+    // Ctrl+P wherever the focus is in the Main window.
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->Edit1->setFocus();
+    QTest::keyClick(Form1->Edit1, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_NE(Form1->PracticeWindow, nullptr);
+    TPracticeWindow& window = *Form1->PracticeWindow;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Практика — Riff2"));
+    EXPECT_EQ(window.RiffLabel->text(), QStringLiteral("Riff2: A(1/4) G(1/2)"));
+    ASSERT_EQ(window.TabView1->Layout().chords.size(), 2u);
+    EXPECT_FALSE(window.IsPlaying());  // opening plays nothing yet
+    EXPECT_EQ(window.StatusLabel->text(), QStringLiteral("Остановлено."));
+    // It fits a 1280 x 800 screen with its frame.
+    EXPECT_LE(window.sizeHint().width(), 1200);
+    EXPECT_LE(window.sizeHint().height(), 700);
+}
+
+TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
+    Form1->ListBox1->setCurrentRow(1);  // a quarter, then a half
+    TPracticeWindow& window = Open();
+    window.resize(800, window.height());
+    const TTabView& tab = *window.TabView1;
+    const int start = tab.XOfTick(0);
+    const int second = tab.XOfTick(480);
+    const int end = tab.XOfTick(1440);
+    EXPECT_NEAR(end - second, 2 * (second - start), 2);
+    EXPECT_LT(tab.NoteRect(0).center().x(), tab.NoteRect(1).center().x());
+
+    window.Play();
+    ASSERT_TRUE(window.IsPlaying());
+    // Three quarters at 120: 66150 frames a pass.
+    fake.TakePieces(3 * 66150);
+    struct Case {
+        std::uint64_t heard;
+        std::optional<std::int64_t> tick;
+        int chord;
+        QString status;
+    };
+    for (const Case& c : {Case{0, 0, 0, QStringLiteral("Темп 120 уд/мин, проход 1.")},
+                          Case{22050, 480, 1, QStringLiteral("Темп 120 уд/мин, проход 1.")},
+                          Case{66150 + 11025, 240, 0, QStringLiteral("Темп 120 уд/мин, проход 2.")}}) {
+        SCOPED_TRACE(c.heard);
+        fake.heardFrame = c.heard;
+        window.ShowHeard();
+        EXPECT_EQ(tab.Cursor(), c.tick);
+        EXPECT_EQ(tab.CursorChord(), c.chord);
+        EXPECT_EQ(window.StatusLabel->text().toStdString(), c.status.toStdString());
+    }
+    window.Stop();
+    EXPECT_EQ(tab.Cursor(), std::nullopt);
+    EXPECT_EQ(fake.stops, 1);
+}
+
+TEST_F(PracticeWindow, TheLoopIsOneStreamOfPassesEachStartingWhereTheLastEnds) {
+    TPracticeWindow& window = Open();
+    window.CountInBox->setChecked(true);
+    window.MetronomeBox->setChecked(true);
+    window.Play();
+    fake.TakePieces(5 * kPassAt120);
+    EXPECT_EQ(fake.streams, 1);  // never a new output per pass
+    const auto pieces = Pieces();
+    ASSERT_GE(pieces.size(), 4u);
+    // The count-in bar, then the riff; each later pass exactly one riff on.
+    EXPECT_EQ(pieces[0], std::make_pair(std::uint64_t{0}, 2 * kPassAt120));
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].first, pieces[i - 1].second);
+        EXPECT_EQ(pieces[i].second - pieces[i].first, kPassAt120);
+    }
+    ASSERT_GE(module.asked.size(), 2u);
+    EXPECT_TRUE(module.asked[0].countIn);
+    EXPECT_FALSE(module.asked[1].countIn);
+    EXPECT_TRUE(module.asked[1].metronome);
+    // At one tempo a pass is rendered once and played again.
+    EXPECT_EQ(module.asked.size(), 2u);
+    EXPECT_EQ(fake.pieces[1].audio, fake.pieces[2].audio);
+
+    fake.heardFrame = kPassAt120 / 2;
+    window.ShowHeard();
+    EXPECT_EQ(window.StatusLabel->text(), QStringLiteral("Отсчёт…"));
+    EXPECT_EQ(window.TabView1->Cursor(), std::nullopt);
+}
+
+TEST_F(PracticeWindow, ATempoChangeIsHeardFromTheNextPassWithoutANewStream) {
+    TPracticeWindow& window = Open();
+    window.Play();
+    fake.TakePieces(kPassAt120);  // the first two passes are given
+    ASSERT_EQ(fake.pieces.size(), 2u);
+    // + twice, - once: 125, with the focus on the tempo box itself.
+    window.TempoEdit->setFocus();
+    QTest::keyClick(window.TempoEdit, Qt::Key_Plus);
+    QTest::keyClick(window.TempoEdit, Qt::Key_Equal);
+    QTest::keyClick(window.TempoEdit, Qt::Key_Minus);
+    EXPECT_EQ(window.TempoEdit->value(), 125);
+    EXPECT_EQ(window.TempoSlider->value(), 125);
+    fake.TakePieces(3 * kPassAt120);
+    EXPECT_EQ(fake.streams, 1);
+    const auto pieces = Pieces();
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_EQ(pieces[1].second - pieces[1].first, kPassAt120);  // given before the change
+    EXPECT_EQ(pieces[2].first, pieces[1].second);
+    EXPECT_EQ(pieces[2].second - pieces[2].first, 84672u);  // 8 eighths at 125
+    EXPECT_EQ(module.asked.back().tempo, 125);
+}
+
+TEST_F(PracticeWindow, TheTrainerLeadsTheTempoAndShowsTheTempoAndPassHeard) {
+    TPracticeWindow& window = Open();
+    window.TrainerBox->setChecked(true);
+    window.TrainerStartEdit->setValue(60);
+    window.TrainerTargetEdit->setValue(120);
+    window.TrainerStepEdit->setValue(30);
+    window.TrainerPassesEdit->setValue(2);
+    EXPECT_FALSE(window.TempoEdit->isEnabled());
+    window.LoopBox->setChecked(false);  // the trainer loops regardless
+    window.Play();
+    EXPECT_FALSE(window.TrainerStartEdit->isEnabled());
+    fake.TakePieces(8 * kPassAt120);
+    std::vector<int> tempi;
+    for (const sound::PracticeOptions& options : module.asked) {
+        tempi.push_back(options.tempo);
+    }
+    EXPECT_EQ(tempi, (std::vector<int>{60, 90, 120}));
+    const auto pieces = Pieces();
+    ASSERT_GE(pieces.size(), 6u);
+    struct Case {
+        std::size_t piece;
+        QString status;
+    };
+    for (const Case& c :
+         {Case{1, QStringLiteral("Темп 60 уд/мин (цель 120), проход 2 из 2.")},
+          Case{2, QStringLiteral("Темп 90 уд/мин (цель 120), проход 1 из 2.")},
+          Case{5, QStringLiteral("Темп 120 уд/мин — цель достигнута, проход 2.")}}) {
+        fake.heardFrame = pieces[c.piece].first + 10;
+        window.ShowHeard();
+        EXPECT_EQ(window.StatusLabel->text().toStdString(), c.status.toStdString());
+    }
+    EXPECT_EQ(window.TempoEdit->value(), 120);
+    window.Stop();
+    EXPECT_TRUE(window.TrainerStartEdit->isEnabled());
+}
+
+TEST_F(PracticeWindow, PlayedOnceTheTakeEndsByItself) {
+    TPracticeWindow& window = Open();
+    window.LoopBox->setChecked(false);
+    window.PlayButton->click();
+    EXPECT_EQ(window.PlayButton->text(), QStringLiteral("Стоп"));
+    EXPECT_FALSE(fake.TakePieces(10 * kPassAt120));  // one pass, then no more
+    EXPECT_EQ(fake.pieces.size(), 1u);
+    fake.EndPlayback();
+    EXPECT_FALSE(window.IsPlaying());
+    EXPECT_EQ(window.PlayButton->text(), QStringLiteral("Играть"));
+    EXPECT_EQ(window.StatusLabel->text(), QStringLiteral("Остановлено."));
+}
+
+TEST_F(PracticeWindow, SpacePlaysAndStopsAndEscapeClosesWhereverTheFocusIs) {
+    TPracticeWindow& window = Open();
+    for (QWidget* focus : std::initializer_list<QWidget*>{window.TempoEdit, window.MetronomeBox}) {
+        const bool metronome = window.MetronomeBox->isChecked();
+        QTest::keyClick(focus, Qt::Key_Space);
+        EXPECT_TRUE(window.IsPlaying());
+        QTest::keyClick(focus, Qt::Key_Space);
+        EXPECT_FALSE(window.IsPlaying());
+        EXPECT_EQ(window.MetronomeBox->isChecked(), metronome);  // Space is no toggle here
+    }
+    window.Play();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.IsPlaying());
+}
+
+TEST_F(PracticeWindow, FollowsTheListAndSharesOneVoiceWithIt) {
+    TPracticeWindow& window = Open();
+    window.Play();
+    Form1->ListBox1->setCurrentRow(1);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Практика — Riff2"));
+    EXPECT_TRUE(window.IsPlaying());  // the new riff plays on
+    EXPECT_EQ(fake.streams, 2);
+    EXPECT_EQ(fake.pieces.front().next, 66150u);
+
+    // A line without chords shows empty strings and stops.
+    Form1->ListBox1->setCurrentRow(2);
+    EXPECT_FALSE(window.IsPlaying());
+    EXPECT_FALSE(window.PlayButton->isEnabled());
+
+    // Playing from the list stops the practice; practising stops the list.
+    Form1->ListBox1->setCurrentRow(0);
+    window.Play();
+    Form1->PlayRiffClick(Form1->PlayAction);
+    EXPECT_FALSE(window.IsPlaying());
+    EXPECT_TRUE(Form1->Preview->IsPlaying());
+    window.Play();
+    EXPECT_FALSE(Form1->Preview->IsPlaying());
+    EXPECT_TRUE(window.IsPlaying());
+
+    // Closing the Main window closes the practice too.
+    Form1->close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.IsPlaying());
+}
+
+TEST_F(PracticeWindow, WithoutSoundTheTabStillShowsAndWhyIsToldOnce) {
+    Form1->Preview->Module = [](QString* problem) -> AudioModule* {
+        *problem = QStringLiteral("no module here");
+        return nullptr;
+    };
+    TPracticeWindow& window = Open();
+    EXPECT_EQ(window.TabView1->Layout().chords.size(), 8u);
+    window.Play();
+    window.Play();
+    EXPECT_FALSE(window.IsPlaying());
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("Рифф нельзя прослушать")));
+
+    // An output that is missing is told once per outage, like the list's.
+    Form1->Preview->Module = [this](QString*) -> AudioModule* { return &module; };
+    fake.audioStart = AudioStart::NoDevice;
+    window.Play();
+    window.Play();
+    ASSERT_EQ(fake.messages.size(), 2u);
+    EXPECT_EQ(fake.messages[1], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
+}
+
+TEST_F(PracticeWindow, AFontWithoutDrumsPlaysTheGuitarAndSaysWhyNoClicks) {
+    module.drums = false;
+    TPracticeWindow& window = Open();
+    window.CountInBox->setChecked(true);
+    window.Play();
+    ASSERT_TRUE(window.IsPlaying());
+    fake.TakePieces(2 * kPassAt120);
+    // Without its count-in the riff starts where it would have after it.
+    EXPECT_EQ(fake.pieces.front().start, kPassAt120);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.CountInBox->isChecked());
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("Отсчёт и метроном не прозвучат")));
+}
+
+}  // namespace
