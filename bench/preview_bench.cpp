@@ -10,15 +10,24 @@
 // BM_FirstPlayAfterPrepare: the same, after the preview was made ready in the
 // background, as the window does once the list holds riffs.
 // BM_LaterPlay: a new riff with the SoundFont loaded.
+// BM_TempoChange: in the Practice window's loop with metronome, a change of
+// tempo until the stream holds the first pass at the new tempo: the time
+// the window takes (the new pass rendered), and as counters where the new
+// tempo starts: frames after the change in the stream, and from the change
+// as heard to the new tempo heard, in ms and in repeats of the riff. The
+// stand-in stream takes pieces as the real output does, a lead ahead.
 // The SoundFont is the one the program would use (TOKS_SOUNDFONT or the
 // standard places; FluidR3_GM here).
 #include <benchmark/benchmark.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSpinBox>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include <memory>
@@ -27,6 +36,8 @@
 #include "riffs/generator.h"
 #include "shell/Application.h"
 #include "shell/AudioModule.h"
+#include "shell/AudioOutput.h"
+#include "shell/Practice.h"
 #include "shell/Preview.h"
 
 namespace {
@@ -51,10 +62,32 @@ public:
     }
     void SetAudioLooping(bool) override {}
     void StopAudio() override {}
-    AudioStart PlayStream(AudioSupply, std::function<void(AudioEnd)>) override {
-        return AudioStart::NoDevice;
+    AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)>) override {
+        this->supply = std::move(supply);
+        pieces.clear();
+        taken = 0;
+        TakeTo(0);
+        return AudioStart::Playing;
     }
     std::uint64_t HeardFrame() override { return 0; }
+
+    // The stream has taken `frames`: pieces are asked for as the output asks.
+    void TakeTo(std::uint64_t frames) {
+        taken = frames;
+        while (supply && (pieces.empty() ||
+                          pieces.back().next < taken + StreamAudioOutput::kStreamLeadFrames)) {
+            std::optional<AudioPiece> piece = supply();
+            if (!piece) {
+                supply = nullptr;
+                break;
+            }
+            pieces.push_back(std::move(*piece));
+        }
+    }
+
+    AudioSupply supply;
+    std::vector<AudioPiece> pieces;
+    std::uint64_t taken = 0;
 
     std::size_t frames = 0;
     int handedOver = 0;
@@ -157,10 +190,65 @@ void BM_LaterPlay(benchmark::State& state) {
     state.counters["audio_s"] = static_cast<double>(Stand().frames) / sound::kSampleRate;
 }
 
+void BM_TempoChange(benchmark::State& state) {
+    TRiffPreview preview(nullptr);
+    TPracticeWindow window(nullptr, &preview);
+    const std::string riff = RiffOf(2000);
+    window.ShowRiff(0, riff);
+    window.MetronomeBox->setChecked(true);
+    window.Play();
+    if (!window.IsPlaying()) {
+        state.SkipWithError("the practice did not start");
+        return;
+    }
+    StandInPlatform& stream = Stand();
+    const std::uint64_t period = stream.pieces.front().next - stream.pieces.front().start;
+    int tempo = riffs::kQuartersPerMinute;
+    double framesToNew = 0;
+    double worstFrames = 0;
+    int changes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Half a pass into the last piece given, as the ear would be.
+        const std::uint64_t changeAt = stream.pieces.back().start + period / 2;
+        stream.TakeTo(changeAt);
+        const std::size_t given = stream.pieces.size();
+        // A tempo not played before, so the pass is rendered anew.
+        tempo = tempo >= riffs::kFastestTempo ? riffs::kSlowestTempo : tempo + 1;
+        state.ResumeTiming();
+        window.TempoEdit->setValue(tempo);
+        std::uint64_t frame = changeAt;
+        while (stream.pieces.size() == given ||
+               stream.pieces.back().next - stream.pieces.back().start == period) {
+            frame += StreamAudioOutput::kBufferFrames;
+            stream.TakeTo(frame);
+        }
+        state.PauseTiming();
+        const double frames = static_cast<double>(stream.pieces.back().start - changeAt);
+        framesToNew += frames;
+        worstFrames = std::max(worstFrames, frames);
+        ++changes;
+        // Back to the first tempo's length for the next change.
+        window.TempoEdit->setValue(riffs::kQuartersPerMinute);
+        while (stream.pieces.back().next - stream.pieces.back().start != period) {
+            frame += StreamAudioOutput::kBufferFrames;
+            stream.TakeTo(frame);
+        }
+        state.ResumeTiming();
+    }
+    window.Stop();
+    const double rate = sound::kSampleRate;
+    state.counters["new_tempo_after_ms"] = framesToNew / changes * 1000.0 / rate;
+    state.counters["worst_heard_after_ms"] =
+        (worstFrames + static_cast<double>(StreamAudioOutput::kHeldFrames)) * 1000.0 / rate;
+    state.counters["worst_repeats"] = worstFrames / static_cast<double>(period);
+}
+
 BENCHMARK(BM_LoadAudioModule)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FirstPlay)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstPlayAfterPrepare)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaterPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TempoChange)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

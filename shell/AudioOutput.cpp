@@ -37,13 +37,8 @@ constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
 
 constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
 
-// A stream asks for its next piece once what it has taken comes this close to
-// where the piece starts: the periods one write may take, and a margin for a
-// window thread that is late to ask.
-constexpr std::uint64_t kStreamLeadFrames = 3 * StreamAudioOutput::kBufferFrames;
-// What the output holds ahead of what is heard: the sound server's buffer,
-// two periods long.
-constexpr std::uint64_t kHeldFrames = 2 * StreamAudioOutput::kBufferFrames;
+constexpr std::uint64_t kStreamLeadFrames = StreamAudioOutput::kStreamLeadFrames;
+constexpr std::uint64_t kHeldFrames = StreamAudioOutput::kHeldFrames;
 
 struct Piece {
     std::shared_ptr<const sound::Audio> audio;

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -42,6 +43,15 @@ public:
     // thread, does not let it run dry; small enough that a stop is heard at
     // once.
     static constexpr int kBufferFrames = 8192;
+    // A stream asks for its next piece once what it has taken comes this
+    // close to where the piece starts: the period one write takes, and a
+    // margin for a window thread that is late to ask.
+    static constexpr std::uint64_t kStreamLeadFrames = 3 * kBufferFrames;
+    // What the output holds ahead of what is heard: the period being written
+    // and the sound server's buffer and sink. PulseAudio reports about 110 ms
+    // of buffer and 65 ms of sink for these streams, besides the 186 ms
+    // period.
+    static constexpr std::uint64_t kHeldFrames = 2 * kBufferFrames;
 
 private:
     struct Playback;
