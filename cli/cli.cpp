@@ -1,8 +1,8 @@
 #include "cli/cli.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,8 +25,8 @@
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
-#include "tab/tab.h"
 #include "sound/synthesizer.h"
+#include "tab/tab.h"
 
 #ifndef TOKS_VERSION
 #error "TOKS_VERSION must be defined by the build"
@@ -34,6 +34,18 @@
 
 namespace cli {
 namespace {
+
+// Arguments and paths are UTF-8 text (on Windows the program's arguments are
+// made so, see main.cpp); a path is built from and shown as UTF-8, so names
+// in any script work on every system.
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Shown(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 constexpr std::string_view kProgram = "toks-cli";
 constexpr std::int64_t kLargestRiffNumber = std::numeric_limits<std::int32_t>::max();
@@ -260,7 +272,7 @@ private:
             if (std::find(unflushed_.begin(), unflushed_.end(), unflushed.folder) ==
                 unflushed_.end()) {
                 unflushed_.push_back(unflushed.folder);
-                message(err_) << "the files in " << unflushed.folder.string()
+                message(err_) << "the files in " << Shown(unflushed.folder)
                               << " are written, but the folder could not be flushed to the disk ("
                               << unflushed.error.message()
                               << "); they may not survive a power cut\n";
@@ -269,11 +281,11 @@ private:
         for (std::size_t i = 0; i < group_.size(); ++i) {
             if (results.errors[i]) {
                 allWritten_ = false;
-                message(err_) << "could not write " << group_[i].target.string() << ": "
+                message(err_) << "could not write " << Shown(group_[i].target) << ": "
                               << results.errors[i].message() << '\n';
             } else {
                 ++written_;
-                out_ << group_[i].target.string() << '\n';
+                out_ << Shown(group_[i].target) << '\n';
             }
         }
         group_.clear();
@@ -488,7 +500,7 @@ struct FileCommand {
                     }
                     // The files are named PATH(RiffK).ext; a path that names
                     // a folder would give hidden files such as .(Riff1).gp4.
-                    const std::filesystem::path name = std::filesystem::path(text).filename();
+                    const std::filesystem::path name = PathOf(text).filename();
                     if (name.empty() || name == "." || name == "..") {
                         return "must end in a name for the files, such as songs/take, not \"" +
                                text + "\"";
@@ -510,7 +522,7 @@ struct FileCommand {
 
     int Run(const FileFormat& format, std::istream& in, std::ostream& out, std::ostream& err,
             const std::function<std::uint32_t()>& clockSeconds) const {
-        const std::filesystem::path chosen(outPath);
+        const std::filesystem::path chosen = PathOf(outPath);
         if (lines->count() > 0) {
             return RunExportLines(format, linesSource, chosen, in, out, err);
         }
@@ -532,13 +544,13 @@ std::unique_ptr<sound::Synthesizer> LoadedSynthesizer(const std::string& soundFo
                                                       std::ostream& err) {
     std::optional<std::filesystem::path> chosen = sound::SoundFontFromEnvironment();
     if (!soundFontOption.empty()) {
-        chosen = std::filesystem::path(soundFontOption);
+        chosen = PathOf(soundFontOption);
     }
     const std::optional<std::filesystem::path> found = sound::FindSoundFont(chosen);
     if (!found) {
         message(err) << "no SoundFont found: none of";
         for (const auto& path : sound::StandardSoundFontPaths()) {
-            err << ' ' << path.string();
+            err << ' ' << Shown(path);
         }
         err << " exists. Debian's fluid-soundfont-gm package installs the first; or name a "
                "General MIDI SoundFont with --soundfont FILE or TOKS_SOUNDFONT\n";
@@ -631,8 +643,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             "", "not empty");
     sound::PracticeOptions practice;
     renderCommand.command
-        ->add_option("--tempo", practice.tempo,
-                     "Quarter notes per minute, 30 to 300 (default 120)")
+        ->add_option("--tempo", practice.tempo, "Quarter notes per minute, 30 to 300 (default 120)")
         ->type_name("BPM")
         ->transform(WholeNumber(riffs::kSlowestTempo, riffs::kFastestTempo));
     renderCommand.command
@@ -680,12 +691,11 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             const FileFormat songFile{
                 gp4::kFileExtension,
                 [](const std::string& line) { return gp4::SongFileBytes(line); }, nullptr};
-            const FileFormat midiFile{
-                midi::kFileExtension,
-                [exportTempo](const std::string& line) {
-                    return midi::MidiFileBytesOfLine(line, exportTempo);
-                },
-                nullptr};
+            const FileFormat midiFile{midi::kFileExtension,
+                                      [exportTempo](const std::string& line) {
+                                          return midi::MidiFileBytesOfLine(line, exportTempo);
+                                      },
+                                      nullptr};
             return exportCommand.Run(formatName == "mid" ? midiFile : songFile, in, out, err,
                                      clockSeconds);
         }
@@ -700,7 +710,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                 synthesizer = LoadedSynthesizer(soundFontOption, err);
                 if (synthesizer && (practice.countIn || practice.metronome) &&
                     !synthesizer->HasDrumKit()) {
-                    message(err) << "the SoundFont " << synthesizer->SoundFont().string()
+                    message(err) << "the SoundFont " << Shown(synthesizer->SoundFont())
                                  << " has no General MIDI drum kit (bank 128) for the clicks of "
                                     "--count-in and --metronome\n";
                     synthesizer.reset();

@@ -20,8 +20,8 @@
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
-#include "tab/tab.h"
 #include "support/TempFolder.h"
+#include "tab/tab.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -273,6 +273,21 @@ TEST(Export, RelativePathIsUsedAsGiven) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "take(Riff1).gp4\n");
     EXPECT_EQ(ReadBytes(folder.Target("Riff1")), gp4::SongFileBytes(kSeedZeroLines[0]));
+}
+
+// Arguments are UTF-8 on every system (on Windows the program makes them
+// so): a name in another script is written as given and printed as given.
+TEST(Export, ANameInAnyScriptIsWrittenAndPrintedAsItIs) {
+    TempFolder folder;
+    const std::u8string name = u8"рифф";
+    const std::u8string out = (folder.Path() / name).u8string();
+    const Result result = RunToks(
+        {"export", "--out", std::string(out.begin(), out.end()), "--seed", "0", "--count", "1"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const fs::path written = folder.Path() / (name + u8"(Riff1).gp4");
+    EXPECT_EQ(ReadBytes(written), gp4::SongFileBytes(kSeedZeroLines[0]));
+    const std::u8string shown = written.u8string() + u8"\n";
+    EXPECT_EQ(result.out, std::string(shown.begin(), shown.end()));
 }
 
 // Lines from a file keep blank lines out, take CRLF endings, and may number
@@ -900,8 +915,8 @@ TEST(ProgramOutput, AClosedOrFullStandardOutputFailsTheRunAndSpoilsNoFile) {
             }
             const Process process =
                 RunToksCliProcess(args, folder, [kind](posix_spawn_file_actions_t& actions) {
-                    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-                                                     O_RDONLY, 0);
+                    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY,
+                                                     0);
                     if (kind == Stdout::Closed) {
                         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
                     } else {
