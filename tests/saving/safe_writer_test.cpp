@@ -11,10 +11,12 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include "support/TempFolder.h"
@@ -33,6 +35,10 @@ std::vector<std::uint8_t> SomeBytes() {
     return bytes;
 }
 
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
 class FileWriter : public testing::Test {
 protected:
     toks_test::TempFolder folder_{"toks-writer"};
@@ -48,8 +54,7 @@ TEST(TargetPath, AppendsTheRiffNameToTheChosenPathAsItStands) {
     for (const Case& c :
          {Case{fs::path("songs") / "take", "Riff3", fs::path("songs") / "take(Riff3).gp4"},
           Case{"take.gp4", "Riff2", "take.gp4(Riff2).gp4"}, Case{"take", "", "take().gp4"},
-          Case{fs::path(u8"Песни") / u8"рифф", "Riff1",
-               fs::path(u8"Песни") / u8"рифф(Riff1).gp4"},
+          Case{fs::path(u8"Песни") / u8"рифф", "Riff1", fs::path(u8"Песни") / u8"рифф(Riff1).gp4"},
           // A chosen path that is a root or ends in a separator: the name is
           // still appended as text (an appended path once wrote past its
           // buffer here).
@@ -116,10 +121,6 @@ TEST_F(FileWriter, FailsInAnUnwritableFolderAndKeepsTheOlderFile) {
 #ifndef _WIN32
 fs::perms ModeOf(const fs::path& path) {
     return fs::status(path).permissions() & fs::perms::mask;
-}
-
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-    return {text.begin(), text.end()};
 }
 
 // What stands at the target before the write, and what must be found after
@@ -232,8 +233,8 @@ TEST_P(SpecialTarget, IsRefusedAndLeftAsItIs) {
     using Kind = SpecialCase::Kind;
     const Kind kind = GetParam().kind;
     const fs::path target = folder_ / "x(Riff1).gp4";
-    const bool linked = kind == Kind::LinkToFifo || kind == Kind::LinkToSocket ||
-                        kind == Kind::LinkToDevice;
+    const bool linked =
+        kind == Kind::LinkToFifo || kind == Kind::LinkToSocket || kind == Kind::LinkToDevice;
     fs::path special = linked ? folder_ / "special" : target;
     int socketHandle = -1;
     switch (kind) {
@@ -278,18 +279,15 @@ TEST_P(SpecialTarget, IsRefusedAndLeftAsItIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writer, SpecialTarget,
-                         testing::Values(SpecialCase{"Fifo", SpecialCase::Kind::Fifo},
-                                         SpecialCase{"Socket", SpecialCase::Kind::Socket},
-                                         SpecialCase{"Device", SpecialCase::Kind::Device},
-                                         SpecialCase{"LinkToFifo", SpecialCase::Kind::LinkToFifo},
-                                         SpecialCase{"LinkToSocket",
-                                                     SpecialCase::Kind::LinkToSocket},
-                                         SpecialCase{"LinkToDevice",
-                                                     SpecialCase::Kind::LinkToDevice}),
-                         [](const testing::TestParamInfo<SpecialCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Writer, SpecialTarget,
+    testing::Values(SpecialCase{"Fifo", SpecialCase::Kind::Fifo},
+                    SpecialCase{"Socket", SpecialCase::Kind::Socket},
+                    SpecialCase{"Device", SpecialCase::Kind::Device},
+                    SpecialCase{"LinkToFifo", SpecialCase::Kind::LinkToFifo},
+                    SpecialCase{"LinkToSocket", SpecialCase::Kind::LinkToSocket},
+                    SpecialCase{"LinkToDevice", SpecialCase::Kind::LinkToDevice}),
+    [](const testing::TestParamInfo<SpecialCase>& info) { return info.param.name; });
 
 // In a folder everyone may write to with the sticky bit (as /tmp), a link is
 // followed only when it is the user's own or the folder owner's, as the
@@ -421,8 +419,7 @@ struct RecordingFileSystem {
             [this, &real](int file) {
                 return Step("sync file", [&] { return real.syncFile(file); });
             },
-            [this, &real](const saving::Folder& folder, const fs::path& from,
-                          const fs::path& to) {
+            [this, &real](const saving::Folder& folder, const fs::path& from, const fs::path& to) {
                 // The temporary file is complete before it takes the target's place.
                 renamedContents.push_back(ReadBytes(folder.path / from));
                 if (!saving::IsTemporaryName(from.filename().string())) {
@@ -497,7 +494,8 @@ TEST_F(FileWriter, ABatchFlushesEveryFileBeforeAnyRenameAndEachFolderOnce) {
         {folder_ / "other" / "take(Riff2).gp4", Bytes("two")},
         {folder_ / "take(Riff3).gp4", Bytes("three")},
     };
-    const std::vector<std::error_code> errors = saving::WriteFilesSafely(files, fileSystem.Ops()).errors;
+    const std::vector<std::error_code> errors =
+        saving::WriteFilesSafely(files, fileSystem.Ops()).errors;
     EXPECT_EQ(errors, std::vector<std::error_code>(3));
     const std::string folderName = folder_.path().filename().string();
     EXPECT_EQ(fileSystem.steps,
@@ -638,6 +636,46 @@ TEST(TemporaryName, OnlyTheWritersOwnPattern) {
     }
 }
 
+#ifdef _WIN32
+// Windows marks a file read-only by an attribute: such a file is refused and
+// left as it was, attribute and all; a file without it is replaced.
+TEST_F(FileWriter, AReadOnlyFileIsRefusedAndKeepsItsAttribute) {
+    const fs::path target = folder_ / L"дубль(Riff1).gp4";
+    WriteText(target, "older take");
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(saving::WriteFileSafely(target, song_), saving::WriteError::ReadOnlyTarget);
+    EXPECT_EQ(ReadBytes(target), Bytes("older take"));
+    EXPECT_NE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(folder_.Names().size(), 1u);  // no temporary file left
+
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_FALSE(saving::WriteFileSafely(target, song_));
+    EXPECT_EQ(ReadBytes(target), song_);
+}
+#endif
+
+// The C runtime of Windows sets no time on a folder (it opens files only),
+// so the test sets it the way the system allows.
+void SetFolderTime(const fs::path& folder, fs::file_time_type time) {
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    // Windows counts 100-nanosecond steps from 1601; the system clock from 1970.
+    const auto since1970 =
+        std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10'000'000>>>(
+            fs::file_time_type::clock::to_sys(time).time_since_epoch());
+    const unsigned long long steps =
+        static_cast<unsigned long long>(since1970.count()) + 116'444'736'000'000'000ULL;
+    FILETIME stamp{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &stamp));
+    CloseHandle(handle);
+#else
+    fs::last_write_time(folder, time);
+#endif
+}
+
 TEST_F(FileWriter, RemovesOnlyItsOwnStaleTemporaryFiles) {
     // Long before any test run, so certainly older than the limit, whatever
     // the clock reads.
@@ -655,7 +693,7 @@ TEST_F(FileWriter, RemovesOnlyItsOwnStaleTemporaryFiles) {
     leave("notes.tmp", true);
     leave("take(Riff9).gp4", true);
     fs::create_directory(folder_ / ".toks-7.tmp");
-    fs::last_write_time(folder_ / ".toks-7.tmp", longAgo);
+    SetFolderTime(folder_ / ".toks-7.tmp", longAgo);
 
     EXPECT_FALSE(saving::WriteFileSafely(folder_ / "take(Riff1).gp4", song_));
     EXPECT_EQ(folder_.Names(),
