@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 INTEROP := tests/interop
 
-.PHONY: all deps configure build run test bench package interop-deps clean
+.PHONY: all deps configure build run test bench package interop-deps windows windows-test clean
 
 all: build
 
@@ -40,5 +40,16 @@ bench: build
 package: deps
 	JOBS=$(JOBS) packaging/build-deb $(BUILD) $(BUILD)-deb
 
+# The Windows build (MinGW-w64) in build-windows, and its tests run under
+# Wine in a Wine prefix of its own.
+WINDOWS_BUILD ?= build-windows
+
+windows:
+	scripts/build-windows $(WINDOWS_BUILD)
+
+windows-test: windows interop-deps
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+	    ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-deb
+	rm -rf $(BUILD) $(BUILD)-deb $(WINDOWS_BUILD)

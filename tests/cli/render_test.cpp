@@ -81,6 +81,7 @@ protected:
 };
 
 TEST_F(Render, WritesTheRiffsOfTheBatchAsTheRendererInProcessDoes) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
     const std::vector<std::string> batch = {"--seed",  "1700000000", "--count", "2",
                                             "--notes", "3",          "--first", "4"};
     std::vector<std::string> renderArgs = {"render", "--soundfont", font_, "--out", Out()};
@@ -103,6 +104,7 @@ TEST_F(Render, WritesTheRiffsOfTheBatchAsTheRendererInProcessDoes) {
 }
 
 TEST_F(Render, WritesTheLinesGivenOnStandardInput) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
     const std::string input = "Riff7: E(1/4) G#(1/8) \nRiff9: D#(1) \n";
     const Result result =
         RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-"}, input);
@@ -114,6 +116,7 @@ TEST_F(Render, WritesTheLinesGivenOnStandardInput) {
 }
 
 TEST_F(Render, TheOptionChoosesTheSoundFontBeforeTheEnvironment) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
     const EnvironmentVariable chosen("TOKS_SOUNDFONT", (folder_ / "none.sf2").string());
     const Result result =
         RunToks({"render", "--soundfont", font_, "--out", Out(), "--count", "1", "--seed", "7"});
@@ -177,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.what; });
 
 TEST_F(Render, AFailedWriteIsStatus1AndTheOtherRiffsAreWritten) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
     // A folder where the first riff's file would go.
     fs::create_directory(folder_ / "take(Riff1).wav");
     const Result result = RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-"},
@@ -209,11 +213,11 @@ TEST_F(Render, BadOptionsAndLinesAreReportedBeforeTheSoundFontIsLoaded) {
 
 // The practice take as a WAV file: the window's loop, tempo and clicks.
 TEST_F(Render, ThePracticeOptionsWriteThePracticeTake) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
     const std::string line = "Riff1: E(1/4) G#(1/8) A(1/2) ";
-    const Result result =
-        RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-", "--tempo", "80",
-                 "--repeat", "4", "--count-in", "--metronome"},
-                line + "\n");
+    const Result result = RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-",
+                                   "--tempo", "80", "--repeat", "4", "--count-in", "--metronome"},
+                                  line + "\n");
     ASSERT_EQ(result.status, 0) << result.err;
     sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
     EXPECT_EQ(toks_test::ReadBytes(Target(line)),
@@ -222,16 +226,18 @@ TEST_F(Render, ThePracticeOptionsWriteThePracticeTake) {
 }
 
 TEST_F(Render, PracticeValuesOutOfRangeAreRefusedAndNothingIsWritten) {
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--tempo", "29"}, {"--tempo", "301"}, {"--tempo", "fast"},
-          {"--repeat", "0"}, {"--repeat", "65"}, {"--repeat", "-1"}}) {
-        std::vector<std::string> args = {"render", "--soundfont", font_, "--out", Out(),
-                                         "--count", "1"};
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--tempo", "29"},
+                                                {"--tempo", "301"},
+                                                {"--tempo", "fast"},
+                                                {"--repeat", "0"},
+                                                {"--repeat", "65"},
+                                                {"--repeat", "-1"}}) {
+        std::vector<std::string> args = {"render", "--soundfont", font_, "--out",
+                                         Out(),    "--count",     "1"};
         args.insert(args.end(), bad.begin(), bad.end());
         const Result result = RunToks(args);
         EXPECT_EQ(result.status, 2) << bad[0];
-        EXPECT_NE(result.err.find(bad[0]), std::string::npos)
-            << result.err;
+        EXPECT_NE(result.err.find(bad[0]), std::string::npos) << result.err;
         EXPECT_TRUE(folder_.Names().empty());
     }
 }
