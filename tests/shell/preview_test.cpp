@@ -475,11 +475,11 @@ TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
             captions << action->text();
         }
     }
-    EXPECT_EQ(captions,
-              (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
-                           QStringLiteral("Повторять по кругу"), QStringLiteral("Копировать"),
-                           QStringLiteral("Копировать как табулатуру"),
-                           QStringLiteral("Сохранить как MIDI…")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
+                                     QStringLiteral("Повторять по кругу"),
+                                     QStringLiteral("Практика…"), QStringLiteral("Копировать"),
+                                     QStringLiteral("Копировать как табулатуру"),
+                                     QStringLiteral("Сохранить как MIDI…")}));
     EXPECT_TRUE(Form1->LoopAction->isCheckable());
     EXPECT_FALSE(Form1->LoopAction->isChecked());
 

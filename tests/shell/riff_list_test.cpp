@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QDrag>
 
-#include "tab/tab.h"
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include "tab/tab.h"
 
 #include <sstream>
 
@@ -135,6 +135,7 @@ TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
     }
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
                                     QStringLiteral("—"), QStringLiteral("Повторять по кругу"),
+                                    QStringLiteral("—"), QStringLiteral("Практика…"),
                                     QStringLiteral("—"), QStringLiteral("Копировать"),
                                     QStringLiteral("Копировать как табулатуру"),
                                     QStringLiteral("Сохранить как MIDI…")}));
