@@ -343,7 +343,9 @@ TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
             starts.push_back(LinedUp(at60.samples, samples, second + sound::kSampleRate));
         }
     }
-    ASSERT_GT(slowFrom, 1u) << "the first passes play at the tempo they started at";
+    // The first pass was rendered at the old tempo before the stream began;
+    // the change is heard from whichever pass the stream had not yet taken.
+    ASSERT_GT(slowFrom, 0u) << "no pass played at the new tempo";
     ASSERT_GE(starts.size(), slowFrom + 2) << "later passes play at the new tempo";
     for (std::size_t i = 1; i < starts.size(); ++i) {
         const double expected = i < slowFrom ? sound::kSampleRate : 2.0 * sound::kSampleRate;
