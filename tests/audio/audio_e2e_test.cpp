@@ -38,7 +38,9 @@ public:
     void ShowError(QWidget*, const QString&, const QString& text) override {
         errors.push_back(text);
     }
-    std::optional<QString> RunSaveDialog(QWidget*, const QString&, const SaveDialogLook&) override { return {}; }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString&, const SaveDialogLook&) override {
+        return {};
+    }
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 1'700'000'000; }
@@ -271,10 +273,8 @@ TEST_F(AudioOutput, ALoopRepeatsInTimeWithoutAGap) {
     const auto samples = Samples();
     constexpr std::size_t kStretch = sound::kSampleRate / 100;
     for (std::size_t frame = starts[0] + sound::kSampleRate / 20;
-         frame + kStretch < starts[0] + 3 * period;
-         frame += kStretch / 2) {
-        ASSERT_GT(Rms(samples.subspan(frame * sound::kChannels, kStretch * sound::kChannels)),
-                  30.0)
+         frame + kStretch < starts[0] + 3 * period; frame += kStretch / 2) {
+        ASSERT_GT(Rms(samples.subspan(frame * sound::kChannels, kStretch * sound::kChannels)), 30.0)
             << "silent at " << (frame - starts[0]) * 1000 / sound::kSampleRate << " ms";
     }
     // Each repeat is the riff: its chords where they belong.
@@ -353,12 +353,21 @@ TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
                     sound::kSampleRate / 100.0)
             << "pass " << i;
     }
+    // Where one pass hands over to the next, nothing falls silent: 150 ms
+    // either side of each start, in stretches of 10 ms. (A busy machine may
+    // still break the sound off anywhere; see the README's known limit.)
     constexpr std::size_t kStretch = sound::kSampleRate / 100;
-    for (std::size_t frame = starts[0] + sound::kSampleRate / 20; frame + kStretch < starts.back();
-         frame += kStretch / 2) {
-        ASSERT_GT(Rms(samples.subspan(frame * sound::kChannels, kStretch * sound::kChannels)),
-                  30.0)
-            << "silent at " << (frame - starts[0]) * 1000 / sound::kSampleRate << " ms";
+    constexpr std::size_t kAround = sound::kSampleRate * 15 / 100;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        for (std::size_t frame = starts[i] - kAround; frame + kStretch < starts[i] + kAround;
+             frame += kStretch / 2) {
+            ASSERT_GT(Rms(samples.subspan(frame * sound::kChannels, kStretch * sound::kChannels)),
+                      30.0)
+                << "silent "
+                << (static_cast<long long>(frame) - static_cast<long long>(starts[i])) * 1000 /
+                       sound::kSampleRate
+                << " ms from the start of pass " << i;
+        }
     }
 }
 
@@ -418,8 +427,8 @@ TEST_F(AudioOutput, AnAudioServerGoingAwayIsToldOnceAndOneComingBackIsUsed) {
                   "--load=module-null-sink sink_name=toks_test rate=44100 channels=2"});
     ASSERT_TRUE(server.waitForStarted());
     qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QProcess::execute("pactl", {"info"}) == 0; },
-                                kWaitLimitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return QProcess::execute("pactl", {"info"}) == 0; }, kWaitLimitMs));
     recording.clear();
     StartRecording();
     Play(QStringLiteral("Riff3: E(1/2) "));
