@@ -14,6 +14,14 @@
 
 namespace {
 
+// A full disk quota reads as a full disk; Windows has no quota error.
+#ifdef EDQUOT
+constexpr int kOverQuota = EDQUOT;
+#else
+constexpr int kOverQuota = ENOSPC;
+#endif
+
+
 namespace fs = std::filesystem;
 
 std::error_code Errno(int value) {
@@ -50,7 +58,9 @@ TEST(SaveReport, EveryErrorOfTheWriterHasAReasonAGuitaristUnderstands) {
         {EACCES, "нет прав на запись"},
         {EPERM, "нет прав на запись"},
         {ENOSPC, "на диске нет места"},
+#ifdef EDQUOT  // no disk quotas on Windows
         {EDQUOT, "на диске нет места"},
+#endif
         {EROFS, "диск только для чтения"},
         {ENAMETOOLONG, "слишком длинное имя файла"},
         {ELOOP, "ссылки в пути к папке ведут по кругу"},
@@ -164,7 +174,7 @@ TEST(SaveReport, GroupsFailuresByFolderAndReasonAndFitsTheScreen) {
          0},
         {"mixed reasons",
          Joined({Failures(existing.path(), 21, ENOSPC), Failures(existing.path(), 1, EISDIR, 22),
-                 Failures(existing.path(), 1, EDQUOT, 23), Failures(existing.path(), 1, EACCES, 24),
+                 Failures(existing.path(), 1, kOverQuota, 23), Failures(existing.path(), 1, EACCES, 24),
                  Failures(existing.path(), 1, EIO, 25), Failures(existing.path(), 2, EROFS, 26)}),
          head + "22 риффа не сохранены в " + here +
              ": на диске нет места.\n"
