@@ -26,6 +26,19 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
             return QStringLiteral(
                        "Рифф нельзя прослушать: не удалось загрузить модуль звука %1.\n%2")
                 .arg(QString::fromLatin1(kAudioModuleName), detail);
+        // What to do about it is the system's own: a Debian package, or the
+        // files the Windows installer puts beside the program.
+#ifdef _WIN32
+        case Trouble::NoSynthesizer:
+            return QStringLiteral(
+                "Рифф нельзя прослушать: не найдена библиотека синтезатора FluidSynth "
+                "(libfluidsynth-3.dll).\n"
+                "Установите программу заново.");
+        case Trouble::NoSoundFont:
+            return QStringLiteral(
+                "Рифф нельзя прослушать: не найден звуковой банк General MIDI (SoundFont).\n"
+                "Укажите файл .sf2 в переменной окружения TOKS_SOUNDFONT.");
+#else
         case Trouble::NoSynthesizer:
             return QStringLiteral(
                 "Рифф нельзя прослушать: не найдена библиотека синтезатора FluidSynth.\n"
@@ -35,11 +48,16 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
                 "Рифф нельзя прослушать: не найден звуковой банк General MIDI (SoundFont).\n"
                 "Установите пакет fluid-soundfont-gm или укажите файл .sf2 в переменной "
                 "окружения TOKS_SOUNDFONT.");
+#endif
         case Trouble::BadSoundFont:
             return QStringLiteral(
                        "Рифф нельзя прослушать: не удалось загрузить звуковой банк %1.\n"
+#ifdef _WIN32
+                       "Укажите другой файл .sf2 в переменной окружения TOKS_SOUNDFONT.")
+#else
                        "Укажите другой файл .sf2 в переменной окружения TOKS_SOUNDFONT или "
                        "установите пакет fluid-soundfont-gm.")
+#endif
                 .arg(detail);
         case Trouble::MissingSoundFont:
             return QStringLiteral(
