@@ -50,15 +50,18 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
                 "окружения TOKS_SOUNDFONT.");
 #endif
         case Trouble::BadSoundFont:
+#ifdef _WIN32
             return QStringLiteral(
                        "Рифф нельзя прослушать: не удалось загрузить звуковой банк %1.\n"
-#ifdef _WIN32
                        "Укажите другой файл .sf2 в переменной окружения TOKS_SOUNDFONT.")
+                .arg(detail);
 #else
+            return QStringLiteral(
+                       "Рифф нельзя прослушать: не удалось загрузить звуковой банк %1.\n"
                        "Укажите другой файл .sf2 в переменной окружения TOKS_SOUNDFONT или "
                        "установите пакет fluid-soundfont-gm.")
-#endif
                 .arg(detail);
+#endif
         case Trouble::MissingSoundFont:
             return QStringLiteral(
                        "Рифф нельзя прослушать: звуковой банк %1, указанный в переменной "
