@@ -163,9 +163,8 @@ void TPracticeWindow::MakeControls() {
         }
     });
     connect(TrainerBox, &QGroupBox::toggled, this, [this] { UpdateControls(); });
-    connect(PlayButton, &QPushButton::clicked, this, [this] {
-        Application->Guard([this] { IsPlaying() ? Stop() : Play(); });
-    });
+    connect(PlayButton, &QPushButton::clicked, this,
+            [this] { Application->Guard([this] { IsPlaying() ? Stop() : Play(); }); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
 
     // Space plays and stops, + and - change the tempo, wherever the focus is
@@ -307,8 +306,8 @@ std::optional<AudioPiece> TPracticeWindow::NextPiece() {
     if (!pass) {
         return std::nullopt;
     }
-    const auto key = std::make_tuple(pass->options.tempo, pass->options.countIn,
-                                     pass->options.metronome);
+    const auto key =
+        std::make_tuple(pass->options.tempo, pass->options.countIn, pass->options.metronome);
     auto found = rendered_.find(key);
     if (found == rendered_.end()) {
         auto audio = std::make_shared<sound::Audio>();
@@ -416,19 +415,17 @@ void TPracticeWindow::ShowHeard() {
         const QSignalBlocker quiet(TempoEdit);
         TempoEdit->setValue(tempo);
         TempoSlider->setValue(tempo);
-        StatusLabel->setText(
-            tempo == trainer.targetTempo
-                ? QStringLiteral("Темп %1 уд/мин — цель достигнута, проход %2.")
-                      .arg(tempo)
-                      .arg(position.pass->trainerPass)
-                : QStringLiteral("Темп %1 уд/мин (цель %2), проход %3 из %4.")
-                      .arg(tempo)
-                      .arg(trainer.targetTempo)
-                      .arg(position.pass->trainerPass)
-                      .arg(trainer.passesPerStep));
+        StatusLabel->setText(tempo == trainer.targetTempo
+                                 ? QStringLiteral("Темп %1 уд/мин — цель достигнута, проход %2.")
+                                       .arg(tempo)
+                                       .arg(position.pass->trainerPass)
+                                 : QStringLiteral("Темп %1 уд/мин (цель %2), проход %3 из %4.")
+                                       .arg(tempo)
+                                       .arg(trainer.targetTempo)
+                                       .arg(position.pass->trainerPass)
+                                       .arg(trainer.passesPerStep));
     } else {
-        StatusLabel->setText(QStringLiteral("Темп %1 уд/мин, проход %2.")
-                                 .arg(tempo)
-                                 .arg(position.pass->number));
+        StatusLabel->setText(
+            QStringLiteral("Темп %1 уд/мин, проход %2.").arg(tempo).arg(position.pass->number));
     }
 }

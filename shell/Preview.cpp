@@ -26,8 +26,8 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
             return QStringLiteral(
                        "Рифф нельзя прослушать: не удалось загрузить модуль звука %1.\n%2")
                 .arg(QString::fromLatin1(kAudioModuleName), detail);
-        // What to do about it is the system's own: a Debian package, or the
-        // files the Windows installer puts beside the program.
+            // What to do about it is the system's own: a Debian package, or the
+            // files the Windows installer puts beside the program.
 #ifdef _WIN32
         case Trouble::NoSynthesizer:
             return QStringLiteral(
@@ -204,18 +204,18 @@ void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigne
     }
     threadLink_ = std::make_shared<ThreadLink>();
     threadLink_->receiver = &context_;
-    renderingThread_ = std::thread([this, link = threadLink_, keep = renderer_,
-                                    render = std::move(render),
-                                    rendering = std::move(rendering)]() mutable {
-        auto done = std::make_shared<Rendering>(render(std::move(rendering)));
-        const std::lock_guard<std::mutex> lock(link->mutex);
-        link->finished = true;
-        if (link->receiver != nullptr) {
-            QMetaObject::invokeMethod(
-                link->receiver, [this, done] { OnRendered(std::move(*done)); },
-                Qt::QueuedConnection);
-        }
-    });
+    renderingThread_ =
+        std::thread([this, link = threadLink_, keep = renderer_, render = std::move(render),
+                     rendering = std::move(rendering)]() mutable {
+            auto done = std::make_shared<Rendering>(render(std::move(rendering)));
+            const std::lock_guard<std::mutex> lock(link->mutex);
+            link->finished = true;
+            if (link->receiver != nullptr) {
+                QMetaObject::invokeMethod(
+                    link->receiver, [this, done] { OnRendered(std::move(*done)); },
+                    Qt::QueuedConnection);
+            }
+        });
 }
 
 void TRiffPreview::Prepare() {

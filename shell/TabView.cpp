@@ -12,7 +12,7 @@ constexpr int kTop = 14;
 constexpr int kNamesWidth = 22;  // the string names left of the first bar line
 constexpr int kInset = 14;       // from a bar line to the first chord or the cursor's end
 constexpr int kRight = 12;
-constexpr int kNoteRow = 44;     // the duration notes, under the strings
+constexpr int kNoteRow = 44;  // the duration notes, under the strings
 constexpr int kBottom = 10;
 // The narrowest an eighth note is drawn, and what a riff is drawn at when
 // there is room.
@@ -170,8 +170,8 @@ void TTabView::paintEvent(QPaintEvent* /*event*/) {
             const QString fret = QString::number(chord.frets[s]);
             const int w = fm.horizontalAdvance(fret) + 4;
             const QRect box(x - w / 2, YOfString(s) - fm.height() / 2, w, fm.height());
-            painter.fillRect(box, current ? colours.color(QPalette::Highlight)
-                                          : colours.color(QPalette::Base));
+            painter.fillRect(
+                box, current ? colours.color(QPalette::Highlight) : colours.color(QPalette::Base));
             painter.setPen(current ? colours.color(QPalette::HighlightedText) : ink);
             painter.drawText(box, Qt::AlignCenter, fret);
         }

@@ -15,8 +15,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
+#include <algorithm>
 #include <set>
 
 #include "gp4/encoder.h"
@@ -358,9 +361,9 @@ void TForm1::CopyTabClick(QObject* /*Sender*/) {
 }
 
 void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
-    if (!AskWhereToSaveSelection({QStringLiteral("Сохранить как MIDI"),
-                                   {QStringLiteral("Файлы MIDI (*.mid)"),
-                                    QStringLiteral("Все файлы (*)")}})) {
+    if (!AskWhereToSaveSelection(
+            {QStringLiteral("Сохранить как MIDI"),
+             {QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}})) {
         return;
     }
 
@@ -592,12 +595,22 @@ void TForm1::PracticeClick(QObject* /*Sender*/) {
     const QListWidgetItem* item = ListBox1->currentItem();
     PracticeWindow->ShowRiff(ListBox1->currentRow(),
                              item != nullptr ? item->text().toStdString() : std::string());
-    const bool opening = !PracticeWindow->isVisible();
-    PracticeWindow->show();
-    if (opening) {
-        // Sized to the riff it opens on; the user may size it after.
+    if (!PracticeWindow->isVisible() && !PracticeWindow->testAttribute(Qt::WA_Moved)) {
+        // The first time: sized to its riff, whole on the screen, centred
+        // across it at its foot, so the Main window's buttons and first
+        // lines stay in view. Later it opens where the user left it.
         PracticeWindow->adjustSize();
+        const QWindow* main = windowHandle();
+        const QMargins frame = main != nullptr ? main->frameMargins() : QMargins();
+        const QRect available = screen()->availableGeometry();
+        QRect outer(QPoint(), PracticeWindow->size().grownBy(frame));
+        outer.setWidth(std::min(outer.width(), available.width()));
+        outer.moveCenter(available.center());
+        outer.moveBottom(available.bottom());
+        outer.moveTop(std::max(outer.top(), available.top()));
+        PracticeWindow->setGeometry(outer.marginsRemoved(frame));
     }
+    PracticeWindow->show();
     PracticeWindow->raise();
     PracticeWindow->activateWindow();
     PracticeWindow->PlayButton->setFocus();
