@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
@@ -98,9 +99,13 @@ TEST_F(PracticeWindow, OpensOnTheCurrentLineAndShowsItsTab) {
     ASSERT_EQ(window.TabView1->Layout().chords.size(), 2u);
     EXPECT_FALSE(window.IsPlaying());  // opening plays nothing yet
     EXPECT_EQ(window.StatusLabel->text(), QStringLiteral("Остановлено."));
-    // It fits a 1280 x 800 screen with its frame.
+    // It fits a 1280 x 800 screen with its frame, and opens whole on the
+    // screen, at its foot.
     EXPECT_LE(window.sizeHint().width(), 1200);
     EXPECT_LE(window.sizeHint().height(), 700);
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.frameGeometry())) << window.x() << "," << window.y();
+    EXPECT_EQ(window.frameGeometry().bottom(), available.bottom());
 }
 
 TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
