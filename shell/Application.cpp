@@ -40,8 +40,12 @@ bool UseRussianQtTexts(QCoreApplication& app) {
     }
     auto* translator = new QTranslator(&app);
     translator->setObjectName(kName);
+    // Where Qt keeps its translations, or beside the program, where the
+    // Windows build puts them.
     if (!translator->load(QStringLiteral("qtbase_ru"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        !translator->load(QStringLiteral("qtbase_ru"),
+                          QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
         delete translator;
         return false;
     }
