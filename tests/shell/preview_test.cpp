@@ -63,6 +63,7 @@ void UseLinkedModule() {
 class Preview : public ShellTest {
 protected:
     void SetUp() override {
+        TOKS_SKIP_WITHOUT_SYNTHESIZER();
         ASSERT_TRUE(std::filesystem::exists(toks_test::kTestSoundFont))
             << toks_test::kTestSoundFontMissing;
         ShellTest::SetUp();
