@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine: a silent install for the current user
+# into a folder of the test's own puts every staged file there and a Start
+# menu entry; the installed toks-cli.exe writes a song file; the silent
+# uninstall removes all of it, and leaves a file of the user's own alone.
+#
+#   installer_test.sh SETUP.EXE STAGE_FOLDER
+set -euo pipefail
+setup=$1
+stage=$2
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+fail() { echo "installer_test: $*" >&2; exit 1; }
+
+target='C:\toks-installer-test'
+dir=$(winepath -u "$target")
+rm -rf "$dir"
+work=$(mktemp -d)
+trap 'rm -rf "$work" "$dir"' EXIT
+
+wine "$setup" /S /CurrentUser "/D=$target"
+wineserver -w
+[ -f "$dir/uninstall.exe" ] || fail "no uninstaller in $dir"
+(cd "$stage" && find . -type f) | while read -r file; do
+  cmp -s "$stage/$file" "$dir/$file" || fail "$file is not installed as staged"
+done
+programs=$(winepath -u 'C:\users')
+shortcut=$(find "$programs" -path '*Start Menu/Programs/ТОКС.lnk' | head -1)
+[ -n "$shortcut" ] || fail "no Start menu entry ТОКС"
+
+wine "$dir/toks-cli.exe" export --seed 42 --count 1 --out "$(winepath -w "$work")\\take" > /dev/null
+head -c 31 "$work/take(Riff1).gp4" | grep -aq 'FICHIER GUITAR PRO v4' ||
+  fail "the installed toks-cli.exe wrote no song file"
+
+echo "a file of the user's own" > "$dir/notes.txt"
+wine "$dir/uninstall.exe" /S /CurrentUser
+wineserver -w
+[ -f "$shortcut" ] && fail "the Start menu entry is still there"
+[ "$(cd "$dir" && find . -mindepth 1)" = "./notes.txt" ] ||
+  fail "the uninstaller left or removed other files: $(cd "$dir" && find . -mindepth 1)"
+echo "installer_test: installed, used and removed"
