@@ -37,9 +37,6 @@ constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
 
 constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
 
-constexpr std::uint64_t kStreamLeadFrames = StreamAudioOutput::kStreamLeadFrames;
-constexpr std::uint64_t kHeldFrames = StreamAudioOutput::kHeldFrames;
-
 struct Piece {
     std::shared_ptr<const sound::Audio> audio;
     std::uint64_t start = 0;
@@ -97,13 +94,19 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
     const std::uint64_t period = feed.period;
     const std::uint64_t from = std::max(feed.repeatsFrom.load(std::memory_order_acquire), period);
     const std::uint64_t until = feed.repeatsUntil.load(std::memory_order_acquire);
-    // Adds the repeat that started at `start` to the frame's sound.
-    const auto add = [&feed](std::uint64_t frame, std::uint64_t start, int& left, int& right) {
-        const std::uint64_t at = frame - start;
-        if (at < feed.frames) {
-            left += feed.samples[at * sound::kChannels];
-            right += feed.samples[at * sound::kChannels + 1];
+    // Adds to the frame's sound the samples that started at `start`: a
+    // piece of a stream, or a repeat of the one audio.
+    const auto addFrom = [](const std::vector<std::int16_t>& samples, std::uint64_t frame,
+                            std::uint64_t start, int& left, int& right) {
+        const std::uint64_t at = (frame - start) * sound::kChannels;
+        if (frame >= start && at + 1 < samples.size()) {
+            left += samples[at];
+            right += samples[at + 1];
         }
+    };
+    const auto add = [&feed, &addFrom](std::uint64_t frame, std::uint64_t start, int& left,
+                                       int& right) {
+        addFrom(feed.samples, frame, start, left, right);
     };
     if (feed.streamed) {
         const std::lock_guard<std::mutex> lock(feed.piecesMutex);
@@ -114,9 +117,9 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
         float gain = 1.0f;
         if (feed.fading) {
             const std::uint64_t into = frame - feed.fadeStart + 1;
-            gain = into >= kFadeFrames ? 0.0f
-                                       : 1.0f - static_cast<float>(into) /
-                                                    static_cast<float>(kFadeFrames);
+            gain = into >= kFadeFrames
+                       ? 0.0f
+                       : 1.0f - static_cast<float>(into) / static_cast<float>(kFadeFrames);
         }
         float left = 0.0f;
         float right = 0.0f;
@@ -125,12 +128,7 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
             int sumRight = 0;
             if (feed.streamed) {
                 for (const Piece& piece : feed.mixing) {
-                    const std::vector<std::int16_t>& samples = piece.audio->samples;
-                    if (frame >= piece.start && frame - piece.start < piece.audio->Frames()) {
-                        const std::size_t at = (frame - piece.start) * sound::kChannels;
-                        sumLeft += samples[at];
-                        sumRight += samples[at + 1];
-                    }
+                    addFrom(piece.audio->samples, frame, piece.start, sumLeft, sumRight);
                 }
             } else {
                 add(frame, 0, sumLeft, sumRight);
@@ -300,13 +298,12 @@ AudioStart StreamAudioOutput::Open(std::unique_ptr<Playback> playback) {
     // machine then still finds the samples it needs.
     library->fluid_settings_setint(playback->settings, "audio.pulseaudio.adjust-latency", 0);
     for (const char* name : kDrivers) {
-        if (library->fluid_settings_setstr(playback->settings, "audio.driver", name) !=
-            FLUID_OK) {
+        if (library->fluid_settings_setstr(playback->settings, "audio.driver", name) != FLUID_OK) {
             continue;  // not built into this FluidSynth
         }
         fluid::ClearError();
-        playback->driver = library->new_fluid_audio_driver2(playback->settings, FillPeriod,
-                                                            playback->feed.get());
+        playback->driver =
+            library->new_fluid_audio_driver2(playback->settings, FillPeriod, playback->feed.get());
         if (playback->driver != nullptr) {
             break;
         }
@@ -385,8 +382,8 @@ void StreamAudioOutput::Poll() {
             playback.feed->streamed
                 ? !playback.supply && playback.feed->delivered.load() >= playback.end + kDrainFrames
                 : playback.feed->repeatsUntil.load() != kForever &&
-                           playback.feed->delivered.load() >=
-                               playback.feed->LastStart() + playback.feed->frames + kDrainFrames;
+                      playback.feed->delivered.load() >=
+                          playback.feed->LastStart() + playback.feed->frames + kDrainFrames;
         const bool failed = !heard && stalled(playback);
         if (heard || failed) {
             std::unique_ptr<Playback> done = std::move(current_);
