@@ -12,6 +12,10 @@
 
 #include "sound/fluid_library.h"
 
+#ifdef TOKS_PULSE_STREAM
+#include "shell/PulseStream.h"
+#endif
+
 namespace {
 
 namespace fluid = sound::fluid;
@@ -28,7 +32,12 @@ constexpr int kPollMilliseconds = 20;
 // How long the program waits at exit for a fade under way.
 constexpr int kExitFadeMilliseconds = 300;
 
-// The drivers tried, in order, until one opens.
+// A stream keeps the pieces it has passed this long: a stop may write the
+// sound again from shortly after the frame being heard.
+constexpr std::uint64_t kKeptFrames = sound::kSampleRate;
+
+// FluidSynth's drivers tried, in order, until one opens (on Linux, after a
+// PulseAudio stream of our own).
 #ifdef _WIN32
 constexpr const char* kDrivers[] = {"wasapi", "dsound", "waveout"};
 #else
@@ -43,8 +52,10 @@ struct Piece {
 };
 
 // What the stream's thread reads: the samples, the repeats, and how far it
-// got. Only the stream's thread writes `delivered` and the fade's start; the
-// window's thread asks for the fade and moves the repeats' bounds.
+// got. Only the stream's thread writes `delivered` and the fade's start
+// (and a PulseAudio stream's rewrite after a stop, which holds that thread
+// off meanwhile); the window's thread asks for the fade and moves the
+// repeats' bounds.
 struct Feed {
     std::vector<std::int16_t> samples;
     std::uint64_t frames = 0;
@@ -167,6 +178,9 @@ int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, f
 
 struct StreamAudioOutput::Playback {
     std::shared_ptr<Feed> feed = std::make_shared<Feed>();
+#ifdef TOKS_PULSE_STREAM
+    std::unique_ptr<PulseStream> pulse;
+#endif
     fluid_settings_t* settings = nullptr;
     fluid_audio_driver_t* driver = nullptr;
     std::function<void(AudioEnd)> ended;
@@ -180,6 +194,39 @@ struct StreamAudioOutput::Playback {
     std::uint64_t nextStart = 0;
     std::uint64_t end = 0;
     std::uint64_t heard = 0;
+
+    // The frame being heard: the server's own word where the stream is ours,
+    // otherwise what the driver has taken less what the output holds.
+    std::uint64_t Heard() const {
+        const std::uint64_t taken = feed->delivered.load();
+#ifdef TOKS_PULSE_STREAM
+        if (pulse) {
+            // What was written twice the latency ago has been heard, should
+            // the server's timing stall.
+            constexpr std::uint64_t kSurelyHeard =
+                2 * sound::kSampleRate * PulseStream::kLatencyMs / 1000;
+            return std::max(pulse->HeardFrame(), taken > kSurelyHeard ? taken - kSurelyHeard : 0);
+        }
+#endif
+        return taken > kDrainFrames ? taken - kDrainFrames : 0;
+    }
+    // The server said the stream has failed.
+    bool Lost() const {
+#ifdef TOKS_PULSE_STREAM
+        return pulse && pulse->Failed();
+#else
+        return false;
+#endif
+    }
+    // A stopped playback's fade has been heard (at exit, where FluidSynth's
+    // drivers cannot wait for that: written).
+    bool FadeHeard(bool exiting) const {
+#ifdef TOKS_PULSE_STREAM
+        exiting = exiting && !pulse;
+#endif
+        return exiting ? feed->delivered.load() >= stoppedAt + 2 * kFadeFrames
+                       : Heard() >= stoppedAt + kFadeFrames;
+    }
 };
 
 StreamAudioOutput::StreamAudioOutput() : poll_(new QTimer(&context_)) {
@@ -193,9 +240,8 @@ StreamAudioOutput::~StreamAudioOutput() {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kExitFadeMilliseconds &&
-           std::any_of(fading_.begin(), fading_.end(), [](const auto& playback) {
-               return playback->feed->delivered.load() < playback->stoppedAt + 2 * kFadeFrames;
-           })) {
+           std::any_of(fading_.begin(), fading_.end(),
+                       [](const auto& playback) { return !playback->FadeHeard(true); })) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (auto& playback : fading_) {
@@ -246,7 +292,7 @@ void StreamAudioOutput::TopUp(Playback& playback) {
     }
     const std::lock_guard<std::mutex> lock(feed.piecesMutex);
     std::erase_if(feed.pieces, [taken](const Piece& piece) {
-        return piece.start + piece.audio->Frames() <= taken;
+        return piece.start + piece.audio->Frames() + kKeptFrames <= taken;
     });
     feed.pieces.insert(feed.pieces.end(), std::make_move_iterator(added.begin()),
                        std::make_move_iterator(added.end()));
@@ -257,6 +303,12 @@ std::uint64_t StreamAudioOutput::HeardFrame() {
         return 0;
     }
     Playback& playback = *current_;
+#ifdef TOKS_PULSE_STREAM
+    if (playback.pulse) {
+        playback.heard = std::max(playback.heard, playback.Heard());
+        return playback.heard;
+    }
+#endif
     std::uint64_t taken = 0;
     std::chrono::steady_clock::time_point takenAt;
     {
@@ -280,41 +332,57 @@ std::uint64_t StreamAudioOutput::HeardFrame() {
 }
 
 AudioStart StreamAudioOutput::Open(std::unique_ptr<Playback> playback) {
+#ifdef TOKS_PULSE_STREAM
+    playback->pulse = PulseStream::Open([feed = playback->feed](int frames, float* left,
+                                                                float* right) {
+        float* out[] = {left, right};
+        FillPeriod(feed.get(), frames, 0, nullptr, 2, out);
+    });
+    const AudioStart start = playback->pulse ? AudioStart::Playing : OpenDriver(*playback);
+#else
+    const AudioStart start = OpenDriver(*playback);
+#endif
+    if (start == AudioStart::Playing) {
+        playback->sinceProgress.start();
+        current_ = std::move(playback);
+        poll_->start();
+    }
+    return start;
+}
+
+AudioStart StreamAudioOutput::OpenDriver(Playback& playback) {
     const fluid::Library* library = nullptr;
     try {
         library = &fluid::Load();
     } catch (const std::exception&) {
         return AudioStart::Failed;
     }
-    playback->settings = library->new_fluid_settings();
-    if (playback->settings == nullptr) {
+    playback.settings = library->new_fluid_settings();
+    if (playback.settings == nullptr) {
         return AudioStart::Failed;
     }
-    library->fluid_settings_setnum(playback->settings, "synth.sample-rate", sound::kSampleRate);
-    library->fluid_settings_setint(playback->settings, "audio.period-size", kBufferFrames);
-    library->fluid_settings_setint(playback->settings, "audio.periods", 2);
+    library->fluid_settings_setnum(playback.settings, "synth.sample-rate", sound::kSampleRate);
+    library->fluid_settings_setint(playback.settings, "audio.period-size", kBufferFrames);
+    library->fluid_settings_setint(playback.settings, "audio.periods", 2);
     // PulseAudio keeps the whole buffer for the stream, rather than sharing
     // its length with the sink: a sound server that is itself late on a busy
     // machine then still finds the samples it needs.
-    library->fluid_settings_setint(playback->settings, "audio.pulseaudio.adjust-latency", 0);
+    library->fluid_settings_setint(playback.settings, "audio.pulseaudio.adjust-latency", 0);
     for (const char* name : kDrivers) {
-        if (library->fluid_settings_setstr(playback->settings, "audio.driver", name) != FLUID_OK) {
+        if (library->fluid_settings_setstr(playback.settings, "audio.driver", name) != FLUID_OK) {
             continue;  // not built into this FluidSynth
         }
         fluid::ClearError();
-        playback->driver =
-            library->new_fluid_audio_driver2(playback->settings, FillPeriod, playback->feed.get());
-        if (playback->driver != nullptr) {
+        playback.driver =
+            library->new_fluid_audio_driver2(playback.settings, FillPeriod, playback.feed.get());
+        if (playback.driver != nullptr) {
             break;
         }
     }
-    if (playback->driver == nullptr) {
-        library->delete_fluid_settings(playback->settings);
+    if (playback.driver == nullptr) {
+        library->delete_fluid_settings(playback.settings);
         return AudioStart::NoDevice;
     }
-    playback->sinceProgress.start();
-    current_ = std::move(playback);
-    poll_->start();
     return AudioStart::Playing;
 }
 
@@ -346,6 +414,17 @@ void StreamAudioOutput::Stop() {
     current_->ended = nullptr;
     current_->stoppedAt = current_->feed->delivered.load();
     current_->feed->stopping.store(true, std::memory_order_release);
+#ifdef TOKS_PULSE_STREAM
+    if (current_->pulse) {
+        // What the stream holds is written again, fading, from shortly after
+        // what is being heard.
+        Feed& feed = *current_->feed;
+        current_->stoppedAt = current_->pulse->Rewrite([&feed](std::uint64_t from) {
+            feed.delivered.store(from);
+            feed.fading = false;  // the fade starts where the sound is written again
+        });
+    }
+#endif
     fading_.push_back(std::move(current_));
 }
 
@@ -357,15 +436,13 @@ void StreamAudioOutput::Poll() {
             playback.sinceProgress.restart();
             return false;
         }
-        return playback.sinceProgress.elapsed() > kStallMilliseconds;
+        return playback.Lost() || playback.sinceProgress.elapsed() > kStallMilliseconds;
     };
     // Stopped ones end once their fade has been heard, or their output is
     // gone.
     for (auto it = fading_.begin(); it != fading_.end();) {
         Playback& playback = **it;
-        const bool faded =
-            playback.feed->delivered.load() >= playback.stoppedAt + kFadeFrames + kDrainFrames;
-        if (faded || stalled(playback)) {
+        if (playback.FadeHeard(false) || stalled(playback)) {
             std::unique_ptr<Playback> done = std::move(*it);
             it = fading_.erase(it);
             Close(std::move(done));
@@ -380,10 +457,9 @@ void StreamAudioOutput::Poll() {
         Playback& playback = *current_;
         const bool heard =
             playback.feed->streamed
-                ? !playback.supply && playback.feed->delivered.load() >= playback.end + kDrainFrames
+                ? !playback.supply && playback.Heard() >= playback.end
                 : playback.feed->repeatsUntil.load() != kForever &&
-                      playback.feed->delivered.load() >=
-                          playback.feed->LastStart() + playback.feed->frames + kDrainFrames;
+                      playback.Heard() >= playback.feed->LastStart() + playback.feed->frames;
         const bool failed = !heard && stalled(playback);
         if (heard || failed) {
             std::unique_ptr<Playback> done = std::move(current_);
@@ -413,11 +489,24 @@ void StreamAudioOutput::Poll() {
 }
 
 void StreamAudioOutput::Close(std::unique_ptr<Playback> playback) {
-    if (!playback || playback->driver == nullptr) {
+    if (!playback) {
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+#ifdef TOKS_PULSE_STREAM
+    if (playback->pulse) {
+        closing_.push_back({std::thread([pulse = std::move(playback->pulse), done]() mutable {
+                                pulse.reset();
+                                done->store(true);
+                            }),
+                            done});
+        return;
+    }
+#endif
+    if (playback->driver == nullptr) {
         return;
     }
     const fluid::Library& library = fluid::Load();
-    auto done = std::make_shared<std::atomic<bool>>(false);
     closing_.push_back({std::thread([&library, driver = playback->driver,
                                      settings = playback->settings, feed = playback->feed, done] {
                             library.delete_fluid_audio_driver(driver);

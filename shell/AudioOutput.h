@@ -1,11 +1,11 @@
-// The audio output of the program: rendered riffs played through the audio
-// drivers FluidSynth brings (PulseAudio, which PipeWire also serves, then
-// ALSA; WASAPI or DirectSound on Windows). Every playback opens a stream of
-// its own, on a thread of its own that pulls the samples, so a busy window
-// never makes the sound stop short, and a sound server that was restarted,
-// even under another address, is simply used by the next playback. Made on
-// the first play only, so a run without listening never opens the audio
-// system.
+// The audio output of the program: rendered riffs played through a
+// PulseAudio stream of its own on Linux (PipeWire's server takes it too),
+// else through the audio drivers FluidSynth brings (ALSA; WASAPI or
+// DirectSound on Windows). Every playback opens a stream of its own, on a
+// thread of its own that pulls the samples, so a busy window never makes the
+// sound stop short, and a sound server that was restarted, even under another
+// address, is simply used by the next playback. Made on the first play only,
+// so a run without listening never opens the audio system.
 #pragma once
 
 #include <QObject>
@@ -38,25 +38,26 @@ public:
     void SetLooping(bool looping);
     void Stop();
 
-    // The output buffer, in frames: what a stream holds ahead of what is
-    // heard. Large enough that a loaded machine, late to run the stream's
-    // thread, does not let it run dry; small enough that a stop is heard at
-    // once.
+    // FluidSynth's drivers' buffer, in frames: what a stream holds ahead of
+    // what is heard. Their largest; the PulseAudio stream keeps more (see
+    // PulseStream).
     static constexpr int kBufferFrames = 8192;
     // A stream asks for its next piece once what it has taken comes this
     // close to where the piece starts: the period one write takes, and a
     // margin for a window thread that is late to ask.
     static constexpr std::uint64_t kStreamLeadFrames = 3 * kBufferFrames;
-    // What the output holds ahead of what is heard: the period being written
-    // and the sound server's buffer and sink. PulseAudio reports about 110 ms
-    // of buffer and 65 ms of sink for these streams, besides the 186 ms
-    // period.
+    // What FluidSynth's drivers hold ahead of what is heard: the period being
+    // written and the sound server's buffer and sink. PulseAudio reports about
+    // 110 ms of buffer and 65 ms of sink for such streams, besides the 186 ms
+    // period. The PulseAudio stream tells what is heard instead.
     static constexpr std::uint64_t kHeldFrames = 2 * kBufferFrames;
 
 private:
     struct Playback;
     // Opens the output for the playback and makes it the current one.
     AudioStart Open(std::unique_ptr<Playback> playback);
+    // Opens the first of FluidSynth's drivers that opens.
+    static AudioStart OpenDriver(Playback& playback);
     // Gives a stream the pieces it is soon to reach, and lets go of those
     // it has passed.
     void TopUp(Playback& playback);

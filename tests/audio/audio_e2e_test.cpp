@@ -371,12 +371,22 @@ TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
     }
 }
 
-TEST_F(AudioOutput, AStoppedRiffFallsSilentAndTheNextPlays) {
+TEST_F(AudioOutput, AStoppedRiffFadesOutAsItselfAndTheNextPlays) {
+    const QString line = QStringLiteral("Riff1: E(1) E(1) E(1) E(1) ");
+    const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line.toStdString()));
+    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    const sound::Audio rendered = synthesizer.Render(chords);
     StartRecording();
-    Play(QStringLiteral("Riff1: E(1) E(1) E(1) E(1) "));
-    // Stopped once it is heard.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FirstSoundingSample(Samples()) < Samples().size(); },
-                                kWaitLimitMs));
+    Play(line);
+    // Stopped once it has been heard for half a second.
+    std::size_t onset = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            onset = FirstSoundingSample(Samples()) / sound::kChannels;
+            return onset < Samples().size() / sound::kChannels &&
+                   Samples().size() / sound::kChannels >= onset + sound::kSampleRate / 2;
+        },
+        kWaitLimitMs));
     QTest::keyClick(Form1->ListBox1, Qt::Key_Escape);
     EXPECT_FALSE(Form1->Preview->IsPlaying());
     const std::size_t stoppedAt = Samples().size();
@@ -388,6 +398,38 @@ TEST_F(AudioOutput, AStoppedRiffFallsSilentAndTheNextPlays) {
     const auto samples = Samples();
     EXPECT_LT(Rms(samples.subspan(samples.size() - sound::kSampleRate / 2 * sound::kChannels)),
               1.0);
+
+    // The fade is the riff itself growing quiet: what the output held is
+    // written again from just after what was heard, and that must take up
+    // the sound exactly where it was, or the stop clicks. The last 30 ms
+    // before the silence (the sound, and its fade of 15 ms down to nothing)
+    // match the rendered riff where it lines up, faded alike. (Off by even
+    // half a millisecond, they match about three quarters as well.)
+    const std::size_t renderedOnset = FirstSoundingSample(rendered.samples) / sound::kChannels;
+    const std::size_t start =
+        LinedUp(rendered.samples, samples, onset > renderedOnset ? onset - renderedOnset : 0);
+    std::size_t end = samples.size() / sound::kChannels;
+    while (end > start && samples[2 * end - 1] == 0 && samples[2 * end - 2] == 0) {
+        --end;
+    }
+    constexpr std::size_t kWindow = sound::kSampleRate * 30 / 1000;
+    constexpr double kFade = sound::kSampleRate * 15 / 1000;
+    ASSERT_GT(end, start + sound::kSampleRate / 2);
+    double dot = 0.0;
+    double heardEnergy = 0.0;
+    double renderedEnergy = 0.0;
+    for (std::size_t frame = end - kWindow; frame < end; ++frame) {
+        for (std::size_t channel = 0; channel < sound::kChannels; ++channel) {
+            const double heard = samples[frame * sound::kChannels + channel];
+            const double expected = rendered.samples[(frame - start) * sound::kChannels + channel] *
+                                    std::min(1.0, static_cast<double>(end - frame) / kFade);
+            dot += heard * expected;
+            heardEnergy += heard * heard;
+            renderedEnergy += expected * expected;
+        }
+    }
+    EXPECT_GT(dot / std::sqrt(heardEnergy * renderedEnergy + 1.0), 0.95)
+        << "the sound after the stop is not the riff's own";
 
     Play(QStringLiteral("Riff2: A(1/8) "));
     ASSERT_TRUE(PlaybackOver());
@@ -458,6 +500,44 @@ TEST_F(AudioOutput, WithoutAnyOutputTheUserIsToldOnce) {
     EXPECT_EQ(platform->messages[0], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
     EXPECT_TRUE(Form1->isEnabled());
     EXPECT_TRUE(platform->errors.empty());
+}
+
+// A soak, not run by `make test`: tests/audio/soak-under-load runs it beside
+// busy processes. Every play of a one-second riff is searched, from 50 ms in
+// to its last 50 ms, for a stretch of at least 10 ms of exact silence: the
+// sound server running out of samples.
+TEST_F(AudioOutput, DISABLED_PlaysWithoutAGap) {
+    const int plays = std::max(1, qEnvironmentVariableIntValue("TOKS_SOAK_PLAYS"));
+    constexpr std::size_t kGap = sound::kSampleRate / 100;
+    StartRecording();
+    std::vector<std::string> gaps;
+    for (int play = 1; play <= plays; ++play) {
+        Play(QStringLiteral("Riff%1: E(1/4) A(1/4) ").arg(play));
+        std::size_t onset = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto samples = Samples();
+                onset = FirstSoundingSample(samples) / sound::kChannels;
+                return samples.size() / sound::kChannels >= onset + sound::kSampleRate;
+            },
+            kWaitLimitMs));
+        ASSERT_TRUE(PlaybackOver());
+        const auto samples = Samples();
+        std::size_t silent = 0;
+        for (std::size_t frame = onset + sound::kSampleRate / 20;
+             frame < onset + sound::kSampleRate * 95 / 100; ++frame) {
+            silent = samples[2 * frame] == 0 && samples[2 * frame + 1] == 0 ? silent + 1 : 0;
+            if (silent == kGap) {
+                gaps.push_back("play " + std::to_string(play) + ", " +
+                               std::to_string((frame - onset) * 1000 / sound::kSampleRate) +
+                               " ms in");
+            }
+        }
+        // The next play is searched from its own start.
+        recording.remove(0, recording.size() - recording.size() % 4);
+    }
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " gaps in " << plays << " plays, the first at "
+                              << gaps.front();
 }
 
 }  // namespace

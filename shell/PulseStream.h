@@ -1,0 +1,76 @@
+// A playback stream of its own on the PulseAudio server (which PipeWire also
+// serves). FluidSynth's driver gives a stream one period of at most 186 ms
+// and half of that goes to the sink, so a machine that stops the program for
+// 100 ms, as a loaded virtual machine does, runs it dry: an audible gap. This
+// stream keeps 400 ms, and a stop still sounds at once: what the stream
+// holds beyond what is being heard is written anew, so the fade-out starts
+// some 40 ms after the stop instead of behind the whole buffer. It also tells
+// which frame is being heard, from the server's own timing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+class PulseStream {
+public:
+    // Gives the next `frames` frames of sound, one float per channel, from
+    // where the last call ended, or from where `Rewrite` moved it.
+    using Fill = std::function<void(int frames, float* left, float* right)>;
+
+    // The stream's total latency: the sink's part, the stream's buffer on the
+    // server, and its requests.
+    static constexpr int kLatencyMs = 400;
+    // What is heard after a stop before the rewritten sound: the server's
+    // round trip and the part of the sink it cannot take back.
+    static constexpr int kRewriteMarginMs = 40;
+
+    // Connects to the default server (PULSE_SERVER, or the session's) and
+    // starts playing; empty when no server answers. The connection is the
+    // stream's own, so a server that has restarted since, even at another
+    // address, is the one used.
+    static std::unique_ptr<PulseStream> Open(Fill fill);
+    // Ends the stream at once: what it holds is dropped.
+    ~PulseStream();
+    PulseStream(const PulseStream&) = delete;
+    PulseStream& operator=(const PulseStream&) = delete;
+
+    // The frame being heard now, counted from the stream's start; 0 until
+    // the server has told its timing.
+    std::uint64_t HeardFrame();
+    // The connection or the stream has failed: nothing more will be heard.
+    bool Failed() const { return failed_.load(); }
+    // Takes back what the stream holds beyond a margin after the frame being
+    // heard: `restartAt` is called with the frame from which the sound is
+    // written anew (it moves the fill there), and the fill goes on from it at
+    // once. Returns that frame.
+    std::uint64_t Rewrite(const std::function<void(std::uint64_t)>& restartAt);
+
+private:
+    explicit PulseStream(Fill fill);
+    bool Connect();
+    void Write(std::size_t bytes);
+    std::uint64_t HeardFrameLocked();
+
+    static void OnContextState(pa_context* context, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
+
+    Fill fill_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    std::atomic<bool> failed_{false};
+    // Frames written so far, in the stream's own count (the server's write
+    // index): only touched with the loop locked.
+    std::uint64_t written_ = 0;
+    std::vector<float> left_;
+    std::vector<float> right_;
+    std::vector<float> interleaved_;
+};
