@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QSignalSpy>
@@ -170,14 +171,18 @@ TEST(SaveFileDialog, ListsAFolderWithoutOpeningAnyFileInIt) {
 
 TEST(SaveFileDialog, IsQtsOwnDialogWithTheSettingsOfASaveDialog) {
     toks_test::TempFolder folder("toks-dialog");
-    const QString start = QString::fromStdString((folder / "take").string());
+    // Qt's own form of the paths, with "/" on Windows too.
+    const auto qtPath = [](const std::filesystem::path& path) {
+        return QDir::fromNativeSeparators(QString::fromStdU16String(path.u16string()));
+    };
+    const QString start = qtPath(folder / "take");
     const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(nullptr, start);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontResolveSymlinks));
     EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
-    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(dialog->directory().absolutePath(), qtPath(folder.path()));
     EXPECT_EQ(dialog->selectedFiles(), QStringList{start});
     EXPECT_NE(dynamic_cast<NameOnlyIconProvider*>(dialog->iconProvider()), nullptr);
 }

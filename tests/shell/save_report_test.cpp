@@ -138,8 +138,10 @@ TEST(SaveReport, GroupsFailuresByFolderAndReasonAndFitsTheScreen) {
     const fs::path stick = "/media/stick";           // missing
     const QString here = QDir::toNativeSeparators(
         QString::fromStdU16String(existing.path().u16string()) + QStringLiteral("/"));
+    // A UTF-8 literal: a plain one would be read in the ANSI code page on
+    // Windows.
     const fs::path deep =
-        "/home/guitarist/Музыка/Гитара/Риффы для новой песни/черновики/дубли/декабрь";
+        u8"/home/guitarist/Музыка/Гитара/Риффы для новой песни/черновики/дубли/декабрь";
 
     struct Case {
         const char* name;
