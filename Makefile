@@ -47,8 +47,11 @@ WINDOWS_BUILD ?= build-windows
 windows:
 	scripts/build-windows $(WINDOWS_BUILD)
 
+# The window's test also compares its songs with the Linux build's toks-cli
+# when there is one.
 windows-test: windows interop-deps
 	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+	    TOKS_LINUX_CLI=$(if $(wildcard $(BUILD)/cli/toks-cli),$(abspath $(BUILD))/cli/toks-cli) \
 	    ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 clean:

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# toks.exe under Wine, used as a guitarist would: on an X server of its own
+# with a window manager, the Main window shows with its caption; three riffs
+# are generated, all selected, and saved as songs through the save dialog;
+# the song files are byte for byte those toks-cli writes for the same riffs
+# (the window's riffs are toks-cli's for the clock second generating began
+# at, so the seeds around that second are tried).
+#
+#   window_test.sh TOKS_EXE TOKS_CLI_EXE
+#
+# With TOKS_LINUX_CLI naming the Linux build's toks-cli, its songs for the
+# same seed are compared too.
+set -euo pipefail
+toks=$1
+cli=$2
+linux_cli=${TOKS_LINUX_CLI:-}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+fail() {
+  echo "window_test: $*" >&2
+  exit 1
+}
+for tool in Xvfb openbox xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps --windows"
+done
+
+work=$(mktemp -d)
+display=":$((200 + RANDOM % 100))"
+# -noreset: a client starting while the server resets could not connect.
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+wm=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+wm=$!
+
+# The first visible window whose title matches, within a minute.
+window_named() {
+  local id
+  for _ in $(seq 1 600); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] &&
+      { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+wine "$toks" >"$work/toks.log" 2>&1 &
+main=$(window_named '^ТОКС \(ver1\.00\) - Генератор \*ых гитарных риффов\.$') ||
+  fail "the Main window did not show with its caption"
+xdotool windowactivate --sync "$main"
+
+# The count field, three, Enter: one riff a second.
+xdotool mousemove --window "$main" 90 66 click --repeat 3 1
+xdotool key ctrl+a
+xdotool type 3
+first_second=$(date +%s)
+xdotool key Return
+sleep 4
+last_second=$(date +%s)
+
+# "Выделить все", then "Сохранить рифф(ы)": the save dialog, with the name
+# field focused, takes a whole path.
+xdotool mousemove --window "$main" 314 21 click 1
+xdotool mousemove --window "$main" 59 141 click 1
+for _ in $(seq 1 100); do
+  [ "$(xdotool getactivewindow 2>/dev/null)" != "$main" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getactivewindow)" != "$main" ] || fail "no save dialog came up"
+mkdir "$work/window" "$work/cli"
+xdotool type --delay 10 "$(winepath -w "$work/window")\\take"
+xdotool key Return
+for _ in $(seq 1 100); do
+  [ -f "$work/window/take(Riff3).gp4" ] && break
+  sleep 0.1
+done
+sleep 0.5
+saved=$(cd "$work/window" && ls)
+[ "$saved" = "$(printf 'take(Riff1).gp4\ntake(Riff2).gp4\ntake(Riff3).gp4')" ] ||
+  fail "the window saved: ${saved:-nothing}"
+
+for seed in $(seq $((first_second - 1)) $((last_second + 1))); do
+  rm -f "$work/cli/"*
+  wine "$cli" export --seed "$seed" --count 3 --notes 8 \
+    --out "$(winepath -w "$work/cli")\\take" >/dev/null 2>&1
+  if cmp -s "$work/window/take(Riff1).gp4" "$work/cli/take(Riff1).gp4" &&
+     cmp -s "$work/window/take(Riff2).gp4" "$work/cli/take(Riff2).gp4" &&
+     cmp -s "$work/window/take(Riff3).gp4" "$work/cli/take(Riff3).gp4"; then
+    echo "window_test: the three songs toks.exe saved are toks-cli.exe's for seed $seed"
+    if [ -n "$linux_cli" ]; then
+      mkdir "$work/linux"
+      "$linux_cli" export --seed "$seed" --count 3 --notes 8 --out "$work/linux/take" >/dev/null 2>&1
+      for riff in 1 2 3; do
+        cmp "$work/window/take(Riff$riff).gp4" "$work/linux/take(Riff$riff).gp4" ||
+          fail "Riff$riff is not what the Linux build writes"
+      done
+      echo "window_test: and the Linux build's, byte for byte"
+    fi
+    exit 0
+  fi
+done
+fail "the songs toks.exe saved are not toks-cli's for any second from $((first_second - 1)) to $((last_second + 1))"
