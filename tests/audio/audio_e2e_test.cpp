@@ -60,6 +60,22 @@ public:
     std::vector<QString> errors;
 };
 
+std::size_t FirstSoundingSample(std::span<const std::int16_t> samples) {
+    constexpr int kThreshold = 256;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) >= kThreshold) {
+            return i;
+        }
+    }
+    return samples.size();
+}
+
+// The riff of a line as the program renders it for listening.
+sound::Audio Rendered(const QString& line) {
+    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    return synthesizer.Render(riffs::TimedChordsOf(riffs::ReadBeats(line.toStdString())));
+}
+
 class AudioOutput : public testing::Test {
 protected:
     void SetUp() override {
@@ -112,20 +128,22 @@ protected:
         return QTest::qWaitFor([] { return !Form1->Preview->IsPlaying(); }, kWaitLimitMs);
     }
 
+    // Waits until the recording holds `frames` frames from its first sound
+    // on, and gives that first sound's frame.
+    bool HeardFor(std::size_t frames, std::size_t& onset) {
+        return QTest::qWaitFor(
+            [&] {
+                const std::size_t recorded = Samples().size() / sound::kChannels;
+                onset = FirstSoundingSample(Samples()) / sound::kChannels;
+                return onset < recorded && recorded >= onset + frames;
+            },
+            kWaitLimitMs);
+    }
+
     std::unique_ptr<RealAudioPlatform> platform;
     QProcess recorder;
     QByteArray recording;
 };
-
-std::size_t FirstSoundingSample(std::span<const std::int16_t> samples) {
-    constexpr int kThreshold = 256;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) >= kThreshold) {
-            return i;
-        }
-    }
-    return samples.size();
-}
 
 // The frame of the recording at which the rendered audio starts, searched
 // near `guess` by how well the first chords' waveform matches.
@@ -187,14 +205,7 @@ TEST_F(AudioOutput, TheRiffIsHeardChordByChordWithItsWholeTail) {
     // The recording's first sound, a first guess of where the riff starts.
     const std::size_t renderedOnset = FirstSoundingSample(rendered.samples) / sound::kChannels;
     std::size_t onset = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            onset = FirstSoundingSample(Samples()) / sound::kChannels;
-            return onset < Samples().size() / sound::kChannels &&
-                   Samples().size() / sound::kChannels >= onset + rendered.Frames();
-        },
-        kWaitLimitMs))
-        << "the riff was not heard in full";
+    ASSERT_TRUE(HeardFor(rendered.Frames(), onset)) << "the riff was not heard in full";
     ASSERT_GE(onset, renderedOnset);
     const std::size_t start = LinedUp(rendered.samples, Samples(), onset - renderedOnset);
     // The first sound is where the riff's first sound is. The monitor may miss
@@ -237,22 +248,14 @@ TEST_F(AudioOutput, TheRiffIsHeardChordByChordWithItsWholeTail) {
 // the repeat under way.
 TEST_F(AudioOutput, ALoopRepeatsInTimeWithoutAGap) {
     const QString line = QStringLiteral("Riff1: E(1/4) A(1/4) ");  // one second
-    const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line.toStdString()));
-    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
-    const sound::Audio rendered = synthesizer.Render(chords);
+    const sound::Audio rendered = Rendered(line);
     const std::size_t period = sound::kSampleRate;
 
     StartRecording();
     Form1->LoopAction->setChecked(true);
     Play(line);
     std::size_t onset = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            onset = FirstSoundingSample(Samples()) / sound::kChannels;
-            return onset < Samples().size() / sound::kChannels &&
-                   Samples().size() / sound::kChannels >= onset + 3 * period + period / 2;
-        },
-        kWaitLimitMs));
+    ASSERT_TRUE(HeardFor(3 * period + period / 2, onset));
     Form1->LoopAction->setChecked(false);
     ASSERT_TRUE(PlaybackOver());
     EXPECT_TRUE(platform->messages.empty());
@@ -307,12 +310,7 @@ TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
     window.Play();
     ASSERT_TRUE(window.IsPlaying());
     std::size_t onset = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            onset = FirstSoundingSample(Samples()) / sound::kChannels;
-            return onset < Samples().size() / sound::kChannels;
-        },
-        kWaitLimitMs));
+    ASSERT_TRUE(HeardFor(0, onset));
     window.TempoEdit->setValue(60);
     // Passes at 120 until the change reaches the stream, then at 60.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -373,20 +371,12 @@ TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
 
 TEST_F(AudioOutput, AStoppedRiffFadesOutAsItselfAndTheNextPlays) {
     const QString line = QStringLiteral("Riff1: E(1) E(1) E(1) E(1) ");
-    const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line.toStdString()));
-    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
-    const sound::Audio rendered = synthesizer.Render(chords);
+    const sound::Audio rendered = Rendered(line);
     StartRecording();
     Play(line);
     // Stopped once it has been heard for half a second.
     std::size_t onset = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            onset = FirstSoundingSample(Samples()) / sound::kChannels;
-            return onset < Samples().size() / sound::kChannels &&
-                   Samples().size() / sound::kChannels >= onset + sound::kSampleRate / 2;
-        },
-        kWaitLimitMs));
+    ASSERT_TRUE(HeardFor(sound::kSampleRate / 2, onset));
     QTest::keyClick(Form1->ListBox1, Qt::Key_Escape);
     EXPECT_FALSE(Form1->Preview->IsPlaying());
     const std::size_t stoppedAt = Samples().size();
@@ -514,13 +504,7 @@ TEST_F(AudioOutput, DISABLED_PlaysWithoutAGap) {
     for (int play = 1; play <= plays; ++play) {
         Play(QStringLiteral("Riff%1: E(1/4) A(1/4) ").arg(play));
         std::size_t onset = 0;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const auto samples = Samples();
-                onset = FirstSoundingSample(samples) / sound::kChannels;
-                return samples.size() / sound::kChannels >= onset + sound::kSampleRate;
-            },
-            kWaitLimitMs));
+        ASSERT_TRUE(HeardFor(sound::kSampleRate, onset));
         ASSERT_TRUE(PlaybackOver());
         const auto samples = Samples();
         std::size_t silent = 0;
