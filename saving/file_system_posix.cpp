@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,31 +25,21 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-std::error_code OpenFolder(const fs::path& path, Folder& folder) {
-    errno = 0;
-    const int handle = ::open(path.c_str(), kFolderFlags);
-    if (handle < 0) {
-        return LastError();
-    }
-    folder.path = path;
-    folder.handle = handle;
-    return {};
-}
-
 // A link is followed unless it sits in a folder that everyone may write to
 // and that keeps its files to their owners (the sticky bit, as /tmp), and
 // was made there by someone other than the folder's owner and the user
-// running: the rule the system applies to links it follows itself.
+// running: the rule the system applies to links it follows itself, when
+// fs.protected_symlinks is on. Ours holds whatever that setting says.
 bool MayFollow(const struct stat& folder, const struct stat& link) {
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
     return !shared || link.st_uid == folder.st_uid || link.st_uid == ::geteuid();
 }
 
-std::error_code ReadLink(const Folder& folder, const fs::path& name, fs::path& link) {
+std::error_code ReadLink(int folder, const fs::path& name, fs::path& link) {
     std::vector<char> buffer(256);
     while (true) {
         errno = 0;
-        const ssize_t length = ::readlinkat(folder.handle, name.c_str(), buffer.data(), buffer.size());
+        const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
         if (length < 0) {
             return LastError();
         }
@@ -58,6 +49,83 @@ std::error_code ReadLink(const Folder& folder, const fs::path& name, fs::path& l
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// Whether the link `name` in the open folder may be followed; if so, where
+// it leads.
+std::error_code FollowLink(int folder, const fs::path& name, const struct stat& entry,
+                           fs::path& link) {
+    struct stat folderInfo {};
+    errno = 0;
+    if (::fstat(folder, &folderInfo) != 0) {
+        return LastError();
+    }
+    if (!MayFollow(folderInfo, entry)) {
+        return make_error_code(WriteError::ForeignLinkInSharedFolder);
+    }
+    return ReadLink(folder, name, link);
+}
+
+// Opens a folder by walking its path one name at a time, each looked at in
+// the folder opened before it, so every link on the way, not only the last
+// name's, is checked as MayFollow says: a link another user put in /tmp
+// never leads a save into a folder of the user's. `linksLeft` counts the
+// links followed on the whole way to the file.
+std::error_code OpenFolder(const fs::path& path, Folder& folder, int& linksLeft) {
+    std::vector<fs::path> names;  // what is left to walk, the next name last
+    const auto pushNames = [&names](const fs::path& of) {
+        const fs::path relative = of.relative_path();
+        std::vector<fs::path> parts(relative.begin(), relative.end());
+        names.insert(names.end(), parts.rbegin(), parts.rend());
+    };
+    const auto openFrom = [](int at, const char* name) {
+        errno = 0;
+        const int handle = ::openat(at, name, kFolderFlags | O_NOFOLLOW);
+        return handle >= 0 ? handle : -1;
+    };
+    int current = openFrom(AT_FDCWD, path.is_absolute() ? "/" : ".");
+    if (current < 0) {
+        return LastError();
+    }
+    pushNames(path);
+    while (!names.empty()) {
+        const fs::path name = names.back();
+        names.pop_back();
+        if (name.empty() || name == ".") {
+            continue;
+        }
+        const int next = openFrom(current, name.c_str());
+        if (next >= 0) {
+            ::close(current);
+            current = next;
+            continue;
+        }
+        std::error_code error = LastError();
+        struct stat entry {};
+        if ((errno == ENOTDIR || errno == ELOOP) &&
+            ::fstatat(current, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(entry.st_mode)) {
+            fs::path link;
+            error = --linksLeft < 0 ? std::make_error_code(std::errc::too_many_symbolic_link_levels)
+                                    : FollowLink(current, name, entry, link);
+            if (!error) {
+                pushNames(link);
+                if (link.is_absolute()) {
+                    ::close(current);
+                    current = openFrom(AT_FDCWD, "/");
+                    if (current < 0) {
+                        return LastError();
+                    }
+                }
+                continue;
+            }
+        }
+        ::close(current);
+        return error;
+    }
+    folder.path = path;
+    folder.handle = current;
+    return {};
 }
 
 }  // namespace
@@ -86,7 +154,8 @@ void CloseFolder(Folder& folder) {
 // the check is never followed, as the rename replaces the entry itself.
 std::error_code Resolve(const fs::path& target, Landing& landing) {
     fs::path path = target;
-    for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+    int linksLeft = kMostLinksFollowed;
+    while (true) {
         const fs::path name = path.filename();
         if (name.empty() || name == "." || name == "..") {
             return std::make_error_code(std::errc::is_a_directory);
@@ -96,7 +165,7 @@ std::error_code Resolve(const fs::path& target, Landing& landing) {
             folderPath = ".";
         }
         Folder folder;
-        if (const std::error_code error = OpenFolder(folderPath, folder)) {
+        if (const std::error_code error = OpenFolder(folderPath, folder, linksLeft)) {
             return error;
         }
         struct stat entry {};
@@ -111,17 +180,10 @@ std::error_code Resolve(const fs::path& target, Landing& landing) {
             return error;
         }
         if (S_ISLNK(entry.st_mode)) {
-            struct stat folderInfo {};
             fs::path link;
-            std::error_code error;
-            errno = 0;
-            if (::fstat(folder.handle, &folderInfo) != 0) {
-                error = LastError();
-            } else if (!MayFollow(folderInfo, entry)) {
-                error = make_error_code(WriteError::ForeignLinkInSharedFolder);
-            } else {
-                error = ReadLink(folder, name, link);
-            }
+            const std::error_code error =
+                --linksLeft < 0 ? std::make_error_code(std::errc::too_many_symbolic_link_levels)
+                                : FollowLink(folder.handle, name, entry, link);
             CloseFolder(folder);
             if (error) {
                 return error;
@@ -148,7 +210,6 @@ std::error_code Resolve(const fs::path& target, Landing& landing) {
         landing = {folder, name, {true, entry.st_mode & 07777, entry.st_uid, entry.st_gid}};
         return {};
     }
-    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
 }
 
 std::error_code CreateTemporary(const Landing& landing, int& file, fs::path& name) {
@@ -230,6 +291,37 @@ std::error_code TakeOverFrom(int file, const OlderFile& older) {
 
 int CloseFile(int file) {
     return ::close(file);
+}
+
+// Listed through the folder that was opened, never by its path again; each
+// entry looked at without following links.
+std::vector<fs::path> OwnStaleTemporaries(const Folder& folder, std::chrono::seconds age) {
+    std::vector<fs::path> names;
+    const int handle = ::openat(folder.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        return names;
+    }
+    DIR* const listing = ::fdopendir(handle);
+    if (listing == nullptr) {
+        ::close(handle);
+        return names;
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTemporaryName(entry->d_name)) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(handle, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == user &&
+            now.tv_sec - info.st_mtim.tv_sec >= age.count()) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(listing);  // closes the handle too
+    return names;
 }
 
 void RemoveFile(const Folder& folder, const fs::path& name) {
