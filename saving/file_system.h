@@ -3,10 +3,12 @@
 // disk operations. One source file per system defines them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "saving/safe_writer.h"
 
@@ -47,6 +49,11 @@ std::error_code NameTemporary(const Folder& folder, int file, std::filesystem::p
 // the program may.
 std::error_code TakeOverFrom(int file, const OlderFile& older);
 int CloseFile(int file);
+// The names of the temporary files (IsTemporaryName) in the folder that are
+// regular files of the user running, last written at least `age` ago. A
+// folder that may not be listed gives none.
+std::vector<std::filesystem::path> OwnStaleTemporaries(const Folder& folder,
+                                                       std::chrono::seconds age);
 void RemoveFile(const Folder& folder, const std::filesystem::path& name);
 bool IsFolder(const Folder& folder, const std::filesystem::path& name);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <string_view>
 
 #include "saving/file_system.h"
 
@@ -107,6 +108,32 @@ std::error_code TakeOverFrom(int, const OlderFile&) {
 
 int CloseFile(int file) {
     return ::_close(file);
+}
+
+// Windows gives every user a temporary folder of their own, so a shared
+// folder's leftovers are rare; a file another user may not delete is simply
+// left where it is.
+std::vector<fs::path> OwnStaleTemporaries(const Folder& folder, std::chrono::seconds age) {
+    std::vector<fs::path> names;
+    std::error_code error;
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    fs::directory_iterator entry(folder.path, error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const std::u8string name = entry->path().filename().u8string();
+        if (!IsTemporaryName(
+                std::string_view(reinterpret_cast<const char*>(name.data()), name.size()))) {
+            continue;
+        }
+        std::error_code ignored;
+        if (entry->symlink_status(ignored).type() != fs::file_type::regular) {
+            continue;
+        }
+        const fs::file_time_type written = fs::last_write_time(entry->path(), ignored);
+        if (!ignored && now - written >= age) {
+            names.push_back(entry->path().filename());
+        }
+    }
+    return names;
 }
 
 void RemoveFile(const Folder& folder, const fs::path& name) {

@@ -36,28 +36,14 @@ constexpr std::string_view kTemporaryPrefix = ".toks-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr std::size_t kTemporaryDigits = 8;
 
-// Removes what a killed export left in the folder: files of the temporary
-// name pattern, and only those old enough that no live export can still be
-// writing them. Should a clock be off and a live one be taken, its rename
-// fails and is reported; the user's files are never touched.
+// Removes what a killed export of the user's left in the folder: files of
+// the temporary name pattern that belong to the user running, and only those
+// old enough that no live export can still be writing them. Should a clock
+// be off and a live one be taken, its rename fails and is reported; the
+// user's files are never touched, and another user's never.
 void removeStaleTemporaries(const Folder& folder) {
-    std::error_code error;
-    const fs::file_time_type now = fs::file_time_type::clock::now();
-    fs::directory_iterator entry(folder.path, error);
-    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        const std::u8string name = entry->path().filename().u8string();
-        if (!IsTemporaryName(
-                std::string_view(reinterpret_cast<const char*>(name.data()), name.size()))) {
-            continue;
-        }
-        std::error_code ignored;
-        if (entry->symlink_status(ignored).type() != fs::file_type::regular) {
-            continue;
-        }
-        const fs::file_time_type written = fs::last_write_time(entry->path(), ignored);
-        if (!ignored && now - written >= kStaleTemporaryAge) {
-            fs::remove(entry->path(), ignored);
-        }
+    for (const fs::path& name : files::OwnStaleTemporaries(folder, kStaleTemporaryAge)) {
+        files::RemoveFile(folder, name);
     }
 }
 
@@ -223,7 +209,10 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, BytesOf bytes
         }
     }
     WriteResults results;
-    for (const auto& [path, first] : folders) {
+    for (const auto& folder : folders) {
+        // Named, not a structured binding: clang before 16 cannot capture one.
+        const fs::path& path = folder.first;
+        const std::size_t first = folder.second;
         const bool renamedHere = std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {
             return !job.error && job.landing.folder.path == path;
         });

@@ -337,6 +337,73 @@ TEST_F(FileWriter, FollowsOnlyTrustedLinksInASharedFolder) {
     }
 }
 
+// The same rule holds for every folder on the way, not only the last name:
+// another user's link in /tmp to a folder of the user's must not carry a
+// save there, one or two folders above the file.
+TEST_F(FileWriter, AnotherUsersLinkEarlierInThePathIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    }
+    const fs::path shared = folder_ / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path victims = folder_ / "victims";
+    fs::create_directories(victims / "inner");
+    struct Case {
+        std::string name;
+        uid_t linkOwner;
+        fs::path below;  // the path from the link to the file
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {"another user's link, one level up", 65534, "take(Riff1).gp4", false},
+        {"another user's link, two levels up", 65534, fs::path("inner") / "take(Riff1).gp4", false},
+        {"the user's own link, two levels up", 0, fs::path("inner") / "take(Riff1).gp4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = shared / "link";
+        fs::remove(link);
+        fs::create_directory_symlink(victims, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+        const fs::path victim = victims / c.below;
+        WriteText(victim, "keep me");
+        const std::vector<std::string> before = toks_test::TempFolder::NamesIn(victim.parent_path());
+        const std::error_code error = saving::WriteFileSafely(link / c.below, song_);
+        if (c.followed) {
+            EXPECT_FALSE(error) << error.message();
+            EXPECT_EQ(ReadBytes(victim), song_);
+        } else {
+            EXPECT_EQ(error, saving::WriteError::ForeignLinkInSharedFolder);
+            EXPECT_EQ(ReadBytes(victim), Bytes("keep me"));
+            EXPECT_EQ(toks_test::TempFolder::NamesIn(victim.parent_path()), before);
+        }
+    }
+}
+
+// A leftover of another user's killed export, however old, is theirs: only
+// the user's own are removed.
+TEST_F(FileWriter, AnotherUsersStaleTemporaryFileIsKept) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file that belongs to another user";
+    }
+    const fs::path shared = folder_ / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::file_time_type longAgo = fs::file_time_type::clock::from_sys(
+        std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year{2001} / 1 / 1)));
+    for (const auto& [name, owner] : {std::pair{".toks-4242.tmp", 65534}, {".toks-17.tmp", 0}}) {
+        WriteText(shared / name, "leftover");
+        ASSERT_EQ(::chown((shared / name).c_str(), static_cast<uid_t>(owner),
+                          static_cast<gid_t>(owner)),
+                  0);
+        fs::last_write_time(shared / name, longAgo);
+    }
+    EXPECT_FALSE(saving::WriteFileSafely(shared / "take(Riff1).gp4", song_));
+    EXPECT_EQ(toks_test::TempFolder::NamesIn(shared),
+              (std::vector<std::string>{".toks-4242.tmp", "take(Riff1).gp4"}));
+}
+
 // A folder the user may write to and enter but not list (mode 0300): the
 // files are replaced, and what could not be done, flushing the folder, is
 // said as that, not as a failed save.
