@@ -22,6 +22,9 @@ namespace sound::fluid {
     X(new_fluid_synth)             \
     X(delete_fluid_synth)          \
     X(fluid_set_log_function)      \
+    X(new_fluid_defsfloader)       \
+    X(fluid_sfloader_set_callbacks) \
+    X(fluid_synth_add_sfloader)    \
     X(fluid_synth_sfload)          \
     X(fluid_synth_get_sfont_by_id) \
     X(fluid_synth_add_sfont)       \

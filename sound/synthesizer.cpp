@@ -1,22 +1,14 @@
 #include "sound/synthesizer.h"
 
 #include "sound/fluid_library.h"
+#include "sound/font_file.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace sound {
 namespace {
@@ -111,6 +103,8 @@ struct Player {
 // played keeps traces of it in its voices (their last levels), which would
 // make the first notes of the next render differ.
 struct Synthesizer::Engine {
+    // Declared first, so it outlives the synth that reads it.
+    std::unique_ptr<FontFile> file;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* holder = nullptr;
     fluid_sfont_t* font = nullptr;
@@ -134,114 +128,24 @@ struct Synthesizer::Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Refuses what is plainly no usable SoundFont before FluidSynth sees it:
-    // its loaders would report in their own way, some on standard error, and
-    // a pipe or a device would keep them waiting for ever.
-    static void Check(const std::filesystem::path& soundFont) {
+    // Loads the font from the file opened and checked, never by its path
+    // again: FluidSynth reads it through our loader, and its samples later
+    // on too.
+    void Load(std::unique_ptr<FontFile> opened, const std::filesystem::path& soundFont) {
         using Problem = SoundFontError::Problem;
-        const std::string cannotLoad =
-            "The SoundFont " + quoted(soundFont) + " could not be loaded";
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(soundFont, error);
-        if (error == std::errc::too_many_symbolic_link_levels) {
-            throw SoundFontError(Problem::kNotLoaded,
-                                 cannotLoad + ": its symbolic links lead round in a loop.");
-        }
-        if (status.type() == std::filesystem::file_type::not_found) {
-            throw SoundFontError(Problem::kMissing,
-                                 "The SoundFont " + quoted(soundFont) + " does not exist.");
-        }
-        if (error) {
-            throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": " + error.message() + ".");
-        }
-        if (status.type() == std::filesystem::file_type::directory) {
-            throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": it is a folder.");
-        }
-        if (status.type() != std::filesystem::file_type::regular) {
-            throw SoundFontError(Problem::kNotLoaded,
-                                 cannotLoad +
-                                     ": it is not a regular file (a pipe, a device or a socket).");
-        }
-        std::array<unsigned char, 12> header{};
-        std::uint64_t fileSize = 0;
-        if (const std::error_code readError = ReadHeader(soundFont, header, fileSize)) {
-            throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": " + readError.message() + ".");
-        }
-        // A SoundFont is a RIFF file of the form "sfbk".
-        const auto tagIs = [&header](std::size_t at, std::string_view tag) {
-            return std::equal(tag.begin(), tag.end(), header.begin() + at,
-                              [](char a, unsigned char b) { return a == static_cast<char>(b); });
-        };
-        if (fileSize < header.size() || !tagIs(0, "RIFF") || !tagIs(8, "sfbk")) {
-            throw SoundFontError(Problem::kNotASoundFont,
-                                 "The file " + quoted(soundFont) + " is not a SoundFont.");
-        }
-        const std::uint64_t riffSize = header[4] | header[5] << 8 | header[6] << 16 |
-                                       static_cast<std::uint64_t>(header[7]) << 24;
-        if (fileSize < riffSize + 8) {
-            throw SoundFontError(Problem::kNotLoaded, cannotLoad + ": it is cut short.");
-        }
-    }
-
-    // The first bytes of the file and its size. The file is opened without
-    // waiting, and read only when it is still a regular file once open, so a
-    // pipe put in its place meanwhile cannot hold the render up.
-    static std::error_code ReadHeader(const std::filesystem::path& soundFont,
-                                      std::array<unsigned char, 12>& header,
-                                      std::uint64_t& fileSize) {
-#ifdef _WIN32
-        std::ifstream file(soundFont, std::ios::binary);
-        if (!file.is_open()) {
-            return std::make_error_code(std::errc::permission_denied);
-        }
-        file.read(reinterpret_cast<char*>(header.data()), header.size());
-        std::error_code error;
-        fileSize = std::filesystem::file_size(soundFont, error);
-        return error;
-#else
-        errno = 0;
-        const int file = ::open(soundFont.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (file < 0) {
-            return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-        }
-        std::error_code error;
-        struct stat info {};
-        if (::fstat(file, &info) != 0) {
-            error = std::error_code(errno, std::generic_category());
-        } else if (!S_ISREG(info.st_mode)) {
-            error = std::make_error_code(std::errc::invalid_argument);
-        } else {
-            fileSize = static_cast<std::uint64_t>(info.st_size);
-            std::size_t got = 0;
-            while (got < header.size()) {
-                const ssize_t read = ::read(file, header.data() + got, header.size() - got);
-                if (read < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (read < 0) {
-                    error = std::error_code(errno, std::generic_category());
-                }
-                if (read <= 0) {
-                    break;
-                }
-                got += static_cast<std::size_t>(read);
-            }
-        }
-        ::close(file);
-        return error;
-#endif
-    }
-
-    void Load(const std::filesystem::path& soundFont) {
-        using Problem = SoundFontError::Problem;
-        const std::string name = soundFont.string();
+        file = std::move(opened);
+        Fluid().fluid_synth_add_sfloader(holder, FontFile::NewLoader(settings));
         fluid::ClearError();
         const fluid::QuietLibraries quiet;
-        const int id = Fluid().fluid_synth_sfload(holder, name.c_str(), 1);
+        const int id = Fluid().fluid_synth_sfload(holder, file->LoaderName().c_str(), 1);
         if (id == FLUID_FAILED) {
-            const std::string& reason = !fluid::FirstError().empty()
-                                            ? fluid::FirstError()
-                                            : fluid::QuietLibraries::FirstMessage();
+            std::string reason = !fluid::FirstError().empty()
+                                     ? fluid::FirstError()
+                                     : fluid::QuietLibraries::FirstMessage();
+            // FluidSynth names the file by what it was given.
+            for (std::size_t at; (at = reason.find(file->LoaderName())) != std::string::npos;) {
+                reason.replace(at, file->LoaderName().size(), soundFont.string());
+            }
             std::string message = "The SoundFont " + quoted(soundFont) + " could not be loaded";
             message += reason.empty() ? "." : ": " + reason + ".";
             throw SoundFontError(Problem::kNotLoaded, message);
@@ -358,9 +262,10 @@ Synthesizer::~Synthesizer() = default;
 
 Synthesizer::Engine& Synthesizer::LoadedEngine() {
     if (!engine_) {
-        Engine::Check(soundFont_);
+        // The file is opened and checked before FluidSynth is loaded.
+        auto file = std::make_unique<FontFile>(soundFont_);
         auto engine = std::make_unique<Engine>();
-        engine->Load(soundFont_);
+        engine->Load(std::move(file), soundFont_);
         engine_ = std::move(engine);
     }
     return *engine_;

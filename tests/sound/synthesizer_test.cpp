@@ -8,9 +8,11 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "riffs/beats.h"
@@ -252,6 +254,64 @@ std::vector<BadFontCase> BadFontCases() {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSoundFont, testing::ValuesIn(BadFontCases()),
                          [](const auto& info) { return info.param.what; });
+
+#ifndef _WIN32
+// Another program swaps files over the SoundFont again and again while it
+// loads: an empty file, a cut copy, a pipe, the font itself. Each load gives
+// the font it opened, playing exactly as the font does, or a clean error;
+// never a crash, nor a wait on the pipe.
+TEST(SoundFontSwap, WhileItLoadsGivesTheFileOpenedOrACleanError) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
+    const auto chords = ChordsOf("Riff1: E(1/8) G#(1/8) ");
+    const Audio expected = sound::Synthesizer(toks_test::kTestSoundFont).Render(chords);
+    toks_test::TempFolder folder;
+    const auto font = folder / "font.sf2";
+    const auto good = folder / "good.sf2";
+    std::filesystem::copy_file(toks_test::kTestSoundFont, good);
+    std::filesystem::copy_file(good, font);
+    const std::string cut = TruncatedSoundFont();
+
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        const auto next = folder / "next.sf2";
+        for (int i = 0; !done.load(); ++i) {
+            std::filesystem::remove(next);
+            switch (i % 4) {
+                case 0:
+                    toks_test::WriteText(next, "");
+                    break;
+                case 1:
+                    toks_test::WriteText(next, cut);
+                    break;
+                case 2:
+                    ASSERT_EQ(::mkfifo(next.c_str(), 0644), 0);
+                    break;
+                default:
+                    std::filesystem::create_hard_link(good, next);
+                    break;
+            }
+            std::filesystem::rename(next, font);
+        }
+    });
+    int played = 0;
+    int refused = 0;
+    for (int load = 0; load < 60; ++load) {
+        sound::Synthesizer synthesizer(font);
+        try {
+            const Audio audio = synthesizer.Render(chords);
+            EXPECT_EQ(audio.samples, expected.samples) << "load " << load;
+            ++played;
+        } catch (const SoundFontError& error) {
+            EXPECT_NE(std::string(error.what()).find(font.string()), std::string::npos)
+                << error.what();
+            ++refused;
+        }
+    }
+    done.store(true);
+    swapper.join();
+    EXPECT_EQ(played + refused, 60);
+}
+#endif
 
 TEST(SoundFontLookup, TakesTheChosenFontEvenWhenItDoesNotExist) {
     EXPECT_EQ(sound::FindSoundFont(std::filesystem::path("/nowhere/x.sf2")),
