@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -22,7 +24,8 @@ constexpr int kFilesExported = 1000;
 
 // Runs toks-cli with the given arguments, its standard output and error sent
 // to /dev/null, and returns its exit status (-1 if it did not exit normally).
-int RunToksCli(const std::vector<std::string>& args) {
+// `peakKilobytes`, when given, gets the most memory the process held.
+int RunToksCli(const std::vector<std::string>& args, long* peakKilobytes = nullptr) {
     std::vector<char*> argv;
     std::string program = TOKS_CLI_PATH;
     argv.push_back(program.data());
@@ -44,8 +47,12 @@ int RunToksCli(const std::vector<std::string>& args) {
         return -1;
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) {
         return -1;
+    }
+    if (peakKilobytes != nullptr) {
+        *peakKilobytes = usage.ru_maxrss;
     }
     return WEXITSTATUS(status);
 }
@@ -103,6 +110,39 @@ void BM_ExportFiles(benchmark::State& state) {
     state.SetLabel("files");
 }
 BENCHMARK(BM_ExportFiles)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Memory of a --lines file of one short line repeated, 64 MiB of it: reading
+// stops after a thousand repeated names, so the peak stays that of a short
+// list however long the file (it held 1.76 GB for 1 GB before that stop).
+void BM_RepeatedLinesMemory(benchmark::State& state) {
+    const fs::path folder = FreshFolder();
+    const fs::path lines = folder / "lines.txt";
+    {
+        const std::string line = "Riff1: E(1) \n";
+        std::string block;
+        while (block.size() < (1u << 20)) {
+            block += line;
+        }
+        std::FILE* file = std::fopen(lines.c_str(), "wb");
+        for (int i = 0; i < 64; ++i) {
+            std::fwrite(block.data(), 1, block.size(), file);
+        }
+        std::fclose(file);
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        // Exit status 2: the repeated names are reported, nothing written.
+        if (RunToksCli({"export", "--out", (folder / "take").string(), "--lines", lines.string()},
+                       &peak) != 2) {
+            state.SkipWithError("toks-cli export did not refuse the repeated names");
+            break;
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_RepeatedLinesMemory)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

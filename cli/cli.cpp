@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -56,6 +57,9 @@ constexpr std::size_t kReportedBadLines = 10;
 // the user learns how bad the file is, but an endless stream of bad lines
 // (/dev/urandom) is not read for ever.
 constexpr std::size_t kMostBadLinesRead = 1000;
+// Likewise for lines whose riff name came before: every file would be
+// written over by the next of its name.
+constexpr std::size_t kMostRepeatedLinesRead = 1000;
 constexpr std::string_view kStandardInputName = "-";
 
 // A one-line message on the error stream, prefixed with the program name.
@@ -103,9 +107,16 @@ struct Batch {
     int count = 8;
     std::uint32_t seed = 0;
     std::int32_t first = 1;
+    // With --riff: only that riff of the run (from 1), made as the run makes
+    // it; 0 for the whole run.
+    std::int32_t only = 0;
 };
 
 void ForEachRiffLine(const Batch& batch, const std::function<void(const std::string&)>& take) {
+    if (batch.only > 0) {
+        take(riffs::RiffLineOfRun(batch.seed, batch.notes, batch.only, batch.first));
+        return;
+    }
     riffs::ForEachRiffLine(batch.seed, batch.notes, batch.count, batch.first, take);
 }
 
@@ -116,6 +127,7 @@ struct BatchOptions {
     CLI::Option* count = nullptr;
     CLI::Option* seed = nullptr;
     CLI::Option* first = nullptr;
+    CLI::Option* only = nullptr;
 
     void AddTo(CLI::App& command) {
         notes = command.add_option("--notes", batch.notes, "Notes per riff (1 to 8, default 8)")
@@ -126,23 +138,35 @@ struct BatchOptions {
                     ->transform(WholeNumber(1, kLargestRiffNumber));
         seed = command
                    .add_option("--seed", batch.seed,
-                               "Seed of the first riff, 0 to 4294967295; riff i uses S + i - 1 "
-                               "(default: the clock, in Unix seconds)")
+                               "Seed of the first riff, 0 to 4294967295 (default: the clock, "
+                               "in Unix seconds). Riff i takes its notes from seed S + i - 1 and "
+                               "carries its durations on from the riffs before it; --riff i "
+                               "makes it again alone")
                    ->type_name("S")
                    ->transform(WholeNumber(0, kLargestSeed));
         first = command.add_option("--first", batch.first, "Number of the first riff (default 1)")
                     ->type_name("K")
                     ->transform(WholeNumber(1, kLargestRiffNumber));
+        only = command
+                   .add_option("--riff", batch.only,
+                               "Make only riff I of the run (from 1), exactly as the whole run "
+                               "makes it and with its name; instead of --count")
+                   ->type_name("I")
+                   ->transform(WholeNumber(1, kLargestRiffNumber))
+                   ->excludes(count);
     }
 
     // The checks that span options; an empty string when all is well.
     std::string Problem() const {
-        const std::int64_t last =
-            static_cast<std::int64_t>(batch.first) + static_cast<std::int64_t>(batch.count) - 1;
+        const bool alone = batch.only > 0;
+        const std::int64_t last = static_cast<std::int64_t>(batch.first) +
+                                  static_cast<std::int64_t>(alone ? batch.only : batch.count) - 1;
         if (last > kLargestRiffNumber) {
-            return "--first " + std::to_string(batch.first) + " with --count " +
-                   std::to_string(batch.count) + " would number the last riff " +
-                   std::to_string(last) + ", above " + std::to_string(kLargestRiffNumber);
+            return "--first " + std::to_string(batch.first) +
+                   (alone ? " with --riff " + std::to_string(batch.only)
+                          : " with --count " + std::to_string(batch.count)) +
+                   " would number the last riff " + std::to_string(last) + ", above " +
+                   std::to_string(kLargestRiffNumber);
         }
         return {};
     }
@@ -397,6 +421,10 @@ int RunExportLines(const FileFormat& format, const std::string& source,
     // line is kept, so memory grows with the number of riffs, never with the
     // length of what was read.
     std::vector<CheckedLine> lines;
+    // The names read so far, so that an input of one name over and over
+    // stops early, as one of bad lines does, instead of being kept whole.
+    std::unordered_set<std::int32_t> names;
+    std::size_t repeatedLines = 0;
     std::size_t badLines = 0;
     const auto reportBadLine = [&](std::uint64_t number, const std::string& problem) {
         if (++badLines <= kReportedBadLines) {
@@ -404,7 +432,8 @@ int RunExportLines(const FileFormat& format, const std::string& source,
         }
     };
     LineReader reader(stream, kLongestLine);
-    for (LineReader::Line line; badLines < kMostBadLinesRead && reader.Next(line);) {
+    for (LineReader::Line line; badLines < kMostBadLinesRead &&
+                                repeatedLines < kMostRepeatedLinesRead && reader.Next(line);) {
         switch (line.kind) {
             case LineReader::Kind::Endless:
                 reportBadLine(line.number, "too long (more than " + std::to_string(line.length) +
@@ -423,6 +452,9 @@ int RunExportLines(const FileFormat& format, const std::string& source,
                     reportBadLine(line.number, problem);
                 } else if (badLines == 0) {
                     lines.push_back({line.number, CompactFormOf(line.text)});
+                    if (!names.insert(lines.back().riff.number).second) {
+                        ++repeatedLines;
+                    }
                 }
                 break;
         }
@@ -447,6 +479,10 @@ int RunExportLines(const FileFormat& format, const std::string& source,
         return kExitUsage;
     }
     if (!ReportRepeatedNames(lines, sourceName, err)) {
+        if (repeatedLines >= kMostRepeatedLinesRead) {
+            message(err) << sourceName << ": stopped reading after " << kMostRepeatedLinesRead
+                         << " lines with a repeated riff name\n";
+        }
         return kExitUsage;
     }
     if (format.prepare && !format.prepare()) {
@@ -515,7 +551,7 @@ struct FileCommand {
                                  "them; - reads standard input")
                     ->type_name("FILE");
         for (CLI::Option* generating :
-             {options.notes, options.count, options.seed, options.first}) {
+             {options.notes, options.count, options.seed, options.first, options.only}) {
             lines->excludes(generating);
         }
     }

@@ -50,6 +50,18 @@ void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t
     }
 }
 
+std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index,
+                          std::int32_t firstNumber) {
+    RandomSource source;
+    RiffGenerator generator(source);
+    std::string text;
+    for (int i = 0; i < index; ++i) {
+        text = generator.DrawRiff(static_cast<std::uint32_t>(firstSeed + static_cast<std::uint32_t>(i)),
+                                  notes);
+    }
+    return RiffLine(firstNumber + index - 1, text);
+}
+
 std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
                                            std::int32_t firstNumber) {
     std::vector<std::string> lines;

@@ -50,6 +50,11 @@ std::string RiffLine(std::int32_t number, std::string_view notes);
 void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t firstNumber,
                      const std::function<void(const std::string&)>& take);
 
+// Riff `index` (from 1) of such a run alone, exactly as the whole run makes
+// it: each riff's seed fixes its notes, but the duration sum a riff starts
+// with is carried from the riffs before it, so those are drawn too.
+std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index, std::int32_t firstNumber);
+
 // The same lines, all at once.
 std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
                                            std::int32_t firstNumber);

@@ -176,6 +176,32 @@ TEST(Riffs, DurationSumCarriesFromRiffToRiff) {
     }
 }
 
+// Riff i of a run, made again alone with --riff i: the same line as the
+// run's, durations carried and name kept, in every command that generates.
+TEST(Riffs, ARiffOfARunIsMadeAgainAloneWithRiff) {
+    struct Case {
+        std::string seed;
+        int index;
+        std::string first;
+    };
+    for (const Case& c : {Case{"0", 1, "1"}, Case{"0", 2, "1"}, Case{"7", 5, "1"},
+                          Case{"4294967295", 3, "1"}, Case{"123", 8, "40"}}) {
+        SCOPED_TRACE(c.seed + " " + std::to_string(c.index) + " " + c.first);
+        const std::vector<std::string> run = Lines(
+            RunToks({"riffs", "--seed", c.seed, "--count", "8", "--first", c.first}).out);
+        ASSERT_EQ(run.size(), 8u);
+        const Result alone = RunToks(
+            {"riffs", "--seed", c.seed, "--riff", std::to_string(c.index), "--first", c.first});
+        EXPECT_EQ(alone.status, 0) << alone.err;
+        EXPECT_EQ(Lines(alone.out), std::vector<std::string>{run[c.index - 1]});
+    }
+    TempFolder folder;
+    const Result exported =
+        RunToks({"export", "--out", folder.Out(), "--seed", "7", "--riff", "5"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"take(Riff5).gp4"});
+}
+
 TEST(Riffs, SeedWrapsAroundAfterTheLargest) {
     const std::vector<std::string> wrapped =
         Lines(RunToks({"riffs", "--seed", "4294967295", "--count", "2", "--notes", "4"}).out);
@@ -532,6 +558,10 @@ const std::vector<UsageCase> kUsageCases = {
     {{"riffs", "--bogus"}, "not expected: --bogus"},
     {{"riffs", "--count"}, "--count"},
     {{"riffs", "--first", "2147483640", "--count", "9"}, "above 2147483647"},
+    {{"riffs", "--riff", "3", "--count", "5"}, "--count excludes --riff"},
+    {{"riffs", "--riff", "0"}, "--riff"},
+    {{"riffs", "--first", "2147483640", "--riff", "9"}, "above 2147483647"},
+    {{"export", "--out", "{out}", "--lines", "{lines}", "--riff", "2"}, "--lines"},
     {{"export"}, "--out is required"},
     {{"export", "--seed", "0"}, "--out is required"},
     {{"export", "--out", ""}, "--out: must not be empty"},
@@ -794,6 +824,35 @@ TEST(BadLinesReport, StopsReadingAfterAThousandBadLines) {
     EXPECT_EQ(messages.back(),
               "toks-cli: standard input: stopped reading after 1000 bad lines; this is no list of "
               "riff lines");
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+// One name over and over is no list of riffs either: reading stops after a
+// thousand repeats, so memory stays what a valid list needs.
+TEST(BadLinesReport, StopsReadingAfterAThousandRepeatedNames) {
+    struct EndlessRepeats : std::streambuf {
+        std::string line = "Riff1: E(1) \n";
+        std::size_t served = 0;
+        int_type underflow() override {
+            ++served;
+            setg(line.data(), line.data(), line.data() + line.size());
+            return traits_type::to_int_type(line[0]);
+        }
+    } endless;
+    std::istream in(&endless);
+    std::ostringstream out;
+    std::ostringstream err;
+    TempFolder folder;
+    const std::string outPath = folder.Out();
+    const char* argv[] = {"toks-cli", "export", "--out", outPath.c_str(), "--lines", "-"};
+    EXPECT_EQ(cli::RunCli(6, argv, in, out, err, [] { return 0u; }), 2);
+    EXPECT_LT(endless.served, 100000u);
+    EXPECT_EQ(Lines(err.str()),
+              (std::vector<std::string>{
+                  "toks-cli: standard input: riff name Riff1 is on lines 1, 2, 3, 4, 5, 6, 7, 8, "
+                  "9, 10 and 991 more; each name may be used once",
+                  "toks-cli: standard input: stopped reading after 1000 lines with a repeated riff "
+                  "name"}));
     EXPECT_TRUE(folder.Entries().empty());
 }
 

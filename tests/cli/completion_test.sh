@@ -40,7 +40,7 @@ expect() {
 expect "export render riffs" toks-cli ""
 expect "--help --version" toks-cli --
 expect "render riffs" toks-cli r
-expect "--count --first --format --help --notes --seed" toks-cli riffs --
+expect "--count --first --format --help --notes --riff --seed" toks-cli riffs --
 expect "lines tab" toks-cli riffs --format ""
 expect "gp4 mid" toks-cli export --out x --format ""
 expect "1 2 3 4 5 6 7 8" toks-cli render --notes ""
