@@ -36,7 +36,7 @@
 #include "riffs/generator.h"
 #include "shell/Application.h"
 #include "shell/AudioModule.h"
-#include "shell/AudioOutput.h"
+#include "audio/AudioOutput.h"
 #include "shell/Practice.h"
 #include "shell/Preview.h"
 

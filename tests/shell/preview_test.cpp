@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ShellFixture.h"
-#include "shell/AudioModuleImpl.h"
+#include "audio/AudioModuleImpl.h"
 #include "shell/Preview.h"
 #include "support/TestSoundFont.h"
 

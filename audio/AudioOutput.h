@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/FluidDriver.h"
 #include "shell/Platform.h"
 
 class QTimer;
@@ -41,7 +42,7 @@ public:
     // FluidSynth's drivers' buffer, in frames: what a stream holds ahead of
     // what is heard. Their largest; the PulseAudio stream keeps more (see
     // PulseStream).
-    static constexpr int kBufferFrames = 8192;
+    static constexpr int kBufferFrames = FluidDriver::kBufferFrames;
     // A stream asks for its next piece once what it has taken comes this
     // close to where the piece starts: the period one write takes, and a
     // margin for a window thread that is late to ask.
@@ -56,8 +57,6 @@ private:
     struct Playback;
     // Opens the output for the playback and makes it the current one.
     AudioStart Open(std::unique_ptr<Playback> playback);
-    // Opens the first of FluidSynth's drivers that opens.
-    static AudioStart OpenDriver(Playback& playback);
     // Gives a stream the pieces it is soon to reach, and lets go of those
     // it has passed.
     void TopUp(Playback& playback);

@@ -1,4 +1,4 @@
-#include "shell/PulseStream.h"
+#include "audio/PulseStream.h"
 
 #include <pulse/context.h>
 #include <pulse/proplist.h>

@@ -1,4 +1,4 @@
-#include "shell/AudioOutput.h"
+#include "audio/AudioOutput.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,21 +10,19 @@
 #include <limits>
 #include <mutex>
 
-#include "sound/fluid_library.h"
+#include "audio/FluidDriver.h"
 
 #ifdef TOKS_PULSE_STREAM
-#include "shell/PulseStream.h"
+#include "audio/PulseStream.h"
 #endif
 
 namespace {
-
-namespace fluid = sound::fluid;
 
 // A stop fades the sound out over this many frames instead of cutting it.
 constexpr std::uint64_t kFadeFrames = sound::kSampleRate * 15 / 1000;
 // After the audio, the stream plays silence until what it holds has been
 // heard: the buffer, and the period being written.
-constexpr std::uint64_t kDrainFrames = 2 * StreamAudioOutput::kBufferFrames;
+constexpr std::uint64_t kDrainFrames = 2 * FluidDriver::kBufferFrames;
 // A stream that takes nothing for this long has lost its output (the sound
 // server went away).
 constexpr qint64 kStallMilliseconds = 1500;
@@ -35,14 +33,6 @@ constexpr int kExitFadeMilliseconds = 300;
 // A stream keeps the pieces it has passed this long: a stop may write the
 // sound again from shortly after the frame being heard.
 constexpr std::uint64_t kKeptFrames = sound::kSampleRate;
-
-// FluidSynth's drivers tried, in order, until one opens (on Linux, after a
-// PulseAudio stream of our own).
-#ifdef _WIN32
-constexpr const char* kDrivers[] = {"wasapi", "dsound", "waveout"};
-#else
-constexpr const char* kDrivers[] = {"pulseaudio", "pipewire", "alsa"};
-#endif
 
 constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
 
@@ -181,8 +171,7 @@ struct StreamAudioOutput::Playback {
 #ifdef TOKS_PULSE_STREAM
     std::unique_ptr<PulseStream> pulse;
 #endif
-    fluid_settings_t* settings = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
+    std::unique_ptr<FluidDriver> driver;
     std::function<void(AudioEnd)> ended;
     // Where a stop was asked, and the progress the stall watch goes by.
     std::uint64_t stoppedAt = 0;
@@ -338,9 +327,11 @@ AudioStart StreamAudioOutput::Open(std::unique_ptr<Playback> playback) {
         float* out[] = {left, right};
         FillPeriod(feed.get(), frames, 0, nullptr, 2, out);
     });
-    const AudioStart start = playback->pulse ? AudioStart::Playing : OpenDriver(*playback);
+    const AudioStart start = playback->pulse
+                                 ? AudioStart::Playing
+                                 : FluidDriver::Open(FillPeriod, playback->feed.get(), playback->driver);
 #else
-    const AudioStart start = OpenDriver(*playback);
+    const AudioStart start = FluidDriver::Open(FillPeriod, playback->feed.get(), playback->driver);
 #endif
     if (start == AudioStart::Playing) {
         playback->sinceProgress.start();
@@ -348,42 +339,6 @@ AudioStart StreamAudioOutput::Open(std::unique_ptr<Playback> playback) {
         poll_->start();
     }
     return start;
-}
-
-AudioStart StreamAudioOutput::OpenDriver(Playback& playback) {
-    const fluid::Library* library = nullptr;
-    try {
-        library = &fluid::Load();
-    } catch (const std::exception&) {
-        return AudioStart::Failed;
-    }
-    playback.settings = library->new_fluid_settings();
-    if (playback.settings == nullptr) {
-        return AudioStart::Failed;
-    }
-    library->fluid_settings_setnum(playback.settings, "synth.sample-rate", sound::kSampleRate);
-    library->fluid_settings_setint(playback.settings, "audio.period-size", kBufferFrames);
-    library->fluid_settings_setint(playback.settings, "audio.periods", 2);
-    // PulseAudio keeps the whole buffer for the stream, rather than sharing
-    // its length with the sink: a sound server that is itself late on a busy
-    // machine then still finds the samples it needs.
-    library->fluid_settings_setint(playback.settings, "audio.pulseaudio.adjust-latency", 0);
-    for (const char* name : kDrivers) {
-        if (library->fluid_settings_setstr(playback.settings, "audio.driver", name) != FLUID_OK) {
-            continue;  // not built into this FluidSynth
-        }
-        fluid::ClearError();
-        playback.driver =
-            library->new_fluid_audio_driver2(playback.settings, FillPeriod, playback.feed.get());
-        if (playback.driver != nullptr) {
-            break;
-        }
-    }
-    if (playback.driver == nullptr) {
-        library->delete_fluid_settings(playback.settings);
-        return AudioStart::NoDevice;
-    }
-    return AudioStart::Playing;
 }
 
 void StreamAudioOutput::SetLooping(bool looping) {
@@ -503,14 +458,12 @@ void StreamAudioOutput::Close(std::unique_ptr<Playback> playback) {
         return;
     }
 #endif
-    if (playback->driver == nullptr) {
+    if (!playback->driver) {
         return;
     }
-    const fluid::Library& library = fluid::Load();
-    closing_.push_back({std::thread([&library, driver = playback->driver,
-                                     settings = playback->settings, feed = playback->feed, done] {
-                            library.delete_fluid_audio_driver(driver);
-                            library.delete_fluid_settings(settings);
+    closing_.push_back({std::thread([driver = std::move(playback->driver), feed = playback->feed,
+                                     done]() mutable {
+                            driver.reset();
                             done->store(true);
                         }),
                         done});

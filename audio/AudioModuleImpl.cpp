@@ -1,6 +1,6 @@
-#include "shell/AudioModuleImpl.h"
+#include "audio/AudioModuleImpl.h"
 
-#include "shell/AudioOutput.h"
+#include "audio/AudioOutput.h"
 
 #include <mutex>
 
