@@ -191,13 +191,39 @@ struct StreamAudioOutput::Playback {
 #ifdef TOKS_PULSE_STREAM
         if (pulse) {
             // What was written twice the latency ago has been heard, should
-            // the server's timing stall.
-            constexpr std::uint64_t kSurelyHeard =
-                2 * sound::kSampleRate * PulseStream::kLatencyMs / 1000;
-            return std::max(pulse->HeardFrame(), taken > kSurelyHeard ? taken - kSurelyHeard : 0);
+            // the server's timing stall: the latency asked for, or the
+            // server's own when its output holds more.
+            const std::uint64_t surelyHeard = 2 * std::max<std::uint64_t>(
+                sound::kSampleRate * PulseStream::kLatencyMs / 1000, pulse->LatencyFrames());
+            return std::max(pulse->HeardFrame(), taken > surelyHeard ? taken - surelyHeard : 0);
         }
 #endif
         return taken > kDrainFrames ? taken - kDrainFrames : 0;
+    }
+    // How long the stream may take nothing before its output counts as
+    // lost: an output that holds a lot takes its sound in large pieces, a
+    // while apart.
+    // A stream the server has not yet taken is not stalled: it has a limit
+    // of its own to start within (PulseStream::kStartLimitMs).
+    bool Stalled() const {
+#ifdef TOKS_PULSE_STREAM
+        if (pulse) {
+            return pulse->Ready() &&
+                   sinceProgress.elapsed() >
+                       kStallMilliseconds + static_cast<qint64>(2 * pulse->LatencyFrames() * 1000 /
+                                                                 sound::kSampleRate);
+        }
+#endif
+        return sinceProgress.elapsed() > kStallMilliseconds;
+    }
+    // The output never took the playback: a server that did not answer,
+    // told as a missing output is.
+    bool NeverStarted() const {
+#ifdef TOKS_PULSE_STREAM
+        return pulse && !pulse->Ready();
+#else
+        return false;
+#endif
     }
     // The server said the stream has failed.
     bool Lost() const {
@@ -366,6 +392,13 @@ void StreamAudioOutput::Stop() {
     if (!current_) {
         return;
     }
+    // The owner learns that the output worked, later, as from the loop:
+    // it may be stopping this very playback now.
+    if (current_->ended && current_->Heard() > 0) {
+        QTimer::singleShot(0, &context_, [ended = std::move(current_->ended)] {
+            ended(AudioEnd::Stopped);
+        });
+    }
     current_->ended = nullptr;
     current_->stoppedAt = current_->feed->delivered.load();
     current_->feed->stopping.store(true, std::memory_order_release);
@@ -391,7 +424,7 @@ void StreamAudioOutput::Poll() {
             playback.sinceProgress.restart();
             return false;
         }
-        return playback.Lost() || playback.sinceProgress.elapsed() > kStallMilliseconds;
+        return playback.Lost() || playback.Stalled();
     };
     // Stopped ones end once their fade has been heard, or their output is
     // gone.
@@ -419,10 +452,12 @@ void StreamAudioOutput::Poll() {
         if (heard || failed) {
             std::unique_ptr<Playback> done = std::move(current_);
             const std::function<void(AudioEnd)> ended = std::move(done->ended);
+            const AudioEnd end = !failed                 ? AudioEnd::Finished
+                                 : done->NeverStarted() ? AudioEnd::NoOutput
+                                                        : AudioEnd::Failed;
             Close(std::move(done));
             if (ended) {
-                // May start the next playback.
-                ended(failed ? AudioEnd::Failed : AudioEnd::Finished);
+                ended(end);  // may start the next playback
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <algorithm>
 
@@ -61,7 +62,8 @@ bool PulseStream::Connect() {
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "ТОКС");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "org.toks.toks");
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "ТОКС", properties);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    context_ = pa_context_new_with_proplist(api, "ТОКС", properties);
     pa_proplist_free(properties);
     if (context_ == nullptr) {
         return false;
@@ -70,20 +72,42 @@ bool PulseStream::Connect() {
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
         return false;
     }
-    for (;;) {
+    // The stream must be playing within the start limit, or it has failed.
+    timeval deadline{};
+    pa_timeval_add(pa_gettimeofday(&deadline), pa_usec_t{kStartLimitMs} * 1000);
+    startLimit_ = api->time_new(api, &deadline, OnStartLimit, this);
+    // A server that is not there says so at once, and the caller tries
+    // another output; one that is there but slow to answer (or stopped) is
+    // not waited for beyond a moment: the window goes on, and the stream
+    // starts once the server is ready.
+    timeval briefly{};
+    pa_timeval_add(pa_gettimeofday(&briefly), pa_usec_t{kConnectWaitMs} * 1000);
+    pa_time_event* waited = api->time_new(api, &briefly, OnWaitOver, this);
+    waitOver_ = false;
+    bool connected = true;
+    while (!waitOver_) {
         const pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY) {
             break;
         }
         if (!PA_CONTEXT_IS_GOOD(state)) {
-            return false;
+            connected = false;
+            break;
         }
         pa_threaded_mainloop_wait(loop_);
     }
+    api->time_free(waited);
+    return connected && !failed_.load();
+}
 
+// Called on the loop's thread, with the loop locked, once the server has
+// answered: the stream is made and connected; it asks for its sound when
+// the server is ready for it.
+void PulseStream::StartStream() {
     stream_ = pa_stream_new(context_, "Рифф", &kSpec, nullptr);
     if (stream_ == nullptr) {
-        return false;
+        failed_.store(true);
+        return;
     }
     pa_stream_set_state_callback(stream_, OnStreamState, this);
     pa_stream_set_write_callback(stream_, OnWritable, this);
@@ -99,18 +123,29 @@ bool PulseStream::Connect() {
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
-        return false;
+        failed_.store(true);
     }
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(stream_);
-        if (state == PA_STREAM_READY) {
-            return true;
-        }
-        if (!PA_STREAM_IS_GOOD(state)) {
-            return false;
-        }
-        pa_threaded_mainloop_wait(loop_);
+}
+
+void PulseStream::OnWaitOver(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+    auto& own = *static_cast<PulseStream*>(self);
+    own.waitOver_ = true;
+    pa_threaded_mainloop_signal(own.loop_, 0);
+}
+
+void PulseStream::OnStartLimit(pa_mainloop_api* api, pa_time_event* event, const timeval*,
+                               void* self) {
+    auto& own = *static_cast<PulseStream*>(self);
+    api->time_free(event);
+    own.startLimit_ = nullptr;
+    if (!own.Ready()) {
+        own.failed_.store(true);
+        pa_threaded_mainloop_signal(own.loop_, 0);
     }
+}
+
+bool PulseStream::Ready() const {
+    return ready_.load();
 }
 
 PulseStream::~PulseStream() {
@@ -119,6 +154,9 @@ PulseStream::~PulseStream() {
     }
     {
         const Locked lock(loop_);
+        if (startLimit_ != nullptr) {
+            pa_threaded_mainloop_get_api(loop_)->time_free(startLimit_);
+        }
         if (stream_ != nullptr) {
             pa_stream_set_state_callback(stream_, nullptr, nullptr);
             pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -137,16 +175,22 @@ PulseStream::~PulseStream() {
 
 void PulseStream::OnContextState(pa_context* context, void* self) {
     auto& stream = *static_cast<PulseStream*>(self);
-    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (!PA_CONTEXT_IS_GOOD(state)) {
         stream.failed_.store(true);
+    } else if (state == PA_CONTEXT_READY && stream.stream_ == nullptr) {
+        stream.StartStream();
     }
     pa_threaded_mainloop_signal(stream.loop_, 0);
 }
 
 void PulseStream::OnStreamState(pa_stream* stream, void* self) {
     auto& own = *static_cast<PulseStream*>(self);
-    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (!PA_STREAM_IS_GOOD(state)) {
         own.failed_.store(true);
+    } else if (state == PA_STREAM_READY) {
+        own.ready_.store(true);
     }
     pa_threaded_mainloop_signal(own.loop_, 0);
 }
@@ -158,6 +202,9 @@ void PulseStream::OnWritable(pa_stream*, std::size_t bytes, void* self) {
 // Called with the loop locked: by the server's requests on the loop's
 // thread, and by a rewrite.
 void PulseStream::Write(std::size_t bytes) {
+    if (stream_ == nullptr || !ready_.load()) {
+        return;  // the server has not taken the stream yet: it asks when it has
+    }
     std::size_t frames = bytes / kFrameBytes;
     while (frames > 0 && !failed_.load()) {
         const int chunk = static_cast<int>(std::min<std::size_t>(frames, kChunkFrames));
@@ -181,10 +228,21 @@ void PulseStream::Write(std::size_t bytes) {
 
 std::uint64_t PulseStream::HeardFrameLocked() {
     pa_usec_t time = 0;
-    if (stream_ == nullptr || pa_stream_get_time(stream_, &time) < 0) {
+    if (stream_ == nullptr || !ready_.load() || pa_stream_get_time(stream_, &time) < 0) {
         return 0;
     }
-    return time * sound::kSampleRate / 1'000'000;
+    std::uint64_t heard = time * sound::kSampleRate / 1'000'000;
+    // The server's clock runs on while the stream waits for its sink (a
+    // sink that holds a second or more takes the stream's sound only once
+    // what it holds has played) or has run dry; the ear is then no further
+    // than what the server has taken from the stream.
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    if (timing != nullptr && !timing->playing && !timing->read_index_corrupt &&
+        timing->read_index >= 0) {
+        heard = std::min<std::uint64_t>(heard,
+                                        static_cast<std::uint64_t>(timing->read_index) / kFrameBytes);
+    }
+    return std::min(heard, written_);
 }
 
 std::uint64_t PulseStream::HeardFrame() {
@@ -192,10 +250,26 @@ std::uint64_t PulseStream::HeardFrame() {
     return HeardFrameLocked();
 }
 
+std::uint64_t PulseStream::SinkLatencyFramesLocked() {
+    const pa_timing_info* timing = stream_ != nullptr ? pa_stream_get_timing_info(stream_) : nullptr;
+    if (timing == nullptr || timing->sink_usec == 0) {
+        return 0;
+    }
+    return timing->sink_usec * sound::kSampleRate / 1'000'000;
+}
+
+std::uint64_t PulseStream::LatencyFrames() {
+    const Locked lock(loop_);
+    const std::uint64_t heard = HeardFrameLocked();
+    return (written_ > heard ? written_ - heard : 0) + SinkLatencyFramesLocked();
+}
+
 std::uint64_t PulseStream::Rewrite(const std::function<void(std::uint64_t)>& restartAt) {
     const Locked lock(loop_);
     constexpr std::uint64_t kMargin = sound::kSampleRate * kRewriteMarginMs / 1000;
-    const std::uint64_t from = std::min(written_, HeardFrameLocked() + kMargin);
+    const std::uint64_t heard = HeardFrameLocked();
+    const std::uint64_t from =
+        std::min(written_, heard + std::max(kMargin, SinkLatencyFramesLocked()));
     restartAt(from);
     written_ = from;
     Write(static_cast<std::size_t>(kRewriteFrames) * kFrameBytes);

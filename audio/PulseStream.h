@@ -17,6 +17,9 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_mainloop_api;
+struct pa_time_event;
+struct timeval;
 
 class PulseStream {
 public:
@@ -32,10 +35,15 @@ public:
     static constexpr int kRewriteMarginMs = 40;
 
     // Connects to the default server (PULSE_SERVER, or the session's) and
-    // starts playing; empty when no server answers. The connection is the
+    // starts playing; empty when there is no server. The connection is the
     // stream's own, so a server that has restarted since, even at another
-    // address, is the one used.
+    // address, is the one used. A server that is there but does not answer
+    // (stopped, or hung) is waited for kConnectWaitMs at most: the stream
+    // is given at once and starts when the server is ready, or has Failed
+    // once kStartLimitMs have passed without that.
     static std::unique_ptr<PulseStream> Open(Fill fill);
+    static constexpr int kConnectWaitMs = 100;
+    static constexpr int kStartLimitMs = 3000;
     // Ends the stream at once: what it holds is dropped.
     ~PulseStream();
     PulseStream(const PulseStream&) = delete;
@@ -44,29 +52,49 @@ public:
     // The frame being heard now, counted from the stream's start; 0 until
     // the server has told its timing.
     std::uint64_t HeardFrame();
+    // What the server holds between what was written and what is heard: the
+    // stream's buffer and the sink's, as it last told. An output such as
+    // Bluetooth or a network sink holds a second or more, whatever the
+    // stream asked for.
+    std::uint64_t LatencyFrames();
     // The connection or the stream has failed: nothing more will be heard.
     bool Failed() const { return failed_.load(); }
+    // The server has taken the stream: it is playing or about to.
+    bool Ready() const;
     // Takes back what the stream holds beyond a margin after the frame being
-    // heard: `restartAt` is called with the frame from which the sound is
-    // written anew (it moves the fill there), and the fill goes on from it at
-    // once. Returns that frame.
+    // heard, or beyond what the sink already holds, whichever is later (a
+    // sink may not give back what it holds: a Bluetooth or network sink
+    // plays it out): `restartAt` is called with the frame from which the
+    // sound is written anew (it moves the fill there), and the fill goes on
+    // from it at once. Returns that frame.
     std::uint64_t Rewrite(const std::function<void(std::uint64_t)>& restartAt);
 
 private:
     explicit PulseStream(Fill fill);
     bool Connect();
+    void StartStream();
     void Write(std::size_t bytes);
     std::uint64_t HeardFrameLocked();
+    // The sink's own part of the latency, in frames.
+    std::uint64_t SinkLatencyFramesLocked();
 
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
+    static void OnWaitOver(pa_mainloop_api* api, pa_time_event* event, const timeval* time,
+                           void* self);
+    static void OnStartLimit(pa_mainloop_api* api, pa_time_event* event, const timeval* time,
+                             void* self);
 
     Fill fill_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     std::atomic<bool> failed_{false};
+    std::atomic<bool> ready_{false};
+    // Only touched with the loop locked.
+    pa_time_event* startLimit_ = nullptr;
+    bool waitOver_ = false;
     // Frames written so far, in the stream's own count (the server's write
     // index): only touched with the loop locked.
     std::uint64_t written_ = 0;

@@ -27,6 +27,8 @@ enum class AudioStart {
 enum class AudioEnd {
     Finished,  // all of it has been heard
     Failed,    // the output broke off, such as when the audio server went away
+    NoOutput,  // the output never took it: a sound server that does not answer
+    Stopped,   // stopped before its end, once its sound had been heard: the output works
 };
 
 // How a playback repeats: every `period` frames exactly (the riff's length),

@@ -350,6 +350,10 @@ void TPracticeWindow::Stop() {
 }
 
 void TPracticeWindow::OnEnded(AudioEnd end, unsigned serial) {
+    if (end == AudioEnd::Stopped) {
+        preview_->OutputHeard();
+        return;
+    }
     if (serial != serial_ || !playing_) {
         return;
     }
@@ -357,6 +361,8 @@ void TPracticeWindow::OnEnded(AudioEnd end, unsigned serial) {
     ShowStopped();
     if (end == AudioEnd::Failed) {
         preview_->TellOutage(TRiffPreview::Trouble::OutputFailed, this);
+    } else if (end == AudioEnd::NoOutput) {
+        preview_->TellOutage(TRiffPreview::Trouble::NoDevice, this);
     } else {
         preview_->OutputHeard();
     }

@@ -302,10 +302,10 @@ void TRiffPreview::Start() {
 }
 
 void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
-    if (end == AudioEnd::Finished) {
-        outage_ = false;  // heard to its end: the output is back
+    if (end == AudioEnd::Finished || end == AudioEnd::Stopped) {
+        outage_ = false;  // heard, to its end or till stopped: the output is back
     }
-    if (serial != serial_ || playingRow_ < 0) {
+    if (serial != serial_ || playingRow_ < 0 || end == AudioEnd::Stopped) {
         return;
     }
     if (end == AudioEnd::Finished && loop_) {
@@ -316,6 +316,8 @@ void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
     SetPlayingRow(-1);
     if (end == AudioEnd::Failed) {
         TellOutage(Trouble::OutputFailed);
+    } else if (end == AudioEnd::NoOutput) {
+        TellOutage(Trouble::NoDevice);
     }
 }
 

@@ -7,10 +7,17 @@
 
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -97,10 +104,16 @@ protected:
         platform.reset();  // ends the output before the application goes
     }
 
-    // Records the monitor of the private server's sink from now on.
-    void StartRecording() {
-        recorder.start("parec", {"-d", kMonitor, "--format=s16le", "--rate=44100", "--channels=2",
-                                 "--latency-msec=20"});
+    // Records the monitor of the private server's sink from now on. A
+    // recorder at parec's default latency takes its sound in fragments of
+    // seconds, and the sink then holds over a second, as Bluetooth and
+    // network outputs do; one at 20 ms keeps the sink fast.
+    void StartRecording(bool slowSink = false) {
+        QStringList arguments = {"-d", kMonitor, "--format=s16le", "--rate=44100", "--channels=2"};
+        if (!slowSink) {
+            arguments << "--latency-msec=20";
+        }
+        recorder.start("parec", arguments);
         ASSERT_TRUE(recorder.waitForStarted()) << "parec: run scripts/install-deps";
         // The monitor gives silence while nothing plays: the first bytes show
         // that recording is under way.
@@ -139,6 +152,9 @@ protected:
             },
             kWaitLimitMs);
     }
+
+    // Plays a riff and checks that each chord is heard, and the release.
+    void HeardChordByChord(bool slowSink);
 
     std::unique_ptr<RealAudioPlatform> platform;
     QProcess recorder;
@@ -189,14 +205,38 @@ double Rms(std::span<const std::int16_t> samples) {
     return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
+// The sink's latency as the server configured it, in microseconds.
+long long SinkLatencyUsec() {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sinks"});
+    pactl.waitForFinished();
+    const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
+    const qsizetype at = text.indexOf(QStringLiteral("configured "));
+    return at < 0 ? -1 : text.mid(at + 11).section(QLatin1Char(' '), 0, 0).toLongLong();
+}
+
 TEST_F(AudioOutput, TheRiffIsHeardChordByChordWithItsWholeTail) {
+    HeardChordByChord(/*slowSink=*/false);
+}
+
+// An output that holds over a second, as Bluetooth and network outputs do:
+// the riff is heard, whole, chord by chord (it was silence, the stream
+// ended before the sink played what it held).
+TEST_F(AudioOutput, OnAnOutputWithOverASecondOfLatencyTheRiffIsHeardChordByChord) {
+    HeardChordByChord(/*slowSink=*/true);
+}
+
+void AudioOutput::HeardChordByChord(bool slowSink) {
     const QString line = QStringLiteral("Riff1: E(1/4) A(1/2) C(1/4) F#(1/8) D#(1/8) ");
     const std::vector<riffs::Beat> beats = riffs::ReadBeats(line.toStdString());
     const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(beats);
     sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
     const sound::Audio rendered = synthesizer.Render(chords);
 
-    StartRecording();
+    StartRecording(slowSink);
+    if (slowSink) {
+        ASSERT_GT(SinkLatencyUsec(), 1'000'000);
+    }
     Play(line);
     ASSERT_TRUE(PlaybackOver());
     EXPECT_TRUE(platform->messages.empty()) << platform->messages.front().toStdString();
@@ -479,6 +519,50 @@ TEST_F(AudioOutput, AnAudioServerGoingAwayIsToldOnceAndOneComingBackIsUsed) {
     ASSERT_TRUE(PlaybackOver());
     ASSERT_EQ(platform->messages.size(), 2u);
     EXPECT_EQ(platform->messages[1], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
+}
+
+// A sound server that takes the connection but never answers (stopped, or
+// hung): the window stays responsive, the play is told as a missing output,
+// and once the server answers again the next riff is heard.
+TEST_F(AudioOutput, AServerThatDoesNotAnswerNeverFreezesTheWindow) {
+    const pid_t server = static_cast<pid_t>(qEnvironmentVariableIntValue("TOKS_TEST_PULSE_PID"));
+    ASSERT_GT(server, 0) << "run through tests/audio/with-private-pulse";
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    // Should the window freeze, the server is woken after a while, so the
+    // test fails instead of hanging.
+    std::atomic<bool> wokenByWatchdog{false};
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!done.load()) {
+            wokenByWatchdog.store(true);
+            ::kill(server, SIGCONT);
+        }
+    });
+    Play(QStringLiteral("Riff1: E(1/2) "));
+    ASSERT_TRUE(PlaybackOver());
+    ASSERT_EQ(platform->messages.size(), 1u);
+    EXPECT_EQ(platform->messages[0], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
+    // The window answers while the server sleeps on: "Очистить" stops a play
+    // under way and empties the list.
+    Play(QStringLiteral("Riff2: A(1/2) "));
+    Form1->Button2->click();
+    EXPECT_EQ(Form1->ListBox1->count(), 0);
+    EXPECT_FALSE(Form1->Preview->IsPlaying());
+    EXPECT_FALSE(wokenByWatchdog.load()) << "the window waited for the stopped server";
+    done.store(true);
+    watchdog.join();
+
+    ASSERT_EQ(::kill(server, SIGCONT), 0);
+    StartRecording();
+    Play(QStringLiteral("Riff3: A(1/2) "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FirstSoundingSample(Samples()) < Samples().size(); },
+                                kWaitLimitMs))
+        << "the riff was not heard once the server answered again";
+    ASSERT_TRUE(PlaybackOver());
+    EXPECT_EQ(platform->messages.size(), 1u);
 }
 
 // No audio server at all, as on a machine without sound.

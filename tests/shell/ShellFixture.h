@@ -73,11 +73,17 @@ public:
         return AudioStart::Playing;
     }
     void SetAudioLooping(bool looping) override { loopingChanges.push_back(looping); }
+    // As the real output, a playback stopped once its sound was heard says
+    // so (AudioEnd::Stopped); `heardBeforeStop` says whether it was.
     void StopAudio() override {
         if (playbackEnded) {
             ++stops;
+            auto ended = std::move(playbackEnded);
             playbackEnded = nullptr;
             streamSupply = nullptr;
+            if (heardBeforeStop) {
+                ended(AudioEnd::Stopped);
+            }
         }
     }
     // A stream: its supply is kept; the test takes pieces with TakePieces.
@@ -135,6 +141,7 @@ public:
     AudioStart audioStart = AudioStart::Playing;
     std::vector<std::vector<std::int16_t>> played;  // the samples of each playback
     int stops = 0;                                  // playbacks stopped before their end
+    bool heardBeforeStop = true;
     std::function<void(AudioEnd)> playbackEnded;
     int streams = 0;  // PlayStream calls
     AudioSupply streamSupply;

@@ -469,6 +469,37 @@ TEST_F(Preview, AnOutputLostWhilePlayingStopsTheLoopAndIsToldOnce) {
     EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("прервано")));
 }
 
+// A play that was stopped once it had been heard shows the output is back
+// as well as one heard to its end: the next outage is told again. One
+// stopped before anything was heard shows nothing.
+TEST_F(Preview, AnOutageAfterAnInterruptedPlayIsToldAgain) {
+    const auto outageAfterAStoppedPlay = [this](bool heard) {
+        fake.heardBeforeStop = heard;
+        PlayRow(1);
+        Press(Qt::Key_Escape);  // stopped
+        ASSERT_FALSE(fake.IsPlaying());
+        PlayRow(2);
+        fake.EndPlayback(AudioEnd::Failed);
+    };
+    PlayRow(0);
+    fake.EndPlayback(AudioEnd::Failed);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    outageAfterAStoppedPlay(true);
+    EXPECT_EQ(fake.messages.size(), 2u);
+    outageAfterAStoppedPlay(false);
+    EXPECT_EQ(fake.messages.size(), 2u);
+}
+
+// A sound server that never answered is told as a missing output is.
+TEST_F(Preview, AnOutputThatNeverAnsweredIsToldAsMissing) {
+    PlayRow(0);
+    fake.EndPlayback(AudioEnd::NoOutput);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0],
+              TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
+    EXPECT_EQ(preview().PlayingRow(), -1);
+}
+
 TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
     QStringList captions;
     for (const QAction* action : Form1->ListMenu->actions()) {
