@@ -306,8 +306,12 @@ std::optional<AudioPiece> TPracticeWindow::NextPiece() {
     if (!pass) {
         return std::nullopt;
     }
+    // Passes differ only in where they start in the bar, and only with the
+    // metronome on.
+    constexpr std::int64_t kBarTicks = riffs::kTicksPerQuarter * sound::kQuartersPerBar;
     const auto key =
-        std::make_tuple(pass->options.tempo, pass->options.countIn, pass->options.metronome);
+        std::make_tuple(pass->options.tempo, pass->options.countIn, pass->options.metronome,
+                        pass->options.metronome ? pass->options.beatTick % kBarTicks : 0);
     auto found = rendered_.find(key);
     if (found == rendered_.end()) {
         auto audio = std::make_shared<sound::Audio>();

@@ -91,9 +91,11 @@ private:
     std::vector<riffs::TimedChord> chords_;
     std::shared_ptr<RiffRenderer> renderer_;
     std::optional<sound::PracticePlan> plan_;
-    // Rendered passes by tempo, count-in and metronome: the loop at one
-    // tempo renders once.
-    std::map<std::tuple<int, bool, bool>, std::shared_ptr<const sound::Audio>> rendered_;
+    // Rendered passes by tempo, count-in, metronome and where the pass
+    // starts in the metronome's bar: the loop at one tempo renders a few
+    // passes at most.
+    std::map<std::tuple<int, bool, bool, std::int64_t>, std::shared_ptr<const sound::Audio>>
+        rendered_;
     std::optional<RiffRenderer::Outcome> failed_;
     bool playing_ = false;
     unsigned serial_ = 0;

@@ -55,12 +55,21 @@ PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
         }
     }
     if (options.metronome) {
-        for (std::int64_t beat = 0;; ++beat) {
-            const std::size_t frame = schedule.riffStart + quarter(beat);
-            if (frame >= schedule.end) {
-                break;
+        // The grid is counted in ticks, not frames: a click belongs to the
+        // repeat whose ticks hold it, at its tick from that repeat's start.
+        const std::int64_t riffTicks = riffs::TicksOfChords(chords);
+        const std::int64_t beatTick = std::max<std::int64_t>(options.beatTick, 0);
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            const std::size_t start =
+                schedule.riffStart + schedule.period * static_cast<std::size_t>(repeat);
+            const std::int64_t first = beatTick + riffTicks * repeat;  // the take's tick here
+            const std::int64_t intoBeat = first % riffs::kTicksPerQuarter;
+            for (std::int64_t tick = intoBeat == 0 ? 0 : riffs::kTicksPerQuarter - intoBeat;
+                 tick < riffTicks; tick += riffs::kTicksPerQuarter) {
+                const std::int64_t beat = (first + tick) / riffs::kTicksPerQuarter;
+                AddClick(schedule.events, start + FrameOfTick(tick, tempo),
+                         beat % kQuartersPerBar == 0);
             }
-            AddClick(schedule.events, frame, beat % kQuartersPerBar == 0);
         }
     }
     std::stable_sort(schedule.events.begin(), schedule.events.end(),

@@ -30,6 +30,11 @@ struct PracticeOptions {
     int repeats = 1;
     bool countIn = false;    // one 4/4 bar of clicks before the first chord
     bool metronome = false;  // a click on every quarter note while the riff plays
+    // Where the riff's first chord stands in the take, in ticks from the
+    // take's first chord: the metronome's one grid of quarters, with an
+    // accent on the first of every 4/4 bar, runs on from there, so a take
+    // played pass by pass clicks as one rendered whole.
+    std::int64_t beatTick = 0;
 };
 
 struct NoteEvent {
@@ -64,7 +69,10 @@ struct PracticeSchedule {
 // The notes of the take. Repeat k starts exactly k periods after the first,
 // the period being the riff's length at the tempo rounded to a frame once,
 // so repeats never drift; the last chord of a repeat ends where the next
-// repeat starts. Clicks sound for 50 ms.
+// repeat starts. The metronome clicks on every quarter of the take's one
+// grid (see PracticeOptions::beatTick), whatever the riff's length, each
+// placed from the start of its repeat as the chords are; none at or after
+// the take's end. Clicks sound for 50 ms.
 PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
                             const PracticeOptions& options);
 

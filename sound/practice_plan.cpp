@@ -38,6 +38,9 @@ std::optional<PracticePass> PracticePlan::Next() {
     pass.options.repeats = 1;
     pass.options.countIn = settings_.countIn && passes_ == 0;
     pass.options.metronome = settings_.metronome;
+    // The metronome's grid runs on through the whole take, in beats: a pass
+    // takes it up where the one before left it, at the pass's own tempo.
+    pass.options.beatTick = riffs::TicksOfChords(chords_) * passes_;
     const PracticeSchedule schedule = ScheduleOf(chords_, pass.options);
     pass.start = nextStart_;
     pass.riffStart = nextStart_ + schedule.riffStart;

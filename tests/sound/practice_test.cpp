@@ -116,6 +116,56 @@ TEST(Schedule, TheMetronomeClicksOnEveryQuarterAccentingEachBar) {
         Onsets(sound::ScheduleOf(ChordsOf(kEighths), {}), sound::kPercussionChannel).empty());
 }
 
+// The clicks of a schedule as (frame, accented), in order.
+std::vector<std::pair<std::size_t, bool>> Clicks(const sound::PracticeSchedule& schedule,
+                                                 std::size_t offset = 0) {
+    std::vector<std::pair<std::size_t, bool>> clicks;
+    for (const NoteEvent& event : schedule.events) {
+        if (event.on && event.channel == sound::kPercussionChannel) {
+            clicks.emplace_back(offset + event.frame, event.key == sound::kAccentClickKey);
+        }
+    }
+    return clicks;
+}
+
+// One click on every quarter of the take and none at or after its end,
+// however the riff's length and the tempo round: the frame of a beat and the
+// take's end are rounded apart, which once gave a click on the end itself.
+TEST(Schedule, TheMetronomeClicksEveryQuarterOfTheTakeAndNoneAtItsEnd) {
+    const std::vector<std::string> riffs = {
+        kEighths,                                     // four quarters
+        "Riff1: E(1/4) F(1/4) G(1/4) A(1/4) E(1/4) F(1/4) ",  // six quarters
+        "Riff1: E(1/8) F(1/4) ",                      // a quarter and a half
+        "Riff1: E(1/8) F(1/8) G(1/8) A(1/4) E(1/8) F(1/8) ",  // an odd number of eighths
+        "Riff1: E(1) F(1/2) G(1/8) ",
+    };
+    for (const std::string& line : riffs) {
+        const auto chords = ChordsOf(line);
+        const std::int64_t ticks = riffs::TicksOfChords(chords);
+        for (const int tempo : {30, 77, 80, 97, 120, 190, 233, 300}) {
+            for (const int repeats : {1, 3, 7, 64}) {
+                SCOPED_TRACE(line + " at " + std::to_string(tempo) + " x" +
+                             std::to_string(repeats));
+                const auto schedule = sound::ScheduleOf(chords, {tempo, repeats, false, true});
+                const auto clicks = Clicks(schedule);
+                const std::int64_t quarters =
+                    (ticks * repeats + riffs::kTicksPerQuarter - 1) / riffs::kTicksPerQuarter;
+                ASSERT_EQ(clicks.size(), static_cast<std::size_t>(quarters));
+                EXPECT_LT(clicks.back().first, schedule.end);
+                for (std::size_t i = 0; i < clicks.size(); ++i) {
+                    EXPECT_EQ(clicks[i].second, i % sound::kQuartersPerBar == 0) << "click " << i;
+                    if (i > 0) {
+                        // A quarter apart, give or take the frame each is rounded to.
+                        const auto apart = static_cast<long long>(clicks[i].first - clicks[i - 1].first);
+                        EXPECT_NEAR(apart, sound::FrameOfTick(riffs::kTicksPerQuarter, tempo), 2)
+                            << "click " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A wrong tempo is caught: the same riff at 121 misses the frames of 120.
 TEST(Schedule, AWrongTempoIsNotTakenForTheRightOne) {
     const auto right = sound::ScheduleOf(ChordsOf(kEighths), {120, 1, false, false});
@@ -263,6 +313,57 @@ TEST(Plan, ChangesTakeEffectFromTheNextPassGiven) {
     EXPECT_EQ(passes, (std::vector<PlannedPass>{{0, 0, 88200, 120, false},
                                                 {88200, 88200, 264600, 60, true},
                                                 {264600, 264600, 441000, 60, true}}));
+}
+
+// The window's take, pass by pass, clicks exactly as the whole take rendered
+// at once: one grid of quarters and bar accents through every pass, for a
+// riff of any length (one and a half quarters here: the grid once started
+// again with every pass, a click half a beat after each hand-over).
+TEST(Plan, TheMetronomeIsOneGridThroughTheTakeAsTheRenderHasIt) {
+    for (const std::string& line : {std::string("Riff1: E(1/8) F(1/4) "), kEighths,
+                                    std::string("Riff1: E(1/8) F(1/8) G(1/8) A(1/4) ")}) {
+        for (const bool countIn : {false, true}) {
+            SCOPED_TRACE(line + (countIn ? " with count-in" : ""));
+            const auto chords = ChordsOf(line);
+            constexpr int kPasses = 9;
+            sound::PracticePlan plan(chords, Settings(80, true, countIn, true));
+            std::vector<std::pair<std::size_t, bool>> window;
+            for (int i = 0; i < kPasses; ++i) {
+                const auto pass = plan.Next();
+                ASSERT_TRUE(pass);
+                const auto more = Clicks(sound::ScheduleOf(chords, pass->options), pass->start);
+                window.insert(window.end(), more.begin(), more.end());
+            }
+            const auto whole = Clicks(sound::ScheduleOf(chords, {80, kPasses, countIn, true}));
+            EXPECT_EQ(window, whole);
+        }
+    }
+}
+
+// A change of tempo, as the trainer makes, changes the spacing of the
+// clicks from the next pass on; the grid's count goes on, so every bar's
+// first beat keeps its accent.
+TEST(Plan, TheMetronomesBarsRunOnThroughAChangeOfTempo) {
+    const auto chords = ChordsOf("Riff1: E(1/8) F(1/4) ");  // a quarter and a half
+    sound::PracticeSettings settings{100, true, false, true, true, {80, 10, 1, 120}};
+    sound::PracticePlan plan(chords, settings);
+    std::vector<std::pair<std::size_t, bool>> clicks;
+    std::vector<int> tempi;
+    for (int i = 0; i < 8; ++i) {
+        const auto pass = plan.Next();
+        ASSERT_TRUE(pass);
+        tempi.push_back(pass->options.tempo);
+        const auto more = Clicks(sound::ScheduleOf(chords, pass->options), pass->start);
+        clicks.insert(clicks.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(tempi, (std::vector<int>{80, 90, 100, 110, 120, 120, 120, 120}));
+    ASSERT_EQ(clicks.size(), 12u);  // eight passes of a quarter and a half
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        EXPECT_EQ(clicks[i].second, i % sound::kQuartersPerBar == 0) << "click " << i;
+        if (i > 0) {
+            EXPECT_GT(clicks[i].first, clicks[i - 1].first);
+        }
+    }
 }
 
 TEST(Plan, TheTrainerLeadsTheTempoAndKeepsLooping) {
