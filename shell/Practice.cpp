@@ -256,6 +256,7 @@ void TPracticeWindow::Play() {
     preview_->Stop();  // one sound at a time
     renderer_ = preview_->ReadyRenderer(this);
     if (!renderer_) {
+        ShowWhyNotHeard();
         return;
     }
     plan_.emplace(chords_, Settings());
@@ -267,6 +268,7 @@ void TPracticeWindow::Play() {
         plan_.reset();
         if (failed_) {
             preview_->TellRenderTrouble(*failed_, this);
+            ShowWhyNotHeard();
         }
         return;
     }
@@ -290,6 +292,7 @@ void TPracticeWindow::Play() {
         preview_->TellOutage(start == AudioStart::NoDevice ? TRiffPreview::Trouble::NoDevice
                                                            : TRiffPreview::Trouble::OutputFailed,
                              this);
+        ShowWhyNotHeard();
         return;
     }
     playing_ = true;
@@ -365,8 +368,10 @@ void TPracticeWindow::OnEnded(AudioEnd end, unsigned serial) {
     ShowStopped();
     if (end == AudioEnd::Failed) {
         preview_->TellOutage(TRiffPreview::Trouble::OutputFailed, this);
+        ShowWhyNotHeard();
     } else if (end == AudioEnd::NoOutput) {
         preview_->TellOutage(TRiffPreview::Trouble::NoDevice, this);
+        ShowWhyNotHeard();
     } else {
         preview_->OutputHeard();
     }
@@ -374,6 +379,13 @@ void TPracticeWindow::OnEnded(AudioEnd end, unsigned serial) {
         const RiffRenderer::Outcome outcome = *failed_;
         failed_.reset();
         preview_->TellRenderTrouble(outcome, this);
+        ShowWhyNotHeard();
+    }
+}
+
+void TPracticeWindow::ShowWhyNotHeard() {
+    if (const std::optional<TRiffPreview::Trouble> trouble = preview_->LastTrouble()) {
+        StatusLabel->setText(TRiffPreview::StatusOf(*trouble));
     }
 }
 

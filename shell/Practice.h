@@ -83,6 +83,9 @@ private:
     std::optional<AudioPiece> NextPiece();
     void OnEnded(AudioEnd end, unsigned serial);
     void ShowStopped();
+    // Says on the status line why nothing is heard: each time, where the
+    // message box tells a trouble once.
+    void ShowWhyNotHeard();
     void UpdateControls();
 
     TRiffPreview* preview_;

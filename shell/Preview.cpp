@@ -91,6 +91,30 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
     return QString();
 }
 
+QString TRiffPreview::StatusOf(Trouble trouble) {
+    switch (trouble) {
+        case Trouble::NoAudioModule:
+            return QStringLiteral("Не слышно: модуль звука toks-audio не загружен.");
+        case Trouble::NoSynthesizer:
+            return QStringLiteral("Не слышно: не установлен синтезатор FluidSynth.");
+        case Trouble::NoSoundFont:
+            return QStringLiteral("Не слышно: нет звукового банка (.sf2).");
+        case Trouble::BadSoundFont:
+            return QStringLiteral("Не слышно: звуковой банк не загружается.");
+        case Trouble::MissingSoundFont:
+            return QStringLiteral("Не слышно: звуковой банк из TOKS_SOUNDFONT не найден.");
+        case Trouble::SilentSoundFont:
+            return QStringLiteral("Не слышно: гитара в звуковом банке не звучит.");
+        case Trouble::NoDevice:
+            return QStringLiteral("Не слышно: нет устройства вывода звука.");
+        case Trouble::OutputFailed:
+            return QStringLiteral("Прервано: устройство вывода звука недоступно.");
+        case Trouble::NoDrumKit:
+            return QStringLiteral("Без щелчков: в звуковом банке нет ударных.");
+    }
+    return QString();
+}
+
 struct TRiffPreview::Rendering {
     std::vector<riffs::TimedChord> chords;
     unsigned serial = 0;
@@ -339,6 +363,7 @@ void TRiffPreview::SetPlayingRow(int row) {
 }
 
 void TRiffPreview::TellOutage(Trouble trouble, QWidget* over) {
+    lastTrouble_ = trouble;
     if (outage_) {
         return;
     }
@@ -347,6 +372,7 @@ void TRiffPreview::TellOutage(Trouble trouble, QWidget* over) {
 }
 
 void TRiffPreview::Tell(Trouble trouble, const QString& detail, QWidget* over) {
+    lastTrouble_ = trouble;
     if (std::find(told_.begin(), told_.end(), trouble) != told_.end()) {
         return;
     }

@@ -90,6 +90,11 @@ public:
         NoDrumKit  // the SoundFont has no drums for the clicks
     };
     static QString MessageOf(Trouble trouble, const QString& detail = QString());
+    // The same in one short line, for a status line.
+    static QString StatusOf(Trouble trouble);
+    // The last trouble that kept a riff from being heard, told or not (a
+    // trouble is told once; a status line says it every time).
+    std::optional<Trouble> LastTrouble() const { return lastTrouble_; }
 
     // The renderer, made ready now for a player of its own (the Practice
     // window), or nothing when riffs cannot be heard, which is then told
@@ -148,6 +153,7 @@ private:
     unsigned serial_ = 0;
     bool loop_ = false;
     std::vector<Trouble> told_;
+    std::optional<Trouble> lastTrouble_;
     bool outage_ = false;
     // Receives the finished renderings; gone with the preview, so a rendering
     // that ends after it reaches nothing.

@@ -234,7 +234,12 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
         return;
     }
 
+    // Making riffs stops whatever plays, the practice too: the windows are
+    // disabled for the whole run, so nothing could stop it meanwhile.
     Preview->Stop();
+    if (PracticeWindow != nullptr) {
+        PracticeWindow->Stop();
+    }
     Platform& platform = Application->Services();
     generating_ = true;
     // Disabling the window takes the keyboard focus away; it goes back where

@@ -297,19 +297,74 @@ TEST_F(PracticeWindow, WithoutSoundTheTabStillShowsAndWhyIsToldOnce) {
     };
     TPracticeWindow& window = Open();
     EXPECT_EQ(window.TabView1->Layout().chords.size(), 8u);
-    window.Play();
-    window.Play();
-    EXPECT_FALSE(window.IsPlaying());
+    // Told once in a message; the status line says why at every try.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        window.StatusLabel->clear();
+        window.Play();
+        EXPECT_FALSE(window.IsPlaying());
+        EXPECT_EQ(window.StatusLabel->text(),
+                  TRiffPreview::StatusOf(TRiffPreview::Trouble::NoAudioModule));
+    }
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("Рифф нельзя прослушать")));
 
     // An output that is missing is told once per outage, like the list's.
     Form1->Preview->Module = [this](QString*) -> AudioModule* { return &module; };
     fake.audioStart = AudioStart::NoDevice;
-    window.Play();
-    window.Play();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        window.StatusLabel->clear();
+        window.Play();
+        EXPECT_EQ(window.StatusLabel->text(),
+                  TRiffPreview::StatusOf(TRiffPreview::Trouble::NoDevice));
+    }
     ASSERT_EQ(fake.messages.size(), 2u);
     EXPECT_EQ(fake.messages[1], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
+}
+
+// A SoundFont that does not load: told once, and every Play after says why
+// on the status line rather than nothing at all.
+TEST_F(PracticeWindow, ASoundFontThatDoesNotLoadIsSaidAtEveryPlay) {
+    struct Broken final : AudioModule {
+        std::optional<std::filesystem::path> FindSoundFont() override { return "broken.sf2"; }
+        std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path&) override {
+            struct Renderer final : RiffRenderer {
+                Outcome RenderPractice(std::span<const riffs::TimedChord>,
+                                       const sound::PracticeOptions&, sound::Audio&) override {
+                    return Outcome::SoundFontNotLoaded;
+                }
+            };
+            return std::make_unique<Renderer>();
+        }
+        std::unique_ptr<AudioPlayer> NewPlayer() override { return nullptr; }
+    };
+    static Broken broken;
+    Form1->Preview->Module = [](QString*) -> AudioModule* { return &broken; };
+    TPracticeWindow& window = Open();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        window.StatusLabel->clear();
+        window.Play();
+        EXPECT_FALSE(window.IsPlaying());
+        EXPECT_EQ(window.StatusLabel->text(),
+                  TRiffPreview::StatusOf(TRiffPreview::Trouble::BadSoundFont));
+    }
+    EXPECT_EQ(fake.messages.size(), 1u);
+}
+
+// Making riffs disables the windows for the whole run: a practice playing
+// then stops first, as the list's playback does, rather than play on with
+// nothing to stop it.
+TEST_F(PracticeWindow, GeneratingStopsAPracticeThatPlays) {
+    TPracticeWindow& window = Open();
+    window.Play();
+    ASSERT_TRUE(window.IsPlaying());
+    bool playedWhileGenerating = true;
+    fake.onWait = [&] { playedWhileGenerating = playedWhileGenerating && window.IsPlaying(); };
+    Form1->Edit1->setText(QStringLiteral("2"));
+    Form1->Button1->click();
+    EXPECT_FALSE(playedWhileGenerating);
+    EXPECT_FALSE(window.IsPlaying());
+    EXPECT_FALSE(fake.IsPlaying());
+    EXPECT_EQ(Form1->ListBox1->count(), kLines.size() + 2);
 }
 
 TEST_F(PracticeWindow, AFontWithoutDrumsPlaysTheGuitarAndSaysWhyNoClicks) {
