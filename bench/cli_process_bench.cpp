@@ -144,6 +144,40 @@ void BM_RepeatedLinesMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_RepeatedLinesMemory)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Memory of the longest render there is: eight long chords at the slowest
+// tempo, repeated 64 times with a count-in and the metronome, half a
+// gigabyte of WAV. The take is mixed and written a piece at a time, so the
+// peak is the SoundFont's samples and the riff rendered once (it was the
+// whole take twice over: 828 MB for a 397 MB file).
+void BM_LongRenderMemory(benchmark::State& state) {
+    const fs::path folder = FreshFolder();
+    const fs::path lines = folder / "lines.txt";
+    {
+        std::FILE* file = std::fopen(lines.c_str(), "wb");
+        std::fputs("Riff1: E(1) F(1) G(1/2) A(1) B(1/8) C(1) D(1) E(1/4) \n", file);
+        std::fclose(file);
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        if (RunToksCli({"render", "--out", (folder / "take").string(), "--lines", lines.string(),
+                        "--tempo", "30", "--repeat", "64", "--count-in", "--metronome"},
+                       &peak) != 0) {
+            state.SkipWithError("toks-cli render failed (is a SoundFont installed?)");
+            break;
+        }
+        state.PauseTiming();
+        std::error_code ignored;
+        state.counters["wav_MB"] =
+            static_cast<double>(fs::file_size(folder / "take(Riff1).wav", ignored)) / 1e6;
+        fs::remove(folder / "take(Riff1).wav", ignored);
+        state.ResumeTiming();
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_LongRenderMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -245,6 +245,13 @@ struct FileFormat {
     // before the first file is written, for what is dear to make ready (a
     // SoundFont); false ends the run with kExitUsage, its message given.
     std::function<bool()> prepare;
+    // Instead of bytesOf, for files too large to hold (audio): what writes
+    // the file's bytes a piece at a time, and the memory that holds meanwhile.
+    struct Producer {
+        saving::ProduceBytes produce;
+        std::size_t heldBytes = 0;
+    };
+    std::function<Producer(const std::string&)> producerOf = {};
 };
 
 // Writes one file per riff line next to `chosen`, in groups, so that each
@@ -260,9 +267,16 @@ public:
     // Queues a line; false once the list of paths can no longer be printed,
     // when the caller stops.
     bool Add(const std::string& line) {
-        group_.push_back({saving::TargetPath(chosen_, riffs::RiffNameOf(line), format_.extension),
-                          format_.bytesOf(line)});
-        groupBytes_ += group_.back().bytes.size();
+        const std::filesystem::path target =
+            saving::TargetPath(chosen_, riffs::RiffNameOf(line), format_.extension);
+        if (format_.producerOf) {
+            FileFormat::Producer producer = format_.producerOf(line);
+            group_.push_back({target, {}, std::move(producer.produce)});
+            groupBytes_ += producer.heldBytes;
+        } else {
+            group_.push_back({target, format_.bytesOf(line)});
+            groupBytes_ += group_.back().bytes.size();
+        }
         return (group_.size() < kFilesPerGroup && groupBytes_ < kBytesPerGroup) || WriteGroup();
     }
 
@@ -736,12 +750,12 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                                      clockSeconds);
         }
         std::unique_ptr<sound::Synthesizer> synthesizer;
+        // A take is mixed and written a piece at a time as its file is
+        // written: memory holds the riff rendered once and its clicks, never
+        // the whole take (a slow tempo repeated 64 times is hundreds of MB).
         const FileFormat waveFile{
             sound::kWavFileExtension,
-            [&synthesizer, &practice](const std::string& line) {
-                const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
-                return sound::WavFileBytes(synthesizer->RenderPractice(chords, practice));
-            },
+            nullptr,
             [&] {
                 synthesizer = LoadedSynthesizer(soundFontOption, err);
                 if (synthesizer && (practice.countIn || practice.metronome) &&
@@ -752,6 +766,16 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                     synthesizer.reset();
                 }
                 return synthesizer != nullptr;
+            },
+            [&synthesizer, &practice](const std::string& line) {
+                const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
+                auto take = std::make_shared<const sound::PracticeTake>(
+                    synthesizer->PrepareTake(chords, practice));
+                const std::size_t held = take->HeldBytes();
+                return FileFormat::Producer{[take](const saving::WriteBytes& write) {
+                                                return sound::WriteWavFile(*take, write);
+                                            },
+                                            held};
             }};
         return renderCommand.Run(waveFile, in, out, err, clockSeconds);
     } catch (const std::exception& failure) {

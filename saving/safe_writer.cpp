@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -69,14 +70,20 @@ void dropTemporary(Job& job) {
 }
 
 // Writes the temporary file of a job, complete, and leaves it open.
-void writeTemporary(Job& job, std::span<const std::uint8_t> bytes, const FileSystemOps& ops) {
+void writeTemporary(Job& job, const ProduceBytes& produce, const FileSystemOps& ops) {
     job.error = files::CreateTemporary(job.landing, job.file, job.temporary);
     if (job.error) {
         job.file = -1;
         job.temporary.clear();
         return;
     }
-    job.error = ops.write(job.file, bytes);
+    try {
+        job.error = produce([&job, &ops](std::span<const std::uint8_t> bytes) {
+            return ops.write(job.file, bytes);
+        });
+    } catch (const std::bad_alloc&) {
+        job.error = std::make_error_code(std::errc::not_enough_memory);
+    }
     if (!job.error) {
         job.error = files::TakeOverFrom(job.file, job.landing.older);
     }
@@ -161,8 +168,8 @@ void renameIntoPlace(Job& job, const FileSystemOps& ops) {
 // opened, and stale temporaries removed; then, a slice at a time, the
 // temporaries written, flushed, and only then named and renamed into place;
 // at the end each folder flushed once, so the renames are on the disk too.
-template <typename BytesOf>
-WriteResults writeSafely(std::span<const fs::path* const> targets, BytesOf bytesOf,
+template <typename ProducerOf>
+WriteResults writeSafely(std::span<const fs::path* const> targets, ProducerOf producerOf,
                          const FileSystemOps& ops) {
     std::vector<Job> jobs(targets.size());
     // Each folder by its path, once, with the first job that lands in it.
@@ -198,7 +205,7 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, BytesOf bytes
             std::span(jobs).subspan(first, std::min(kOpenAtOnce, jobs.size() - first));
         for (std::size_t i = 0; i < slice.size(); ++i) {
             if (!slice[i].error) {
-                writeTemporary(slice[i], bytesOf(first + i), ops);
+                writeTemporary(slice[i], producerOf(first + i), ops);
             }
         }
         syncTemporaries(slice, ops);
@@ -234,6 +241,11 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, BytesOf bytes
         results.errors.push_back(job.error);
     }
     return results;
+}
+
+// Bytes already at hand, given in one piece.
+ProduceBytes WholeBytes(std::span<const std::uint8_t> bytes) {
+    return [bytes](const WriteBytes& write) { return write(bytes); };
 }
 
 }  // namespace
@@ -291,7 +303,7 @@ std::error_code WriteFileSafely(const fs::path& target, std::span<const std::uin
                                 const FileSystemOps& ops) {
     const fs::path* const targets[] = {&target};
     return writeSafely(
-               targets, [bytes](std::size_t) { return bytes; }, ops)
+               targets, [bytes](std::size_t) { return WholeBytes(bytes); }, ops)
         .errors.front();
 }
 
@@ -302,7 +314,10 @@ WriteResults WriteFilesSafely(std::span<const FileToWrite> files, const FileSyst
         targets.push_back(&file.target);
     }
     return writeSafely(
-        targets, [files](std::size_t i) { return std::span<const std::uint8_t>(files[i].bytes); },
+        targets,
+        [files](std::size_t i) {
+            return files[i].produce ? files[i].produce : WholeBytes(files[i].bytes);
+        },
         ops);
 }
 

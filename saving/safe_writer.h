@@ -79,9 +79,17 @@ std::error_code WriteFileSafely(const std::filesystem::path& target,
                                 std::span<const std::uint8_t> bytes,
                                 const FileSystemOps& ops = RealFileSystem());
 
+// Hands a file's bytes to the writer a piece at a time; returns the first
+// error of `write`, or an empty error code.
+using WriteBytes = std::function<std::error_code(std::span<const std::uint8_t>)>;
+using ProduceBytes = std::function<std::error_code(const WriteBytes& write)>;
+
 struct FileToWrite {
     std::filesystem::path target;
     std::vector<std::uint8_t> bytes;
+    // When set, the file's bytes come from here in pieces instead, so a
+    // large file is never held whole (`bytes` is then not used).
+    ProduceBytes produce = {};
 };
 
 // A folder whose new files are in place, but which could not be flushed to

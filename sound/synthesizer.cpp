@@ -281,21 +281,40 @@ Audio Synthesizer::Render(std::span<const riffs::TimedChord> chords) {
 
 namespace {
 
-// Adds the sound into the take from the given frame on, clipping at full
-// scale.
-void AddAt(Audio& take, const Audio& sound, std::size_t frame) {
-    const std::size_t first = frame * kChannels;
-    if (take.samples.size() < first + sound.samples.size()) {
-        take.samples.resize(first + sound.samples.size());
-    }
-    for (std::size_t i = 0; i < sound.samples.size(); ++i) {
-        std::int16_t& sample = take.samples[first + i];
-        sample = static_cast<std::int16_t>(
-            std::clamp(static_cast<int>(sample) + sound.samples[i], -32768, 32767));
+// Adds the part of `sound`, which starts at frame `at` of the take, that
+// falls in the stretch of `out` starting at frame `from`, clipping at full
+// scale after each sound as a mixer adding them one by one does.
+void AddInto(std::span<std::int16_t> out, std::size_t from, const Audio& sound, std::size_t at) {
+    const std::size_t frames = out.size() / kChannels;
+    const std::size_t first = std::max(from, at);
+    const std::size_t last = std::min(from + frames, at + sound.Frames());
+    for (std::size_t frame = first; frame < last; ++frame) {
+        for (std::size_t c = 0; c < kChannels; ++c) {
+            std::int16_t& sample = out[(frame - from) * kChannels + c];
+            sample = static_cast<std::int16_t>(std::clamp(
+                static_cast<int>(sample) + sound.samples[(frame - at) * kChannels + c], -32768,
+                32767));
+        }
     }
 }
 
 }  // namespace
+
+void PracticeTake::Mix(std::size_t from, std::span<std::int16_t> out) const {
+    std::fill(out.begin(), out.end(), std::int16_t{0});
+    for (const std::size_t start : riffStarts) {
+        AddInto(out, from, riff, start);
+    }
+    for (const auto& [frame, accented] : clicks) {
+        AddInto(out, from, accented ? accent : plain, frame);
+    }
+}
+
+std::size_t PracticeTake::HeldBytes() const {
+    return (riff.samples.size() + accent.samples.size() + plain.samples.size()) *
+               sizeof(std::int16_t) +
+           riffStarts.size() * sizeof(std::size_t) + clicks.size() * sizeof(clicks.front());
+}
 
 // The synthesizer starts notes at the start of its 64-frame blocks, so a
 // take played in one go would start each repeat at another offset from its
@@ -303,11 +322,12 @@ void AddAt(Audio& take, const Audio& sound, std::size_t frame) {
 // down at every repeat's exact frame, its release ringing on under the next;
 // the clicks likewise. Voices add up, so this is what one synth playing
 // everything would give, with every repeat the same to the sample.
-Audio Synthesizer::RenderPractice(std::span<const riffs::TimedChord> chords,
-                                  const PracticeOptions& options) {
+PracticeTake Synthesizer::PrepareTake(std::span<const riffs::TimedChord> chords,
+                                      const PracticeOptions& options) {
     Engine& engine = LoadedEngine();
+    PracticeTake take;
     if (chords.empty()) {
-        return {};
+        return take;
     }
     const bool clicks = options.countIn || options.metronome;
     if (clicks && !engine.hasDrums) {
@@ -319,28 +339,45 @@ Audio Synthesizer::RenderPractice(std::span<const riffs::TimedChord> chords,
     once.repeats = 1;
     once.countIn = false;
     once.metronome = false;
-    Audio riff = engine.Render(ScheduleOf(chords, once).events);
-    const PracticeSchedule take = ScheduleOf(chords, options);
-    if (take.events.size() == ScheduleOf(chords, once).events.size()) {
-        return riff;  // played once, no clicks
+    take.riff = engine.Render(ScheduleOf(chords, once).events);
+    const PracticeSchedule schedule = ScheduleOf(chords, options);
+    if (schedule.events.size() == ScheduleOf(chords, once).events.size()) {
+        take.riffStarts = {0};  // played once, no clicks
+        take.frames = take.riff.Frames();
+        return take;
     }
-    Audio audio;
-    for (std::size_t start = take.riffStart; start < take.end; start += take.period) {
-        AddAt(audio, riff, start);
+    for (std::size_t start = schedule.riffStart; start < schedule.end; start += schedule.period) {
+        take.riffStarts.push_back(start);
+        take.frames = std::max(take.frames, start + take.riff.Frames());
     }
     if (clicks) {
         const auto clickOf = [&engine](int key, int velocity) {
             return engine.Render({{0, kPercussionChannel, key, velocity, true},
                                   {kSampleRate / 20, kPercussionChannel, key, 0, false}});
         };
-        const Audio accent = clickOf(kAccentClickKey, kAccentClickVelocity);
-        const Audio plain = clickOf(kClickKey, kClickVelocity);
-        for (const NoteEvent& event : take.events) {
+        take.accent = clickOf(kAccentClickKey, kAccentClickVelocity);
+        take.plain = clickOf(kClickKey, kClickVelocity);
+        for (const NoteEvent& event : schedule.events) {
             if (event.on && event.channel == kPercussionChannel) {
-                AddAt(audio, event.key == kAccentClickKey ? accent : plain, event.frame);
+                const bool accented = event.key == kAccentClickKey;
+                take.clicks.emplace_back(event.frame, accented);
+                take.frames = std::max(
+                    take.frames, event.frame + (accented ? take.accent : take.plain).Frames());
             }
         }
     }
+    return take;
+}
+
+Audio Synthesizer::RenderPractice(std::span<const riffs::TimedChord> chords,
+                                  const PracticeOptions& options) {
+    const PracticeTake take = PrepareTake(chords, options);
+    if (take.riffStarts.size() == 1 && take.clicks.empty() && take.riffStarts[0] == 0) {
+        return take.riff;
+    }
+    Audio audio;
+    audio.samples.resize(take.frames * kChannels);
+    take.Mix(0, audio.samples);
     return audio;
 }
 

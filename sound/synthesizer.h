@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "riffs/beats.h"
@@ -67,6 +70,24 @@ private:
     Problem problem_ = Problem::kNotLoaded;
 };
 
+// A practice take ready to be mixed: the riff rendered once, the clicks,
+// and where each sounds. Mixing any stretch of it gives exactly the samples
+// RenderPractice gives there, so a long take (a slow tempo repeated 64
+// times) can be written a piece at a time in little memory.
+struct PracticeTake {
+    Audio riff;    // one repeat, with its release
+    Audio accent;  // the bar's first click
+    Audio plain;   // the other clicks
+    std::vector<std::size_t> riffStarts;
+    std::vector<std::pair<std::size_t, bool>> clicks;  // frame, accented
+    std::size_t frames = 0;                            // the whole take, release included
+
+    // The samples of the frames from `from` on, as many as `out` holds.
+    void Mix(std::size_t from, std::span<std::int16_t> out) const;
+    // What the take holds in memory, in bytes.
+    std::size_t HeldBytes() const;
+};
+
 class Synthesizer {
 public:
     // Cheap: the SoundFont is loaded on the first Render, never before.
@@ -89,6 +110,9 @@ public:
     // and when clicks are asked of a font without a drum kit.
     Audio RenderPractice(std::span<const riffs::TimedChord> chords,
                          const PracticeOptions& options);
+    // The same take, to be mixed a piece at a time.
+    PracticeTake PrepareTake(std::span<const riffs::TimedChord> chords,
+                             const PracticeOptions& options);
 
     // Whether the SoundFont has the drum kit the clicks come from; loads it.
     bool HasDrumKit();
@@ -107,5 +131,11 @@ inline constexpr std::string_view kWavFileExtension = ".wav";
 // A RIFF/WAVE file of the audio: PCM, 16 bits, kChannels channels at
 // kSampleRate.
 std::vector<std::uint8_t> WavFileBytes(const Audio& audio);
+// The same file of a take, handed to `write` a piece at a time: the same
+// bytes as WavFileBytes of RenderPractice, in a few hundred kilobytes.
+// Returns the first error `write` gives.
+std::error_code WriteWavFile(
+    const PracticeTake& take,
+    const std::function<std::error_code(std::span<const std::uint8_t>)>& write);
 
 }  // namespace sound

@@ -691,6 +691,41 @@ TEST_F(FileWriter, OneFailureInABatchLeavesTheOthersWritten) {
               (std::vector<std::string>{"take(Riff1).gp4", "take(Riff2).gp4", "take(Riff4).gp4"}));
 }
 
+// A file whose bytes come in pieces (a long audio take) lands whole, as one
+// given at once does; a producer that fails halfway leaves nothing, not even
+// its temporary file, and its error is the file's.
+TEST_F(FileWriter, AFileWrittenInPiecesLandsWholeOrNotAtAll) {
+    const auto inPieces = [](std::error_code failAfterFirst) {
+        return [failAfterFirst](const saving::WriteBytes& write) -> std::error_code {
+            const std::vector<std::uint8_t> one = Bytes("first piece, ");
+            const std::vector<std::uint8_t> two = Bytes("second piece");
+            if (const std::error_code error = write(one)) {
+                return error;
+            }
+            if (failAfterFirst) {
+                return failAfterFirst;
+            }
+            return write(two);
+        };
+    };
+    const std::vector<saving::FileToWrite> files = {
+        {folder_ / "take(Riff1).wav", {}, inPieces({})},
+        {folder_ / "take(Riff2).wav", {}, inPieces(std::make_error_code(std::errc::io_error))},
+        {folder_ / "take(Riff3).wav", Bytes("at once")},
+    };
+    WriteText(files[1].target, "older take");
+    const saving::WriteResults results = saving::WriteFilesSafely(files);
+    ASSERT_EQ(results.errors.size(), 3u);
+    EXPECT_FALSE(results.errors[0]);
+    EXPECT_EQ(results.errors[1], std::errc::io_error);
+    EXPECT_FALSE(results.errors[2]);
+    EXPECT_EQ(ReadBytes(files[0].target), Bytes("first piece, second piece"));
+    EXPECT_EQ(ReadBytes(files[1].target), Bytes("older take"));
+    EXPECT_EQ(ReadBytes(files[2].target), Bytes("at once"));
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"take(Riff1).wav", "take(Riff2).wav",
+                                                         "take(Riff3).wav"}));
+}
+
 // --- leftovers of killed exports -----------------------------------------
 
 TEST(TemporaryName, OnlyTheWritersOwnPattern) {

@@ -428,6 +428,37 @@ protected:
 
 const std::string kQuarters = "Riff1: E(1/4) A(1/4) D(1/4) G(1/4) ";
 
+// A take written a piece at a time is the very file of the take rendered
+// whole: every repeat, click and release where it was, byte for byte,
+// pieces of 32768 frames or not (the last take here is several pieces long).
+TEST_F(Practice, AWavFileWrittenInPiecesIsTheWholeTakesFile) {
+    const std::string odd = "Riff1: E(1/8) F(1/4) G#(1/8) ";
+    struct Case {
+        std::string line;
+        PracticeOptions options;
+    };
+    for (const Case& c : {Case{odd, {}}, Case{odd, {77, 3, false, true}},
+                          Case{kQuarters, {200, 5, true, true}},
+                          Case{"Riff1: E(1) D#(1/2) ", {45, 4, true, false}}}) {
+        SCOPED_TRACE(c.line + " at " + std::to_string(c.options.tempo));
+        const auto chords = ChordsOf(c.line);
+        const std::vector<std::uint8_t> whole =
+            sound::WavFileBytes(synthesizer_->RenderPractice(chords, c.options));
+        std::vector<std::uint8_t> pieces;
+        int writes = 0;
+        const std::error_code error = sound::WriteWavFile(
+            synthesizer_->PrepareTake(chords, c.options),
+            [&](std::span<const std::uint8_t> bytes) {
+                pieces.insert(pieces.end(), bytes.begin(), bytes.end());
+                ++writes;
+                return std::error_code();
+            });
+        EXPECT_FALSE(error);
+        EXPECT_EQ(pieces, whole);
+        EXPECT_GE(writes, 2);  // the header, then the samples
+    }
+}
+
 TEST_F(Practice, EveryChordIsHeardWhereTheTempoPutsIt) {
     const std::string line = "Riff1: E(1/4) G#(1/8) A(1/2) D#(1/4) ";
     const auto chords = ChordsOf(line);
