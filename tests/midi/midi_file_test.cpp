@@ -252,6 +252,24 @@ INSTANTIATE_TEST_SUITE_P(
                              Chord(0, 120, 56), 120}),
     [](const testing::TestParamInfo<RiffCase>& info) { return std::to_string(info.index); });
 
+// The tempo event holds the microseconds of a quarter note rounded to the
+// nearest, so a DAW reading it back finds the tempo asked for.
+TEST(MidiFile, TheTempoIsTheNearestWholeMicrosecondsPerQuarter) {
+    struct Case {
+        int tempo;
+        std::int64_t microseconds;
+    };
+    for (const Case& c : {Case{120, 500000}, Case{90, 666667}, Case{70, 857143},
+                          Case{30, 2000000}, Case{300, 200000}, Case{77, 779221},
+                          Case{110, 545455}}) {
+        SCOPED_TRACE(c.tempo);
+        const ReadFile file = ReadMidi(midi::MidiFileBytesOfLine("Riff1: E(1/4) ", c.tempo));
+        ASSERT_FALSE(file.tracks.empty());
+        ASSERT_GE(file.tracks[0].size(), 2u);
+        EXPECT_EQ(file.tracks[0][1], "0: tempo " + std::to_string(c.microseconds));
+    }
+}
+
 TEST(MidiFile, PausesBetweenChordsAndLongNamesTakeSeveralBytes) {
     const std::vector<riffs::TimedChord> chords = {{100, 20000, {40, 47, 52}},
                                                    {30000, 1, {41, 48, 53}}};
