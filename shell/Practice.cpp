@@ -147,6 +147,9 @@ void TPracticeWindow::MakeControls() {
 
     connect(TempoEdit, &QSpinBox::valueChanged, this, [this](int tempo) {
         TempoSlider->setValue(tempo);
+        if (!TrainerBox->isChecked()) {
+            ownTempo_ = tempo;
+        }
         if (plan_) {
             plan_->SetTempo(tempo);  // from the next pass on
         }
@@ -163,6 +166,7 @@ void TPracticeWindow::MakeControls() {
         }
     });
     connect(TrainerBox, &QGroupBox::toggled, this, [this] { UpdateControls(); });
+    connect(TrainerStartEdit, &QSpinBox::valueChanged, this, [this] { UpdateControls(); });
     connect(PlayButton, &QPushButton::clicked, this,
             [this] { Application->Guard([this] { IsPlaying() ? Stop() : Play(); }); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
@@ -392,13 +396,17 @@ void TPracticeWindow::ShowWhyNotHeard() {
 void TPracticeWindow::ShowStopped() {
     heardTimer_->stop();
     TabView1->SetCursor(std::nullopt);
-    if (plan_ && TrainerBox->isChecked()) {
-        // Where the trainer got to stays in view.
-        TempoEdit->setValue(plan_->Settings().tempo);
+    // Where a trainer's take got to stays in view on the status line; the
+    // tempo box goes back to what the next take starts at.
+    QString status = QStringLiteral("Остановлено.");
+    if (chords_.empty()) {
+        status = QStringLiteral("Выберите рифф в списке.");
+    } else if (plan_ && TrainerBox->isChecked() && heardTempo_) {
+        status = QStringLiteral("Остановлено на темпе %1 уд/мин.").arg(*heardTempo_);
     }
+    heardTempo_.reset();
     plan_.reset();
-    StatusLabel->setText(chords_.empty() ? QStringLiteral("Выберите рифф в списке.")
-                                         : QStringLiteral("Остановлено."));
+    StatusLabel->setText(status);
     UpdateControls();
 }
 
@@ -413,6 +421,12 @@ void TPracticeWindow::UpdateControls() {
     for (QSpinBox* box :
          {TrainerStartEdit, TrainerTargetEdit, TrainerStepEdit, TrainerPassesEdit}) {
         box->setEnabled(trainer && !playing_);
+    }
+    // Stopped, the tempo box shows what the next take starts at: the
+    // trainer's start tempo while it leads, else the player's own, which a
+    // trainer's take never changes. Playing, it shows the tempo heard.
+    if (!playing_) {
+        TempoEdit->setValue(trainer ? TrainerStartEdit->value() : ownTempo_);
     }
 }
 
@@ -432,6 +446,7 @@ void TPracticeWindow::ShowHeard() {
     }
     TabView1->SetCursor(position.tick);
     const int tempo = position.pass->options.tempo;
+    heardTempo_ = tempo;
     if (TrainerBox->isChecked()) {
         const sound::TrainerSettings& trainer = plan_->Settings().trainerSettings;
         const QSignalBlocker quiet(TempoEdit);

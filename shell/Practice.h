@@ -101,6 +101,10 @@ private:
         rendered_;
     std::optional<RiffRenderer::Outcome> failed_;
     bool playing_ = false;
+    // The player's own tempo, kept while the trainer leads the tempo box.
+    int ownTempo_ = riffs::kQuartersPerMinute;
+    // The tempo of the pass last heard in this take.
+    std::optional<int> heardTempo_;
     unsigned serial_ = 0;
     QTimer* heardTimer_ = nullptr;
 };

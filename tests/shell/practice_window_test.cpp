@@ -197,8 +197,11 @@ TEST_F(PracticeWindow, ATempoChangeIsHeardFromTheNextPassWithoutANewStream) {
 
 TEST_F(PracticeWindow, TheTrainerLeadsTheTempoAndShowsTheTempoAndPassHeard) {
     TPracticeWindow& window = Open();
+    window.TempoEdit->setValue(100);  // the player's own tempo
     window.TrainerBox->setChecked(true);
     window.TrainerStartEdit->setValue(60);
+    // Stopped, the tempo box shows where the trainer will start.
+    EXPECT_EQ(window.TempoEdit->value(), 60);
     window.TrainerTargetEdit->setValue(120);
     window.TrainerStepEdit->setValue(30);
     window.TrainerPassesEdit->setValue(2);
@@ -229,6 +232,13 @@ TEST_F(PracticeWindow, TheTrainerLeadsTheTempoAndShowsTheTempoAndPassHeard) {
     EXPECT_EQ(window.TempoEdit->value(), 120);
     window.Stop();
     EXPECT_TRUE(window.TrainerStartEdit->isEnabled());
+    // Where the take got to is said; the next one starts from the start.
+    EXPECT_EQ(window.StatusLabel->text(), QStringLiteral("Остановлено на темпе 120 уд/мин."));
+    EXPECT_EQ(window.TempoEdit->value(), 60);
+    // Without the trainer the player's own tempo is back.
+    window.TrainerBox->setChecked(false);
+    EXPECT_EQ(window.TempoEdit->value(), 100);
+    EXPECT_EQ(window.TempoSlider->value(), 100);
 }
 
 TEST_F(PracticeWindow, PlayedOnceTheTakeEndsByItself) {
