@@ -11,6 +11,7 @@ constexpr int kStringGap = 16;
 constexpr int kTop = 14;
 constexpr int kNamesWidth = 22;  // the string names left of the first bar line
 constexpr int kInset = 14;       // from a bar line to the first chord or the cursor's end
+constexpr int kBarGap = 2 * kInset;  // the room a bar line inside the riff takes
 constexpr int kRight = 12;
 constexpr int kNoteRow = 44;  // the duration notes, under the strings
 constexpr int kBottom = 10;
@@ -66,11 +67,30 @@ std::int64_t TTabView::Ticks() const {
                : layout_.chords.back().startTick + layout_.chords.back().lengthTicks;
 }
 
+int TTabView::InnerBarLines() const {
+    const std::int64_t ticks = Ticks();
+    return ticks > 0 ? static_cast<int>((ticks - 1) / tab::kTicksPerBar) : 0;
+}
+
+// Ticks are spread evenly over the width, less a gap at each bar line as
+// wide as the space around the first and the last.
 int TTabView::XOfTick(std::int64_t tick) const {
     const int from = kNamesWidth + kInset;
-    const int to = width() - kRight - kInset;
+    const int to = width() - kRight - kInset - InnerBarLines() * kBarGap;
     const std::int64_t ticks = std::max<std::int64_t>(Ticks(), 1);
-    return from + static_cast<int>(tick * std::max(to - from, 1) / ticks);
+    const auto barsBefore = static_cast<int>(
+        std::min<std::int64_t>(std::max<std::int64_t>(tick, 0) / tab::kTicksPerBar,
+                               InnerBarLines()));
+    return from + barsBefore * kBarGap + static_cast<int>(tick * std::max(to - from, 1) / ticks);
+}
+
+std::vector<int> TTabView::BarLineXs() const {
+    std::vector<int> xs;
+    for (int bar = 1; bar <= InnerBarLines(); ++bar) {
+        // Midway between where the bar before ends and the next begins.
+        xs.push_back(XOfTick(bar * tab::kTicksPerBar) - kBarGap / 2);
+    }
+    return xs;
 }
 
 int TTabView::YOfString(int string) const {
@@ -85,13 +105,15 @@ QRect TTabView::NoteRect(int chord) const {
 
 QSize TTabView::sizeHint() const {
     const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
-    return {kNamesWidth + 2 * kInset + kRight + static_cast<int>(eighths) * kEighthWidth,
+    return {kNamesWidth + 2 * kInset + kRight + InnerBarLines() * kBarGap +
+                static_cast<int>(eighths) * kEighthWidth,
             kTop + StringsHeight() + kNoteRow + kBottom};
 }
 
 QSize TTabView::minimumSizeHint() const {
     const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
-    return {kNamesWidth + 2 * kInset + kRight + static_cast<int>(eighths) * kLeastEighthWidth,
+    return {kNamesWidth + 2 * kInset + kRight + InnerBarLines() * kBarGap +
+                static_cast<int>(eighths) * kLeastEighthWidth,
             kTop + StringsHeight() + kNoteRow + kBottom};
 }
 
@@ -148,6 +170,9 @@ void TTabView::paintEvent(QPaintEvent* /*event*/) {
     painter.drawLine(first, top, first, bottom);
     painter.drawLine(last, top, last, bottom);
     painter.drawLine(last - 3, top, last - 3, bottom);
+    for (const int x : BarLineXs()) {
+        painter.drawLine(x, top, x, bottom);
+    }
 
     const int playing = CursorChord();
     if (cursor_) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tab/tab.h"
 
@@ -29,6 +30,9 @@ public:
 
     // Where things are drawn, in the view's coordinates.
     int XOfTick(std::int64_t tick) const;
+    // The bar lines inside the riff, one after every 4/4 bar, each midway
+    // in the gap the layout leaves there.
+    std::vector<int> BarLineXs() const;
     int YOfString(int string) const;  // 0 is the high e
     QRect NoteRect(int chord) const;   // the duration's note under the chord
 
@@ -40,6 +44,8 @@ protected:
 
 private:
     std::int64_t Ticks() const;
+    // The bar lines that fall inside the riff, not at its end.
+    int InnerBarLines() const;
     void DrawDuration(QPainter& painter, const tab::TabChord& chord, const QRect& rect) const;
 
     tab::TabLayout layout_;

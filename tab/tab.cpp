@@ -59,30 +59,52 @@ TabLayout LayoutOf(std::span<const riffs::Beat> beats) {
 std::string TabText(std::string_view riffLine) {
     const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine);
     const TabLayout layout = LayoutOf(beats);
-    // Two columns for "e|" and one dash before the first chord.
-    constexpr int kLead = 3;
-    std::string marks(static_cast<std::size_t>(kLead + layout.width), ' ');
-    std::array<std::string, kStrings> strings;
-    for (int s = 0; s < kStrings; ++s) {
-        strings[s] = std::string(1, kStringNames[s]) + "|-" +
-                     std::string(static_cast<std::size_t>(layout.width), '-');
-    }
-    for (const TabChord& chord : layout.chords) {
-        const std::size_t at = static_cast<std::size_t>(kLead + chord.column);
-        marks[at] = chord.duration;
-        for (int s = 0; s < kStrings; ++s) {
-            if (chord.frets[s] >= 0) {
-                const std::string fret = std::to_string(chord.frets[s]);
-                strings[s].replace(at, fret.size(), fret);
-            }
-        }
-    }
+    const int bars = std::max(1, (layout.width + kBarColumns - 1) / kBarColumns);
     std::string text(WithoutTrailingBlanks(riffLine));
     text += '\n';
-    text += WithoutTrailingBlanks(marks);
-    text += '\n';
-    for (const std::string& string : strings) {
-        text += string + "|\n";
+    for (int firstBar = 0; firstBar < bars; firstBar += kBarsPerLine) {
+        const int endBar = std::min(bars, firstBar + kBarsPerLine);
+        const int fromColumn = firstBar * kBarColumns;
+        const int toColumn = std::min(layout.width, endBar * kBarColumns);
+        // A column of the riff, where it stands on this line: after "e|",
+        // each bar starts with a dash and ends with its bar line.
+        const auto textColumn = [fromColumn](int column) {
+            const int into = column - fromColumn;
+            return static_cast<std::size_t>(2 + into / kBarColumns * (kBarColumns + 2) + 1 +
+                                            into % kBarColumns);
+        };
+        std::string staff = "X|";
+        for (int bar = firstBar; bar < endBar; ++bar) {
+            const int columns = std::min(toColumn, (bar + 1) * kBarColumns) - bar * kBarColumns;
+            staff += std::string(static_cast<std::size_t>(1 + std::max(columns, 0)), '-') + "|";
+        }
+        std::string marks(staff.size(), ' ');
+        std::array<std::string, kStrings> strings;
+        strings.fill(staff);
+        for (int s = 0; s < kStrings; ++s) {
+            strings[s][0] = kStringNames[s];
+        }
+        for (const TabChord& chord : layout.chords) {
+            if (chord.column < fromColumn || chord.column >= toColumn) {
+                continue;
+            }
+            const std::size_t at = textColumn(chord.column);
+            marks[at] = chord.duration;
+            for (int s = 0; s < kStrings; ++s) {
+                if (chord.frets[s] >= 0) {
+                    const std::string fret = std::to_string(chord.frets[s]);
+                    strings[s].replace(at, fret.size(), fret);
+                }
+            }
+        }
+        if (firstBar > 0) {
+            text += '\n';  // the staff goes on below
+        }
+        text += WithoutTrailingBlanks(marks);
+        text += '\n';
+        for (const std::string& string : strings) {
+            text += string + "\n";
+        }
     }
     return text;
 }

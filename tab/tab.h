@@ -44,8 +44,17 @@ struct TabLayout {
 // and octave on D, two frets higher.
 TabLayout LayoutOf(std::span<const riffs::Beat> beats);
 
-// The tab of a riff line as text: the line itself, a line of duration marks,
-// and the six strings from e to E, each "X|-" ... "|", lines ending in "\n".
+// Text columns of a 4/4 bar (eight eighths), and the bars a line of text
+// tab holds: three bars with their bar lines make 80 columns at most.
+inline constexpr int kBarColumns = 8 * kColumnsPerEighth;
+inline constexpr int kBarsPerLine = 3;
+inline constexpr std::int64_t kTicksPerBar = 4 * riffs::kTicksPerQuarter;
+
+// The tab of a riff line as text: the line itself, then the staff: a line of
+// duration marks and the six strings from e to E, each "X|-" ... "|", with a
+// bar line "|-" after every 4/4 bar. A staff longer than kBarsPerLine bars
+// goes on below, after an empty line, marks and strings again, so no line is
+// longer than 80 columns. Lines end in "\n".
 std::string TabText(std::string_view riffLine);
 
 // The blocks of several lines, one empty line between two.

@@ -144,6 +144,39 @@ TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
     EXPECT_EQ(fake.stops, 1);
 }
 
+// A bar line after every 4/4 bar, in a gap of its own between the last
+// chord of one bar and the first of the next; durations keep their spacing
+// within a bar.
+TEST_F(PracticeWindow, TheDrawnTabHasABarLineAfterEveryBar) {
+    Form1->ListBox1->addItem(QStringLiteral("Riff9: E(1/2) A(1) C(1/4) D(1/8) F(1/8) G(1/2) "));
+    Form1->ListBox1->setCurrentRow(Form1->ListBox1->count() - 1);
+    TPracticeWindow& window = Open();
+    window.resize(900, window.height());
+    const TTabView& tab = *window.TabView1;
+    // Two and a half bars: bar lines at 4 and 8 quarters, none at the end.
+    const std::vector<int> bars = tab.BarLineXs();
+    ASSERT_EQ(bars.size(), 2u);
+    // A(1) starts mid-bar and is held across the first bar line, G(1/2)
+    // starts the third bar: the chords lie on either side of each bar line.
+    const auto& chords = tab.Layout().chords;
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+        const std::int64_t barTick = static_cast<std::int64_t>(b + 1) * tab::kTicksPerBar;
+        for (const tab::TabChord& chord : chords) {
+            if (chord.startTick < barTick) {
+                EXPECT_LT(tab.XOfTick(chord.startTick) + 6, bars[b]) << "bar line " << b;
+            } else {
+                EXPECT_GT(tab.XOfTick(chord.startTick) - 6, bars[b]) << "bar line " << b;
+            }
+        }
+    }
+    // Within a bar the spacing still follows the durations: the eighth D
+    // and F take half the room of the quarter C.
+    const int c = tab.XOfTick(chords[2].startTick);
+    const int d = tab.XOfTick(chords[3].startTick);
+    const int f = tab.XOfTick(chords[4].startTick);
+    EXPECT_NEAR(d - c, 2 * (f - d), 2);
+}
+
 TEST_F(PracticeWindow, TheLoopIsOneStreamOfPassesEachStartingWhereTheLastEnds) {
     TPracticeWindow& window = Open();
     window.CountInBox->setChecked(true);

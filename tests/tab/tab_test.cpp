@@ -1,6 +1,11 @@
 #include "tab/tab.h"
 
+#include "riffs/generator.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 
 #include <string>
 #include <vector>
@@ -19,13 +24,13 @@ struct GoldenTab {
 const GoldenTab kGolden[] = {
     {"WorkedExample", "Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ",
      "Riff3: E(1/4) G#(1/8) A(1) D#(1/2)\n"
-     "   Q     E  W                       H\n"
-     "e|----------------------------------------------|\n"
-     "B|----------------------------------------------|\n"
-     "G|----------------------------------------------|\n"
-     "D|-2-----6--7-----------------------13----------|\n"
-     "A|-2-----6--7-----------------------13----------|\n"
-     "E|-0-----4--5-----------------------11----------|\n"},
+     "   Q     E  W                         H\n"
+     "e|-------------------------|----------------------|\n"
+     "B|-------------------------|----------------------|\n"
+     "G|-------------------------|----------------------|\n"
+     "D|-2-----6--7--------------|----------13----------|\n"
+     "A|-2-----6--7--------------|----------13----------|\n"
+     "E|-0-----4--5--------------|----------11----------|\n"},
     {"OneNote", "Riff1: F(1/8) ",
      "Riff1: F(1/8)\n"
      "   E\n"
@@ -35,31 +40,30 @@ const GoldenTab kGolden[] = {
      "D|-3--|\n"
      "A|-3--|\n"
      "E|-1--|\n"},
+    // Eight bars: three to a line, the staff going on below twice.
     {"EightWholes", "Riff2: E(1) E(1) E(1) E(1) E(1) E(1) E(1) E(1) ",
-     "Riff2: E(1) E(1) E(1) E(1) E(1) E(1) E(1) E(1)\n" +
-         std::string("   W") + std::string(23, ' ') + "W" + std::string(23, ' ') + "W" +
-         std::string(23, ' ') + "W" + std::string(23, ' ') + "W" + std::string(23, ' ') + "W" +
-         std::string(23, ' ') + "W" + std::string(23, ' ') + "W\n" + "e|-" +
-         std::string(192, '-') + "|\n" + "B|-" + std::string(192, '-') + "|\n" + "G|-" +
-         std::string(192, '-') + "|\n" + "D|-" + [] {
-             std::string s;
-             for (int i = 0; i < 8; ++i) {
-                 s += "2" + std::string(23, '-');
+     "Riff2: E(1) E(1) E(1) E(1) E(1) E(1) E(1) E(1)\n" + [] {
+         std::string text;
+         for (const int bars : {3, 3, 2}) {
+             if (!text.empty()) {
+                 text += "\n";
              }
-             return s;
-         }() + "|\n" + "A|-" + [] {
-             std::string s;
-             for (int i = 0; i < 8; ++i) {
-                 s += "2" + std::string(23, '-');
+             std::string marks = "   W";
+             for (int i = 1; i < bars; ++i) {
+                 marks += std::string(25, ' ') + "W";
              }
-             return s;
-         }() + "|\n" + "E|-" + [] {
-             std::string s;
-             for (int i = 0; i < 8; ++i) {
-                 s += "0" + std::string(23, '-');
+             text += marks + "\n";
+             for (const std::string string : {"e", "B", "G", "D", "A", "E"}) {
+                 const std::string fret = string == "E" ? "0" : string == "D" || string == "A" ? "2" : "-";
+                 text += string + "|";
+                 for (int i = 0; i < bars; ++i) {
+                     text += "-" + fret + std::string(23, '-') + "|";
+                 }
+                 text += "\n";
              }
-             return s;
-         }() + "|\n"},
+         }
+         return text;
+     }()},
     {"EightEighths", "Riff4: E(1/8) F(1/8) F#(1/8) G(1/8) G#(1/8) A(1/8) A#(1/8) D#(1/8) ",
      "Riff4: E(1/8) F(1/8) F#(1/8) G(1/8) G#(1/8) A(1/8) A#(1/8) D#(1/8)\n"
      "   E  E  E  E  E  E  E  E\n"
@@ -88,6 +92,46 @@ TEST_P(Golden, TextIsTheGuitaristsTab) {
 
 INSTANTIATE_TEST_SUITE_P(Tab, Golden, testing::ValuesIn(kGolden),
                          [](const auto& info) { return info.param.name; });
+
+// Over many riffs: no line of tab is longer than 80 columns, every bar but
+// the riff's last is a whole 4/4 bar of 24 columns, and a fret is always
+// followed by a dash, two-digit ones too.
+TEST(TabText, BarsOfFourQuartersInLinesOfAtMost80ColumnsFretsFollowedByADash) {
+    int wrapped = 0;
+    for (std::uint32_t seed = 0; seed < 300; ++seed) {
+        const std::string line = riffs::GenerateRiffLines(seed, 8, 1, 1).front();
+        SCOPED_TRACE(line);
+        const std::string text = tab::TabText(line);
+        std::vector<std::string> lines;
+        for (std::size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos;
+             from = end + 1) {
+            lines.push_back(text.substr(from, end - from));
+        }
+        wrapped += std::count(lines.begin(), lines.end(), std::string()) > 0;
+        for (const std::string& l : lines) {
+            EXPECT_LE(l.size(), 80u) << l;
+            if (l.size() < 2 || l[1] != '|') {
+                continue;  // the riff line, the marks, the empty line between staves
+            }
+            // Bars between bar lines: "-" and 24 columns, the last maybe less.
+            std::vector<std::size_t> bars;
+            for (std::size_t at = 1, next; (next = l.find('|', at + 1)) != std::string::npos;
+                 at = next) {
+                bars.push_back(next - at - 1);
+            }
+            for (std::size_t i = 0; i + 1 < bars.size(); ++i) {
+                EXPECT_EQ(bars[i], 25u) << l;
+            }
+            for (std::size_t i = 2; i < l.size(); ++i) {
+                if (std::isdigit(static_cast<unsigned char>(l[i])) &&
+                    !std::isdigit(static_cast<unsigned char>(l[i + 1]))) {
+                    EXPECT_EQ(l[i + 1], '-') << l;
+                }
+            }
+        }
+    }
+    EXPECT_GT(wrapped, 0);  // some riffs are long enough to go on below
+}
 
 TEST(TabLayout, ColumnsFollowTheDurationsAndTheTicksOfTheTiming) {
     const tab::TabLayout layout = tab::LayoutOf(riffs::ReadBeats("Riff3: E(1/4) G#(1/8) A(1) D#(1/2) "));
