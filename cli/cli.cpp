@@ -357,6 +357,17 @@ bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// A riff line ends in one blank after its last note. As TOKS shows a line
+// elsewhere (the header of its tab, a line copied from the list or the
+// README) that blank may be missing, or an editor may have added more: the
+// line is taken with exactly one.
+std::string WithOneTrailingBlank(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(" \t");
+    std::string line(text.substr(0, end + 1));
+    line += ' ';
+    return line;
+}
+
 struct CheckedLine {
     std::uint64_t number = 0;
     CompactRiffLine riff;
@@ -458,19 +469,21 @@ int RunExportLines(const FileFormat& format, const std::string& source,
                                                " bytes; a riff line has at most " +
                                                std::to_string(kLongestLine) + ")");
                 break;
-            case LineReader::Kind::Text:
+            case LineReader::Kind::Text: {
                 if (IsBlank(line.text)) {
                     break;
                 }
-                if (const std::string problem = RiffLineProblem(line.text); !problem.empty()) {
+                const std::string text = WithOneTrailingBlank(line.text);
+                if (const std::string problem = RiffLineProblem(text); !problem.empty()) {
                     reportBadLine(line.number, problem);
                 } else if (badLines == 0) {
-                    lines.push_back({line.number, CompactFormOf(line.text)});
+                    lines.push_back({line.number, CompactFormOf(text)});
                     if (!names.insert(lines.back().riff.number).second) {
                         ++repeatedLines;
                     }
                 }
                 break;
+            }
         }
     }
     if (reader.Failed()) {

@@ -644,15 +644,14 @@ const std::vector<BadLinesCase> kBadLinesCases = {
     {kGood + "Riff2:E(1) \n", "line 2: missing \": \" after the riff name"},
     {kGood + "Riff2x: E(1) \n", "line 2: missing \": \" after the riff name"},
     {kGood + "Riff5: E(1) F(1) G(1) A(1) B(1) C(1) D(1) E(1) F(1) \n", "line 2: more than 8 notes"},
-    {kGood + "Riff4: E(1) G(1/2)\n", "line 2: must end with a blank after the last note"},
-    {kGood + "Riff4: E(1) \t\n", "line 2: note \"\\t\" has no duration"},
+    {kGood + "Riff4: E(1) \tF(1) \n", "line 2: unknown note name \"\\tF\""},
     {kGood + "Riff1: e(1) \n", "line 2: unknown note name \"e\""},
     {kGood + "Riff1: Bb(1) \n", "line 2: unknown note name \"Bb\""},
     {kGood + "Riff1: E(1/16) \n", "line 2: unknown duration \"(1/16)\""},
     {kGood + "Riff1: E(1)(1) \n", "line 2: unknown duration \"(1)(1)\""},
     {kGood + "Riff1: E \n", "line 2: note \"E\" has no duration"},
     {kGood + "Riff1:  E(1) \n", "line 2: two blanks in a row"},
-    {kGood + "Riff1: E(1)  \n", "line 2: two blanks in a row"},
+    {kGood + "Riff1: E(1)  F(1) \n", "line 2: two blanks in a row"},
     {kGood + "Riff1: \n", "line 2: no notes after the riff name"},
     {kGood + "riff1: E(1) \n", "line 2: must begin with \"Riff\""},
     {kGood + " Riff1: E(1) \n", "line 2: must begin with \"Riff\""},
@@ -856,13 +855,33 @@ TEST(BadLinesReport, StopsReadingAfterAThousandRepeatedNames) {
     EXPECT_TRUE(folder.Entries().empty());
 }
 
+// A line as TOKS shows it elsewhere is the same riff: the header of its tab
+// and a line copied without its last blank lack the blank after the last
+// note, an editor may add blanks or a tab at the end. Each gives the very
+// file of the line as the list holds it.
+TEST(ExportLines, TakesALineAsTOKSShowsItElsewhere) {
+    const std::string line = "Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ";
+    const std::string tabHeader = tab::TabText(line).substr(0, tab::TabText(line).find('\n'));
+    TempFolder folder;
+    ASSERT_EQ(RunToks({"export", "--out", folder.Out(), "--lines", "-"}, line + "\n").status, 0);
+    const std::vector<std::uint8_t> expected = toks_test::ReadBytes(folder.Target("Riff3"));
+    for (const std::string& shown :
+         {tabHeader, line.substr(0, line.size() - 1), line + "  ", line + "\t", line + " \t "}) {
+        SCOPED_TRACE("\"" + shown + "\"");
+        TempFolder other;
+        const Result result = RunToks({"export", "--out", other.Out(), "--lines", "-"}, shown + "\n");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(toks_test::ReadBytes(other.Target("Riff3")), expected);
+    }
+}
+
 TEST(BadLinesReport, FileMessagesNameTheFile) {
     TempFolder folder;
-    const fs::path lines = folder.WriteText("lines.txt", "Riff1: E(1) \nRiff2: E(1)\n");
+    const fs::path lines = folder.WriteText("lines.txt", "Riff1: E(1) \nRiff2: H(1) \n");
     const Result result = RunToks({"export", "--out", folder.Out(), "--lines", lines.string()});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "toks-cli: " + lines.string() +
-                              ": line 2: must end with a blank after the last note\n");
+    EXPECT_EQ(result.err,
+              "toks-cli: " + lines.string() + ": line 2: unknown note name \"H\"\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lines.txt"});
 }
 
