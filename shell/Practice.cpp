@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -44,7 +45,13 @@ QString RiffNameOf(const std::string& line) {
 }  // namespace
 
 TPracticeWindow::TPracticeWindow(QWidget* owner, TRiffPreview* preview)
-    : QWidget(owner, Qt::Window), preview_(preview) {
+    // A window of the Main window's own: as a dialog it is transient for it
+    // (X11's WM_TRANSIENT_FOR, an owned window on Windows), so window
+    // managers keep it above the Main window, and a click in the list does
+    // not bury the tab; it keeps a normal window's buttons.
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      preview_(preview) {
     setWindowTitle(QStringLiteral("Практика"));
     MakeControls();
     ApplyDialogFont(this);
@@ -232,11 +239,30 @@ void TPracticeWindow::ShowRiff(int row, const std::string& line) {
         RiffLabel->setText(QString::fromStdString(line).trimmed());
         setWindowTitle(chords_.empty() ? QStringLiteral("Практика")
                                        : QStringLiteral("Практика — %1").arg(RiffNameOf(line)));
+        if (isVisible()) {
+            // A longer riff widens the window once its layout has run: it
+            // then stays whole on the screen.
+            QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+        }
     }
     if (playing_ && !same) {
         Play();  // the new riff, with the same settings
     } else if (!playing_) {
         ShowStopped();
+    }
+}
+
+void TPracticeWindow::KeepOnScreen() {
+    if (screen() == nullptr) {
+        return;
+    }
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint place = frame.topLeft();
+    place.setX(std::max(available.left(), std::min(place.x(), available.right() + 1 - frame.width())));
+    place.setY(std::max(available.top(), std::min(place.y(), available.bottom() + 1 - frame.height())));
+    if (place != frame.topLeft()) {
+        move(place);  // the frame's place
     }
 }
 

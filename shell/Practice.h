@@ -87,6 +87,8 @@ private:
     // message box tells a trouble once.
     void ShowWhyNotHeard();
     void UpdateControls();
+    // Moves the window back whole onto its screen, should it have grown off it.
+    void KeepOnScreen();
 
     TRiffPreview* preview_;
     int row_ = -1;

@@ -11,7 +11,7 @@ constexpr int kStringGap = 16;
 constexpr int kTop = 14;
 constexpr int kNamesWidth = 22;  // the string names left of the first bar line
 constexpr int kInset = 14;       // from a bar line to the first chord or the cursor's end
-constexpr int kBarGap = 2 * kInset;  // the room a bar line inside the riff takes
+constexpr int kBarGap = 20;  // the room a bar line inside the riff takes
 constexpr int kRight = 12;
 constexpr int kNoteRow = 44;  // the duration notes, under the strings
 constexpr int kBottom = 10;
@@ -110,10 +110,13 @@ QSize TTabView::sizeHint() const {
             kTop + StringsHeight() + kNoteRow + kBottom};
 }
 
+// Room for an eighth's fret between two chords; but never wider than a
+// 1024-pixel screen leaves, where the longest riffs pack a little tighter.
 QSize TTabView::minimumSizeHint() const {
+    constexpr int kWidest = 900;
     const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
-    return {kNamesWidth + 2 * kInset + kRight + InnerBarLines() * kBarGap +
-                static_cast<int>(eighths) * kLeastEighthWidth,
+    return {std::min(kWidest, kNamesWidth + 2 * kInset + kRight + InnerBarLines() * kBarGap +
+                                  static_cast<int>(eighths) * kLeastEighthWidth),
             kTop + StringsHeight() + kNoteRow + kBottom};
 }
 

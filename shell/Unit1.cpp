@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "gp4/encoder.h"
 #include "midi/midi_file.h"
@@ -601,19 +602,50 @@ void TForm1::PracticeClick(QObject* /*Sender*/) {
     PracticeWindow->ShowRiff(ListBox1->currentRow(),
                              item != nullptr ? item->text().toStdString() : std::string());
     if (!PracticeWindow->isVisible() && !PracticeWindow->testAttribute(Qt::WA_Moved)) {
-        // The first time: sized to its riff, whole on the screen, centred
-        // across it at its foot, so the Main window's buttons and first
-        // lines stay in view. Later it opens where the user left it.
+        // The first time: sized to its riff and whole on the screen, at its
+        // foot, where it covers none of the Main window's controls but the
+        // list (centred when that is free, else to one side). Later it opens
+        // where the user left it.
+        PracticeWindow->ensurePolished();
         PracticeWindow->adjustSize();
         const QWindow* main = windowHandle();
         const QMargins frame = main != nullptr ? main->frameMargins() : QMargins();
         const QRect available = screen()->availableGeometry();
         QRect outer(QPoint(), PracticeWindow->size().grownBy(frame));
         outer.setWidth(std::min(outer.width(), available.width()));
-        outer.moveCenter(available.center());
-        outer.moveBottom(available.bottom());
-        outer.moveTop(std::max(outer.top(), available.top()));
-        PracticeWindow->setGeometry(outer.marginsRemoved(frame));
+        outer.setHeight(std::min(outer.height(), available.height()));
+        std::vector<QRect> controls;
+        for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control != ListBox1 && !control->isWindow() && control->isVisible()) {
+                controls.emplace_back(mapToGlobal(control->geometry().topLeft()),
+                                      control->size());
+            }
+        }
+        const auto covered = [&controls](const QRect& place) {
+            long long area = 0;
+            for (const QRect& control : controls) {
+                const QRect common = control.intersected(place);
+                area += static_cast<long long>(common.width()) * common.height();
+            }
+            return area;
+        };
+        QRect best;
+        long long leastCovered = -1;
+        for (const int x : {available.center().x() - outer.width() / 2,
+                            available.right() + 1 - outer.width(), available.left()}) {
+            QRect place = outer;
+            place.moveTopLeft(QPoint(x, available.bottom() + 1 - outer.height()));
+            const long long area = covered(place);
+            if (leastCovered < 0 || area < leastCovered) {
+                best = place;
+                leastCovered = area;
+            }
+        }
+        // The size is the window's own; the place is its frame's, which the
+        // window manager keeps (a client position would be moved down by the
+        // title bar, off the foot of the screen).
+        PracticeWindow->resize(best.marginsRemoved(frame).size());
+        PracticeWindow->move(best.topLeft());
     }
     PracticeWindow->show();
     PracticeWindow->raise();

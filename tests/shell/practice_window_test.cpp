@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 
 #include "ShellFixture.h"
 #include "shell/Practice.h"
@@ -106,6 +107,37 @@ TEST_F(PracticeWindow, OpensOnTheCurrentLineAndShowsItsTab) {
     const QRect available = window.screen()->availableGeometry();
     EXPECT_TRUE(available.contains(window.frameGeometry())) << window.x() << "," << window.y();
     EXPECT_EQ(window.frameGeometry().bottom(), available.bottom());
+}
+
+// The Practice window belongs to the Main window (the window manager keeps
+// it above it, so a click in the list does not bury the tab), and opens
+// where it covers none of the Main window's controls but the list, on a
+// screen with room for that (ctest runs this on a 1024 x 768 one too).
+TEST_F(PracticeWindow, BelongsToTheMainWindowAndCoversNoneOfItsControls) {
+    TPracticeWindow& window = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(window.windowHandle(), nullptr);
+    EXPECT_EQ(window.windowHandle()->transientParent(), Form1->windowHandle());
+    // A dialog's transient parent is what X11 and Windows keep it above;
+    // a plain window's is not told to the window manager.
+    EXPECT_EQ(window.windowType(), Qt::Dialog);
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.frameGeometry()));
+    if (available.width() < 1024 || available.height() < 768) {
+        GTEST_SKIP() << "the screen is " << available.width() << "x" << available.height()
+                     << "; the placement is checked on the 1024 x 768 screen of "
+                        "PracticeWindow.OnA1024x768Screen";
+    }
+    for (QWidget* control : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control == Form1->ListBox1 || control->isWindow() || !control->isVisible()) {
+            continue;
+        }
+        const QRect place(Form1->mapToGlobal(control->geometry().topLeft()), control->size());
+        EXPECT_FALSE(window.frameGeometry().intersects(place))
+            << control->metaObject()->className() << " at " << place.x() << "," << place.y()
+            << " " << place.width() << "x" << place.height() << "; the window at "
+            << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    }
 }
 
 TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {

@@ -4,7 +4,11 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, unless a test run asks for the offscreen platform with
+    // options of its own (a screen of another size).
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QStringLiteral("offscreen"))) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 #ifdef _WIN32
     // Qt's offscreen platform finds no fonts on Windows by itself (every
     // text would measure as boxes): it is shown the system's font folder.
