@@ -359,7 +359,7 @@ bool IsBlank(std::string_view text) {
 
 // A riff line ends in one blank after its last note. As TOKS shows a line
 // elsewhere (the header of its tab, a line copied from the list or the
-// README) that blank may be missing, or an editor may have added more: the
+// guides) that blank may be missing, or an editor may have added more: the
 // line is taken with exactly one.
 std::string WithOneTrailingBlank(std::string_view text) {
     const std::size_t end = text.find_last_not_of(" \t");

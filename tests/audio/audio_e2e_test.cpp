@@ -393,7 +393,7 @@ TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
     }
     // Where one pass hands over to the next, nothing falls silent: 150 ms
     // either side of each start, in stretches of 10 ms. (A busy machine may
-    // still break the sound off anywhere; see the README's known limit.)
+    // still break the sound off anywhere; see the user guide's known limit.)
     constexpr std::size_t kStretch = sound::kSampleRate / 100;
     constexpr std::size_t kAround = sound::kSampleRate * 15 / 100;
     for (std::size_t i = 1; i < starts.size(); ++i) {
