@@ -797,11 +797,17 @@ TEST(ExportLines, SkipsLinesOfBlanksOnly) {
     EXPECT_EQ(folder.Entries().size(), 2u);
 }
 
-// The first bad line settles the outcome; an endless stream of bad lines,
-// as /dev/urandom gives, is not read for ever.
-TEST(BadLinesReport, StopsReadingAfterAThousandBadLines) {
-    struct EndlessBadLines : std::streambuf {
-        std::string line = "Riff1: H(1) \n";
+// `export --lines -` of one line over and over without end: the exit
+// status, the messages, and how many times the input was asked for more.
+struct EndlessExport {
+    int status = 0;
+    std::vector<std::string> messages;
+    std::size_t served = 0;
+    bool wroteNothing = false;
+};
+EndlessExport ExportEndlessly(const std::string& line) {
+    struct Endless : std::streambuf {
+        std::string line;
         std::size_t served = 0;
         int_type underflow() override {
             ++served;
@@ -809,50 +815,48 @@ TEST(BadLinesReport, StopsReadingAfterAThousandBadLines) {
             return traits_type::to_int_type(line[0]);
         }
     } endless;
+    endless.line = line + "\n";
     std::istream in(&endless);
     std::ostringstream out;
     std::ostringstream err;
     TempFolder folder;
     const std::string outPath = folder.Out();
     const char* argv[] = {"toks-cli", "export", "--out", outPath.c_str(), "--lines", "-"};
-    EXPECT_EQ(cli::RunCli(6, argv, in, out, err, [] { return 0u; }), 2);
+    EndlessExport result;
+    result.status = cli::RunCli(6, argv, in, out, err, [] { return 0u; });
+    result.messages = Lines(err.str());
+    result.served = endless.served;
+    result.wroteNothing = folder.Entries().empty();
+    return result;
+}
+
+// The first bad line settles the outcome; an endless stream of bad lines,
+// as /dev/urandom gives, is not read for ever.
+TEST(BadLinesReport, StopsReadingAfterAThousandBadLines) {
+    const EndlessExport result = ExportEndlessly("Riff1: H(1) ");
+    EXPECT_EQ(result.status, 2);
     // A thousand lines and what the reader buffers ahead of them.
-    EXPECT_LT(endless.served, 100000u);
-    const std::vector<std::string> messages = Lines(err.str());
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(),
+    EXPECT_LT(result.served, 100000u);
+    ASSERT_FALSE(result.messages.empty());
+    EXPECT_EQ(result.messages.back(),
               "toks-cli: standard input: stopped reading after 1000 bad lines; this is no list of "
               "riff lines");
-    EXPECT_TRUE(folder.Entries().empty());
+    EXPECT_TRUE(result.wroteNothing);
 }
 
 // One name over and over is no list of riffs either: reading stops after a
 // thousand repeats, so memory stays what a valid list needs.
 TEST(BadLinesReport, StopsReadingAfterAThousandRepeatedNames) {
-    struct EndlessRepeats : std::streambuf {
-        std::string line = "Riff1: E(1) \n";
-        std::size_t served = 0;
-        int_type underflow() override {
-            ++served;
-            setg(line.data(), line.data(), line.data() + line.size());
-            return traits_type::to_int_type(line[0]);
-        }
-    } endless;
-    std::istream in(&endless);
-    std::ostringstream out;
-    std::ostringstream err;
-    TempFolder folder;
-    const std::string outPath = folder.Out();
-    const char* argv[] = {"toks-cli", "export", "--out", outPath.c_str(), "--lines", "-"};
-    EXPECT_EQ(cli::RunCli(6, argv, in, out, err, [] { return 0u; }), 2);
-    EXPECT_LT(endless.served, 100000u);
-    EXPECT_EQ(Lines(err.str()),
+    const EndlessExport result = ExportEndlessly("Riff1: E(1) ");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_LT(result.served, 100000u);
+    EXPECT_EQ(result.messages,
               (std::vector<std::string>{
                   "toks-cli: standard input: riff name Riff1 is on lines 1, 2, 3, 4, 5, 6, 7, 8, "
                   "9, 10 and 991 more; each name may be used once",
                   "toks-cli: standard input: stopped reading after 1000 lines with a repeated riff "
                   "name"}));
-    EXPECT_TRUE(folder.Entries().empty());
+    EXPECT_TRUE(result.wroteNothing);
 }
 
 // A line as TOKS shows it elsewhere is the same riff: the header of its tab

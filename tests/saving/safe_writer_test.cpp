@@ -41,6 +41,15 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 
 class FileWriter : public testing::Test {
 protected:
+    // A folder everyone may write to that keeps files to their owners, as
+    // /tmp is.
+    fs::path SharedFolder() {
+        const fs::path shared = folder_ / "shared";
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms(01777));
+        return shared;
+    }
+
     toks_test::TempFolder folder_{"toks-writer"};
     const std::vector<std::uint8_t> song_ = SomeBytes();
 };
@@ -294,9 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 // system follows links; another user's link could lead to any file of the
 // user's. Root runs this in CI; others cannot make another user's link.
 TEST_F(FileWriter, FollowsOnlyTrustedLinksInASharedFolder) {
-    const fs::path shared = folder_ / "shared";
-    fs::create_directory(shared);
-    fs::permissions(shared, fs::perms(01777));
+    const fs::path shared = SharedFolder();
     const fs::path victim = folder_ / "victim.gp4";
     WriteText(victim, "keep me");
 
@@ -344,9 +351,7 @@ TEST_F(FileWriter, AnotherUsersLinkEarlierInThePathIsNotFollowed) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make a link that belongs to another user";
     }
-    const fs::path shared = folder_ / "shared";
-    fs::create_directory(shared);
-    fs::permissions(shared, fs::perms(01777));
+    const fs::path shared = SharedFolder();
     const fs::path victims = folder_ / "victims";
     fs::create_directories(victims / "inner");
     struct Case {
@@ -387,9 +392,7 @@ TEST_F(FileWriter, AnotherUsersStaleTemporaryFileIsKept) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can make a file that belongs to another user";
     }
-    const fs::path shared = folder_ / "shared";
-    fs::create_directory(shared);
-    fs::permissions(shared, fs::perms(01777));
+    const fs::path shared = SharedFolder();
     const fs::file_time_type longAgo = fs::file_time_type::clock::from_sys(
         std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year{2001} / 1 / 1)));
     for (const auto& [name, owner] : {std::pair{".toks-4242.tmp", 65534}, {".toks-17.tmp", 0}}) {
