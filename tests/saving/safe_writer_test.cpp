@@ -50,6 +50,18 @@ protected:
         return shared;
     }
 
+    // A write through a link: the file it leads to written, or the link
+    // refused and the file kept as it was ("keep me").
+    void ExpectFollowedOrRefused(std::error_code error, const fs::path& victim, bool followed) {
+        if (followed) {
+            EXPECT_FALSE(error) << error.message();
+            EXPECT_EQ(ReadBytes(victim), song_);
+        } else {
+            EXPECT_EQ(error, saving::WriteError::ForeignLinkInSharedFolder);
+            EXPECT_EQ(ReadBytes(victim), Bytes("keep me"));
+        }
+    }
+
     toks_test::TempFolder folder_{"toks-writer"};
     const std::vector<std::uint8_t> song_ = SomeBytes();
 };
@@ -329,14 +341,7 @@ TEST_F(FileWriter, FollowsOnlyTrustedLinksInASharedFolder) {
             // The folder belongs to root here, the link to nobody.
             ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
         }
-        const std::error_code error = saving::WriteFileSafely(target, song_);
-        if (c.followed) {
-            EXPECT_FALSE(error) << error.message();
-            EXPECT_EQ(ReadBytes(victim), song_);
-        } else {
-            EXPECT_EQ(error, saving::WriteError::ForeignLinkInSharedFolder);
-            EXPECT_EQ(ReadBytes(victim), Bytes("keep me"));
-        }
+        ExpectFollowedOrRefused(saving::WriteFileSafely(target, song_), victim, c.followed);
         EXPECT_TRUE(fs::is_symlink(target));
         if (c.name == "another user's link") {
             ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
@@ -374,13 +379,9 @@ TEST_F(FileWriter, AnotherUsersLinkEarlierInThePathIsNotFollowed) {
         const fs::path victim = victims / c.below;
         WriteText(victim, "keep me");
         const std::vector<std::string> before = toks_test::TempFolder::NamesIn(victim.parent_path());
-        const std::error_code error = saving::WriteFileSafely(link / c.below, song_);
-        if (c.followed) {
-            EXPECT_FALSE(error) << error.message();
-            EXPECT_EQ(ReadBytes(victim), song_);
-        } else {
-            EXPECT_EQ(error, saving::WriteError::ForeignLinkInSharedFolder);
-            EXPECT_EQ(ReadBytes(victim), Bytes("keep me"));
+        ExpectFollowedOrRefused(saving::WriteFileSafely(link / c.below, song_), victim,
+                                c.followed);
+        if (!c.followed) {
             EXPECT_EQ(toks_test::TempFolder::NamesIn(victim.parent_path()), before);
         }
     }

@@ -82,6 +82,17 @@ protected:
         return bounds;
     }
 
+    // Every Play says why nothing is heard on the status line, and none plays.
+    static void ExpectEveryPlaySays(TPracticeWindow& window, TRiffPreview::Trouble trouble,
+                                    int plays) {
+        for (int play = 0; play < plays; ++play) {
+            window.StatusLabel->clear();
+            window.Play();
+            EXPECT_FALSE(window.IsPlaying());
+            EXPECT_EQ(window.StatusLabel->text(), TRiffPreview::StatusOf(trouble));
+        }
+    }
+
     StandInModule module;
 };
 
@@ -373,25 +384,14 @@ TEST_F(PracticeWindow, WithoutSoundTheTabStillShowsAndWhyIsToldOnce) {
     TPracticeWindow& window = Open();
     EXPECT_EQ(window.TabView1->Layout().chords.size(), 8u);
     // Told once in a message; the status line says why at every try.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        window.StatusLabel->clear();
-        window.Play();
-        EXPECT_FALSE(window.IsPlaying());
-        EXPECT_EQ(window.StatusLabel->text(),
-                  TRiffPreview::StatusOf(TRiffPreview::Trouble::NoAudioModule));
-    }
+    ExpectEveryPlaySays(window, TRiffPreview::Trouble::NoAudioModule, 2);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("Рифф нельзя прослушать")));
 
     // An output that is missing is told once per outage, like the list's.
     Form1->Preview->Module = [this](QString*) -> AudioModule* { return &module; };
     fake.audioStart = AudioStart::NoDevice;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        window.StatusLabel->clear();
-        window.Play();
-        EXPECT_EQ(window.StatusLabel->text(),
-                  TRiffPreview::StatusOf(TRiffPreview::Trouble::NoDevice));
-    }
+    ExpectEveryPlaySays(window, TRiffPreview::Trouble::NoDevice, 2);
     ASSERT_EQ(fake.messages.size(), 2u);
     EXPECT_EQ(fake.messages[1], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
 }
@@ -415,13 +415,7 @@ TEST_F(PracticeWindow, ASoundFontThatDoesNotLoadIsSaidAtEveryPlay) {
     static Broken broken;
     Form1->Preview->Module = [](QString*) -> AudioModule* { return &broken; };
     TPracticeWindow& window = Open();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        window.StatusLabel->clear();
-        window.Play();
-        EXPECT_FALSE(window.IsPlaying());
-        EXPECT_EQ(window.StatusLabel->text(),
-                  TRiffPreview::StatusOf(TRiffPreview::Trouble::BadSoundFont));
-    }
+    ExpectEveryPlaySays(window, TRiffPreview::Trouble::BadSoundFont, 3);
     EXPECT_EQ(fake.messages.size(), 1u);
 }
 
