@@ -424,14 +424,17 @@ int RunExportLines(const FileFormat& format, const std::string& source,
 
     std::ifstream file;
     if (!fromStandardInput) {
+        // The name is UTF-8, as every path of the command line: taken as a
+        // narrow path, Windows would read it in its ANSI code page.
+        const std::filesystem::path sourcePath = PathOf(source);
         std::error_code error;
-        if (std::filesystem::is_directory(source, error)) {
+        if (std::filesystem::is_directory(sourcePath, error)) {
             message(err) << "could not read " << source << ": "
                          << std::make_error_code(std::errc::is_a_directory).message() << '\n';
             return kExitUsage;
         }
         errno = 0;
-        file.open(source, std::ios::binary);
+        file.open(sourcePath, std::ios::binary);
         if (!file.is_open()) {
             const int reason = errno != 0 ? errno : EIO;
             message(err) << "could not read " << source << ": "

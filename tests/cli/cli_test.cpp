@@ -879,6 +879,20 @@ TEST(ExportLines, TakesALineAsTOKSShowsItElsewhere) {
     }
 }
 
+// A lines file named in any script is read: its name comes as UTF-8, as
+// every path of the command line does (Windows once read it in its ANSI
+// code page and found no such file).
+TEST(ExportLines, ALinesFileNamedInAnyScriptIsRead) {
+    TempFolder folder;
+    const fs::path lines = folder.Path() / fs::path(u8"Риффы café.txt");
+    toks_test::WriteText(lines, "Riff1: E(1) \n");
+    const std::u8string name = lines.u8string();
+    const Result result = RunToks(
+        {"export", "--out", folder.Out(), "--lines", std::string(name.begin(), name.end())});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(folder.Target("Riff1")));
+}
+
 TEST(BadLinesReport, FileMessagesNameTheFile) {
     TempFolder folder;
     const fs::path lines = folder.WriteText("lines.txt", "Riff1: E(1) \nRiff2: H(1) \n");
