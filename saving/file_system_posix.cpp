@@ -80,8 +80,7 @@ std::error_code OpenFolder(const fs::path& path, Folder& folder, int& linksLeft)
     };
     const auto openFrom = [](int at, const char* name) {
         errno = 0;
-        const int handle = ::openat(at, name, kFolderFlags | O_NOFOLLOW);
-        return handle >= 0 ? handle : -1;
+        return ::openat(at, name, kFolderFlags | O_NOFOLLOW);
     };
     int current = openFrom(AT_FDCWD, path.is_absolute() ? "/" : ".");
     if (current < 0) {

@@ -339,9 +339,10 @@ PracticeTake Synthesizer::PrepareTake(std::span<const riffs::TimedChord> chords,
     once.repeats = 1;
     once.countIn = false;
     once.metronome = false;
-    take.riff = engine.Render(ScheduleOf(chords, once).events);
+    const PracticeSchedule single = ScheduleOf(chords, once);
+    take.riff = engine.Render(single.events);
     const PracticeSchedule schedule = ScheduleOf(chords, options);
-    if (schedule.events.size() == ScheduleOf(chords, once).events.size()) {
+    if (schedule.events.size() == single.events.size()) {
         take.riffStarts = {0};  // played once, no clicks
         take.frames = take.riff.Frames();
         return take;
