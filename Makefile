@@ -48,10 +48,11 @@ windows:
 	scripts/build-windows $(WINDOWS_BUILD)
 
 # The window's test also compares its songs with the Linux build's toks-cli
-# when there is one.
+# when there is one. One Wine server is kept up for the whole run.
 windows-test: windows interop-deps
 	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
 	    TOKS_LINUX_CLI=$(if $(wildcard $(BUILD)/cli/toks-cli),$(abspath $(BUILD))/cli/toks-cli) \
+	    tests/windows/with-wineserver \
 	    ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 clean:

@@ -18,8 +18,17 @@ rm -rf "$dir"
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$dir"' EXIT
 
+# Waits, up to a minute, until a condition holds. The Wine server serves
+# the whole test run, so it is not waited for.
+wait_until() {
+  for _ in $(seq 1 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wine "$setup" /S /CurrentUser "/D=$target"
-wineserver -w
 [ -f "$dir/uninstall.exe" ] || fail "no uninstaller in $dir"
 (cd "$stage" && find . -type f) | while read -r file; do
   cmp -s "$stage/$file" "$dir/$file" || fail "$file is not installed as staged"
@@ -33,8 +42,12 @@ head -c 31 "$work/take(Riff1).gp4" | grep -aq 'FICHIER GUITAR PRO v4' ||
   fail "the installed toks-cli.exe wrote no song file"
 
 echo "a file of the user's own" > "$dir/notes.txt"
+# The uninstaller runs from a copy of itself, which goes on after the
+# program started here has exited: its work is done when its own file and the
+# Start menu entry are gone.
 wine "$dir/uninstall.exe" /S /CurrentUser
-wineserver -w
+wait_until test ! -e "$dir/uninstall.exe" || fail "the uninstaller did not remove itself"
+wait_until test ! -e "$shortcut" || true
 [ -f "$shortcut" ] && fail "the Start menu entry is still there"
 [ "$(cd "$dir" && find . -mindepth 1)" = "./notes.txt" ] ||
   fail "the uninstaller left or removed other files: $(cd "$dir" && find . -mindepth 1)"

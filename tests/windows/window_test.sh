@@ -30,8 +30,14 @@ display=":$((200 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 wm=""
+toks_pid=""
+# The test ends its own program only: the Wine server and its other
+# programs belong to the whole test run.
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  if [ -n "$toks_pid" ]; then
+    kill "$toks_pid" 2>/dev/null || true
+    wait "$toks_pid" 2>/dev/null || true
+  fi
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
@@ -54,6 +60,7 @@ window_named() {
 }
 
 wine "$toks" >"$work/toks.log" 2>&1 &
+toks_pid=$!
 main=$(window_named '^ТОКС \(ver1\.00\) - Генератор \*ых гитарных риффов\.$') ||
   fail "the Main window did not show with its caption"
 xdotool windowactivate --sync "$main"
