@@ -6,15 +6,7 @@
 #include "riffs/notation.h"
 
 namespace riffs {
-namespace {
-
-constexpr int kLowEKey = 40;
-constexpr int kFifthOffset = 7;
-constexpr int kOctaveOffset = 12;
-
-}  // namespace
-
-std::vector<Beat> ReadBeats(std::string_view line) {
+std::vector<Beat> ReadBeats(std::string_view line, const Tuning& tuning) {
     std::vector<Beat> beats;
     const auto blanks = std::count(line.begin(), line.end(), ' ');
     if (blanks > 1) {
@@ -26,7 +18,7 @@ std::vector<Beat> ReadBeats(std::string_view line) {
     std::string token;
     for (const char c : line) {
         if (c == ' ' && inTokens) {
-            beats.push_back({NoteToFret(token), DurationToCode(token)});
+            beats.push_back({RootFretIn(tuning, NoteToFret(token)), DurationToCode(token)});
             token.clear();
             inTokens = false;
         }
@@ -54,17 +46,16 @@ std::int64_t TicksOfChords(std::span<const TimedChord> chords) {
 }
 
 std::array<int, 3> PowerChordKeys(std::int32_t fret) {
-    const int root = kLowEKey + fret;
-    return {root, root + kFifthOffset, root + kOctaveOffset};
+    return PowerChordKeys(StandardTuning(), fret);
 }
 
-std::vector<TimedChord> TimedChordsOf(std::span<const Beat> beats) {
+std::vector<TimedChord> TimedChordsOf(std::span<const Beat> beats, const Tuning& tuning) {
     std::vector<TimedChord> chords;
     chords.reserve(beats.size());
     std::int64_t start = 0;
     for (const Beat& beat : beats) {
         const std::int64_t length = TicksOfDuration(beat.durationCode);
-        chords.push_back({start, length, PowerChordKeys(beat.fret)});
+        chords.push_back({start, length, PowerChordKeys(tuning, beat.fret)});
         start += length;
     }
     return chords;

@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "riffs/tunings.h"
+
 namespace riffs {
 
 // One power chord as the song file stores it: the fret of the root on the
-// lowest string and the Guitar Pro 4 duration byte.
+// lowest string of the guitar's tuning and the Guitar Pro 4 duration byte.
 struct Beat {
     std::int32_t fret = 0;
     std::int32_t durationCode = 0;
@@ -23,9 +25,9 @@ struct Beat {
 
 // The beats of a line. Tokens are the texts between consecutive blanks from
 // the line's first blank on; text after the last blank is no token, and a line
-// without any blank has no beat. Each token gives NoteToFret and
-// DurationToCode of itself.
-std::vector<Beat> ReadBeats(std::string_view line);
+// without any blank has no beat. Each token gives NoteToFret of itself, moved
+// to where that note lies on the tuning's lowest string, and DurationToCode.
+std::vector<Beat> ReadBeats(std::string_view line, const Tuning& tuning = StandardTuning());
 
 // Time in ticks of a quarter note, the resolution MIDI files use too.
 inline constexpr std::int64_t kTicksPerQuarter = 480;
@@ -46,7 +48,7 @@ std::int64_t TicksOfDuration(std::int32_t durationCode);
 // D string, both two frets higher.
 std::array<int, 3> PowerChordKeys(std::int32_t fret);
 
-// A power chord placed in time.
+// A power chord placed in time: its keys as the tuning plays its fret.
 struct TimedChord {
     std::int64_t startTick = 0;
     std::int64_t lengthTicks = 0;
@@ -55,8 +57,10 @@ struct TimedChord {
     friend bool operator==(const TimedChord&, const TimedChord&) = default;
 };
 
-// The beats one after the other from tick 0.
-std::vector<TimedChord> TimedChordsOf(std::span<const Beat> beats);
+// The beats one after the other from tick 0, their frets played in the
+// tuning they were read for.
+std::vector<TimedChord> TimedChordsOf(std::span<const Beat> beats,
+                                      const Tuning& tuning = StandardTuning());
 
 // Ticks to seconds at a tempo in quarter notes per minute, the song's by
 // default.

@@ -9,10 +9,10 @@ std::string_view RiffGenerator::DrawNoteName() {
     for (int i = 0; i < kDrawsPerChoice; ++i) {
         draw = source_.NestedDraw();
     }
-    // Draws run 0 to 254, so the index runs 0 to 15 and E to G also take
-    // indices 12 to 15.
+    // Draws run 0 to 254, so the index runs 0 to 15; over all twelve notes,
+    // E to G also take indices 12 to 15.
     const std::int32_t noteIndex = draw / 16;
-    return kNoteNames[static_cast<std::size_t>(noteIndex % 12)];
+    return kNoteNames[static_cast<std::size_t>(pool_[noteIndex % pool_.size()])];
 }
 
 std::string_view RiffGenerator::DrawDurationToken() {
@@ -41,9 +41,10 @@ std::string RiffLine(std::int32_t number, std::string_view notes) {
 }
 
 void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t firstNumber,
-                     const std::function<void(const std::string&)>& take) {
+                     const std::function<void(const std::string&)>& take,
+                     const NotePool& pool) {
     RandomSource source;
-    RiffGenerator generator(source);
+    RiffGenerator generator(source, pool);
     for (int i = 0; i < count; ++i) {
         const auto seed = static_cast<std::uint32_t>(firstSeed + static_cast<std::uint32_t>(i));
         take(RiffLine(firstNumber + i, generator.DrawRiff(seed, notes)));
@@ -51,9 +52,9 @@ void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t
 }
 
 std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index,
-                          std::int32_t firstNumber) {
+                          std::int32_t firstNumber, const NotePool& pool) {
     RandomSource source;
-    RiffGenerator generator(source);
+    RiffGenerator generator(source, pool);
     std::string text;
     for (int i = 0; i < index; ++i) {
         text = generator.DrawRiff(static_cast<std::uint32_t>(firstSeed + static_cast<std::uint32_t>(i)),
@@ -63,11 +64,12 @@ std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index,
 }
 
 std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
-                                           std::int32_t firstNumber) {
+                                           std::int32_t firstNumber, const NotePool& pool) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-    ForEachRiffLine(firstSeed, notes, count, firstNumber,
-                    [&lines](const std::string& line) { lines.push_back(line); });
+    ForEachRiffLine(
+        firstSeed, notes, count, firstNumber,
+        [&lines](const std::string& line) { lines.push_back(line); }, pool);
     return lines;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "riffs/random.h"
+#include "riffs/tunings.h"
 
 namespace riffs {
 
@@ -20,10 +21,13 @@ inline constexpr int kDrawsPerChoice = 257;
 
 // Draws riffs one after another the way one run of the generate command does:
 // each riff reseeds the source, and the duration sum carries its remainder
-// from note to note and from riff to riff.
+// from note to note and from riff to riff. Roots are drawn from the pool's
+// notes; the draws are the same whatever the pool, so a seed gives a riff
+// with the same durations in any key and scale.
 class RiffGenerator {
 public:
-    explicit RiffGenerator(RandomSource& source) : source_(source) {}
+    explicit RiffGenerator(RandomSource& source, NotePool pool = {})
+        : source_(source), pool_(pool) {}
 
     // The notes text of one riff of `notes` notes after reseeding with `seed`:
     // every token followed by one blank, e.g. "E(1/8) F#(1) ".
@@ -37,6 +41,7 @@ private:
     std::string_view DrawDurationToken();
 
     RandomSource& source_;
+    NotePool pool_;
     std::int32_t durationSum_ = 0;
 };
 
@@ -48,16 +53,18 @@ std::string RiffLine(std::int32_t number, std::string_view notes);
 // 2^32), numbered from firstNumber. Uses its own source, so it leaves the
 // shared one alone.
 void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t firstNumber,
-                     const std::function<void(const std::string&)>& take);
+                     const std::function<void(const std::string&)>& take,
+                     const NotePool& pool = {});
 
 // Riff `index` (from 1) of such a run alone, exactly as the whole run makes
 // it: each riff's seed fixes its notes, but the duration sum a riff starts
 // with is carried from the riffs before it, so those are drawn too.
-std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index, std::int32_t firstNumber);
+std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index, std::int32_t firstNumber,
+                          const NotePool& pool = {});
 
 // The same lines, all at once.
 std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
-                                           std::int32_t firstNumber);
+                                           std::int32_t firstNumber, const NotePool& pool = {});
 
 // The riff count typed into the count field: digits only, leading zeros
 // allowed.

@@ -1,0 +1,97 @@
+#include "riffs/tunings.h"
+
+#include "riffs/notation.h"
+
+namespace riffs {
+namespace {
+
+constexpr int kStandardLowString = 40;  // E2
+constexpr int kFourthUpFrets = 2;       // a fourth above, plus two frets: the fifth
+constexpr int kSemitones = 12;
+
+template <typename Table>
+std::string IdsOf(const Table& table) {
+    std::string ids;
+    for (const auto& entry : table) {
+        if (!ids.empty()) {
+            ids += ", ";
+        }
+        ids += entry.id;
+    }
+    return ids;
+}
+
+template <typename Table>
+const typename Table::value_type* FindById(const Table& table, std::string_view id) {
+    for (const auto& entry : table) {
+        if (entry.id == id) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const Tuning* FindTuning(std::string_view id) { return FindById(kTunings, id); }
+
+std::string TuningIds() { return IdsOf(kTunings); }
+
+std::int32_t RootFretIn(const Tuning& tuning, std::int32_t standardFret) {
+    if (standardFret < 0 || standardFret >= kSemitones) {
+        return standardFret;
+    }
+    const int shift = kStandardLowString - tuning.openStrings[0];
+    return ((standardFret + shift) % kSemitones + kSemitones) % kSemitones;
+}
+
+std::array<int, 3> PowerChordFrets(const Tuning& tuning, std::int32_t rootFret) {
+    const int up = tuning.drop ? 0 : kFourthUpFrets;
+    return {rootFret, rootFret + up, rootFret + up};
+}
+
+std::array<int, 3> PowerChordKeys(const Tuning& tuning, std::int32_t rootFret) {
+    const std::array<int, 3> frets = PowerChordFrets(tuning, rootFret);
+    return {tuning.openStrings[0] + frets[0], tuning.openStrings[1] + frets[1],
+            tuning.openStrings[2] + frets[2]};
+}
+
+std::string_view OpenStringName(const Tuning& tuning, int stringFromLowest) {
+    const int key = tuning.openStrings[static_cast<std::size_t>(stringFromLowest)];
+    const int fromE = ((key - kStandardLowString) % kSemitones + kSemitones) % kSemitones;
+    return kNoteNames[static_cast<std::size_t>(fromE)];
+}
+
+const Scale* FindScale(std::string_view id) { return FindById(kScales, id); }
+
+std::string ScaleIds() { return IdsOf(kScales); }
+
+int FindKey(std::string_view name) {
+    for (std::size_t i = 0; i < kNoteNames.size(); ++i) {
+        if (name == kNoteNames[i]) {
+            return static_cast<int>(i);
+        }
+    }
+    // A flat is the sharp of the note below: "Bb" is "A#".
+    if (name.size() == 2 && name[1] == 'b') {
+        const int natural = FindKey(name.substr(0, 1));
+        if (natural >= 0) {
+            const int sharp = (natural + kSemitones - 1) % kSemitones;
+            if (kNoteNames[static_cast<std::size_t>(sharp)].size() == 2) {
+                return sharp;
+            }
+        }
+    }
+    return -1;
+}
+
+NotePool::NotePool(const Scale& scale, int key) {
+    // All twelve notes keep the order of kNoteNames whatever the key, so the
+    // generator's riffs stay those it always made.
+    const bool all = scale.steps.size() == static_cast<std::size_t>(kSemitones);
+    for (const int step : scale.steps) {
+        notes_[static_cast<std::size_t>(size_++)] = all ? step : (key + step) % kSemitones;
+    }
+}
+
+}  // namespace riffs

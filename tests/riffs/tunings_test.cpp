@@ -1,0 +1,162 @@
+#include "riffs/tunings.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "riffs/beats.h"
+#include "riffs/generator.h"
+#include "riffs/notation.h"
+
+namespace {
+
+// The pitch class of a MIDI key as an index into kNoteNames (E is 0).
+int NoteOfKey(int key) {
+    return ((key - 40) % 12 + 12) % 12;
+}
+
+std::string NameOf(int note) {
+    return std::string(riffs::kNoteNames[static_cast<std::size_t>(note)]);
+}
+
+// Every tuning, every note a riff line can name: the chord sounds that note
+// as its root, on the lowest string at a fret from 0 to 11, with a fifth and
+// an octave above it, in the tuning's own shape.
+class EveryTuning : public testing::TestWithParam<riffs::Tuning> {};
+
+TEST_P(EveryTuning, PlaysEachNoteAsWrittenWithItsShape) {
+    const riffs::Tuning& tuning = GetParam();
+    for (int note = 0; note < 12; ++note) {
+        const std::string line = "Riff1: " + NameOf(note) + "(1/4) ";
+        const std::vector<riffs::Beat> beats = riffs::ReadBeats(line, tuning);
+        ASSERT_EQ(beats.size(), 1u);
+        const int fret = beats[0].fret;
+        EXPECT_GE(fret, 0) << line;
+        EXPECT_LE(fret, 11) << line;
+        const auto chords = riffs::TimedChordsOf(beats, tuning);
+        const std::array<int, 3> keys = chords[0].keys;
+        EXPECT_EQ(keys[0], tuning.openStrings[0] + fret) << line;
+        EXPECT_EQ(NoteOfKey(keys[0]), note) << line;
+        EXPECT_EQ(keys[1], keys[0] + 7) << line;
+        EXPECT_EQ(keys[2], keys[0] + 12) << line;
+        const int up = tuning.drop ? 0 : 2;
+        EXPECT_EQ(riffs::PowerChordFrets(tuning, fret), (std::array<int, 3>{fret, fret + up, fret + up}))
+            << line;
+        // The chord's keys are the open strings plus its frets.
+        const std::array<int, 3> frets = riffs::PowerChordFrets(tuning, fret);
+        for (int s = 0; s < 3; ++s) {
+            EXPECT_EQ(keys[static_cast<std::size_t>(s)],
+                      tuning.openStrings[static_cast<std::size_t>(s)] + frets[static_cast<std::size_t>(s)])
+                << line << " string " << s;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunings, EveryTuning, testing::ValuesIn(riffs::kTunings),
+                         [](const testing::TestParamInfo<riffs::Tuning>& info) {
+                             std::string name(info.param.id);
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name;
+                         });
+
+struct PinnedChord {
+    std::string_view tuning;
+    std::string_view token;
+    std::array<int, 3> frets;
+    std::array<int, 3> keys;
+};
+
+TEST(Tunings, PinnedChordsOfEachKind) {
+    const PinnedChord cases[] = {
+        {"e-standard", "E(1)", {0, 2, 2}, {40, 47, 52}},
+        {"e-standard", "D#(1)", {11, 13, 13}, {51, 58, 63}},
+        {"drop-d", "D(1)", {0, 0, 0}, {38, 45, 50}},
+        {"drop-d", "E(1)", {2, 2, 2}, {40, 47, 52}},
+        {"drop-d", "C#(1)", {11, 11, 11}, {49, 56, 61}},
+        {"e-flat-standard", "E(1)", {1, 3, 3}, {40, 47, 52}},
+        {"e-flat-standard", "D#(1)", {0, 2, 2}, {39, 46, 51}},
+        {"b-standard", "D(1)", {3, 5, 5}, {38, 45, 50}},
+        {"drop-b", "A#(1)", {11, 11, 11}, {46, 53, 58}},
+        {"c-standard", "E(1)", {4, 6, 6}, {40, 47, 52}},
+    };
+    for (const PinnedChord& c : cases) {
+        const riffs::Tuning& tuning = *riffs::FindTuning(c.tuning);
+        const auto beats = riffs::ReadBeats("Riff1: " + std::string(c.token) + " ", tuning);
+        ASSERT_EQ(beats.size(), 1u);
+        EXPECT_EQ(riffs::PowerChordFrets(tuning, beats[0].fret), c.frets) << c.tuning << " " << c.token;
+        EXPECT_EQ(riffs::TimedChordsOf(beats, tuning)[0].keys, c.keys) << c.tuning << " " << c.token;
+    }
+}
+
+TEST(Tunings, StandardIsTheDefaultAndATokenNamingNoNoteKeepsItsFret) {
+    EXPECT_EQ(riffs::StandardTuning().id, "e-standard");
+    EXPECT_EQ(riffs::FindTuning("drop-d")->openStrings, (std::array<int, 6>{38, 45, 50, 55, 59, 64}));
+    EXPECT_EQ(riffs::FindTuning("Drop-D"), nullptr);
+    EXPECT_EQ(riffs::FindTuning(""), nullptr);
+    // The fret of an unknown name is the song file's 16 in any tuning.
+    EXPECT_EQ(riffs::ReadBeats("Riff1: H(1/4) ", *riffs::FindTuning("drop-c"))[0].fret, 16);
+    // Every id is unique, and a drop tuning is one whose second string is a
+    // fifth above the first.
+    std::set<std::string_view> ids;
+    for (const riffs::Tuning& tuning : riffs::kTunings) {
+        EXPECT_TRUE(ids.insert(tuning.id).second) << tuning.id;
+        EXPECT_EQ(tuning.drop, tuning.openStrings[1] - tuning.openStrings[0] == 7) << tuning.id;
+    }
+}
+
+TEST(Keys, SharpsAndFlatsNameTheTwelveNotes) {
+    EXPECT_EQ(riffs::FindKey("E"), 0);
+    EXPECT_EQ(riffs::FindKey("D#"), 11);
+    EXPECT_EQ(riffs::FindKey("Eb"), 11);
+    EXPECT_EQ(riffs::FindKey("Bb"), 6);
+    EXPECT_EQ(riffs::FindKey("Gb"), 2);
+    for (const std::string_view bad : {"", "H", "e", "Fb", "Cb", "E#", "Bbb"}) {
+        EXPECT_EQ(riffs::FindKey(bad), -1) << bad;
+    }
+}
+
+// The roots of many riffs of a key and scale: every one in the scale, and
+// every note of the scale among them.
+TEST(Scales, RootsComeFromTheScaleOnlyAndReachAllOfIt) {
+    for (const riffs::Scale& scale : riffs::kScales) {
+        for (const int key : {0, 5, 11}) {
+            std::set<int> allowed;
+            for (const int step : scale.steps) {
+                allowed.insert(scale.steps.size() == 12 ? step : (key + step) % 12);
+            }
+            std::set<int> seen;
+            for (const std::string& line :
+                 riffs::GenerateRiffLines(1'700'000'000u, 8, 300, 1, riffs::NotePool(scale, key))) {
+                for (const riffs::Beat& beat : riffs::ReadBeats(line)) {
+                    EXPECT_TRUE(allowed.contains(beat.fret)) << scale.id << " in " << NameOf(key)
+                                                             << ": " << line;
+                    seen.insert(beat.fret);
+                }
+            }
+            EXPECT_EQ(seen, allowed) << scale.id << " in " << NameOf(key);
+        }
+    }
+}
+
+TEST(Scales, ASeedGivesTheSameRiffsAndTheDurationsOfAllNotes) {
+    const riffs::NotePool blues(*riffs::FindScale("blues"), riffs::FindKey("A"));
+    const auto once = riffs::GenerateRiffLines(42, 8, 20, 1, blues);
+    EXPECT_EQ(riffs::GenerateRiffLines(42, 8, 20, 1, blues), once);
+    EXPECT_EQ(riffs::RiffLineOfRun(42, 8, 7, 1, blues), once[6]);
+    const auto all = riffs::GenerateRiffLines(42, 8, 20, 1);
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        const auto scaleBeats = riffs::ReadBeats(once[i]);
+        const auto allBeats = riffs::ReadBeats(all[i]);
+        ASSERT_EQ(scaleBeats.size(), allBeats.size());
+        for (std::size_t j = 0; j < scaleBeats.size(); ++j) {
+            EXPECT_EQ(scaleBeats[j].durationCode, allBeats[j].durationCode) << once[i];
+        }
+    }
+    // A key and scale of all notes is no narrowing at all.
+    EXPECT_EQ(riffs::GenerateRiffLines(42, 8, 20, 1, riffs::NotePool(riffs::AllNotes(), 7)), all);
+}
+
+}  // namespace
