@@ -158,7 +158,8 @@ void BM_ExportThroughTheWindow(benchmark::State& state) {
 }
 
 void BM_FloorStandardLibraryWrites(benchmark::State& state) {
-    FloorStandardLibraryWrites(state, gp4::kFileExtension, gp4::SongFileBytes);
+    FloorStandardLibraryWrites(state, gp4::kFileExtension,
+                               [](std::string_view line) { return gp4::SongFileBytes(line); });
 }
 
 void BM_ExportMidiThroughTheWindow(benchmark::State& state) {

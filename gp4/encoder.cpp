@@ -1,5 +1,6 @@
 #include "gp4/encoder.h"
 
+#include <array>
 #include <cstdint>
 
 #include "riffs/beats.h"
@@ -13,9 +14,6 @@ constexpr int kBeatFlagsNone = 0;
 constexpr int kStringsFourToSix = 14;
 constexpr int kNoteHasTypeAndFret = 32;
 constexpr int kNormalNote = 1;
-// The D and A strings are tuned a fifth above the string below, so two frets
-// up on each gives the octave and the fifth of the root on the low E string.
-constexpr int kOctaveAndFifthOffset = 2;
 
 void appendInt32(std::vector<std::string>& items, std::int64_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -30,24 +28,26 @@ void appendNote(std::vector<std::string>& items, std::int32_t fret) {
     items.push_back(std::to_string(fret));
 }
 
-void appendBeat(std::vector<std::string>& items, const riffs::Beat& beat) {
+void appendBeat(std::vector<std::string>& items, const riffs::Beat& beat,
+                const riffs::Tuning& tuning) {
+    const std::array<int, 3> frets = riffs::PowerChordFrets(tuning, beat.fret);
     items.push_back(std::to_string(kBeatFlagsNone));
     items.push_back(std::to_string(beat.durationCode));
     items.push_back(std::to_string(kStringsFourToSix));
-    appendNote(items, beat.fret + kOctaveAndFifthOffset);  // string 4: the octave
-    appendNote(items, beat.fret + kOctaveAndFifthOffset);  // string 5: the fifth
-    appendNote(items, beat.fret);                          // string 6: the root
+    appendNote(items, frets[2]);  // string 4: the octave
+    appendNote(items, frets[1]);  // string 5: the fifth
+    appendNote(items, frets[0]);  // string 6: the root
 }
 
 }  // namespace
 
-std::vector<std::string> EncodeRiffLine(std::string_view line) {
-    const std::vector<riffs::Beat> beats = riffs::ReadBeats(line);
+std::vector<std::string> EncodeRiffLine(std::string_view line, const riffs::Tuning& tuning) {
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(line, tuning);
     std::vector<std::string> items;
     items.reserve(4 + beats.size() * kItemsPerBeat);
     appendInt32(items, static_cast<std::int64_t>(beats.size()));
     for (const riffs::Beat& beat : beats) {
-        appendBeat(items, beat);
+        appendBeat(items, beat, tuning);
     }
     return items;
 }

@@ -6,9 +6,10 @@
 
 namespace gp4 {
 
-std::vector<std::uint8_t> SongFileBytes(std::string_view riffLine) {
-    std::vector<std::uint8_t> bytes = HeaderTemplate();
-    for (const std::string& item : EncodeRiffLine(riffLine)) {
+std::vector<std::uint8_t> SongFileBytes(std::string_view riffLine, const riffs::Tuning& tuning) {
+    std::vector<std::uint8_t> bytes =
+        tuning == riffs::StandardTuning() ? HeaderTemplate() : HeaderFor(tuning);
+    for (const std::string& item : EncodeRiffLine(riffLine, tuning)) {
         bytes.push_back(ByteOfItem(item));
     }
     const std::vector<std::uint8_t>& trailer = Trailer();

@@ -1,5 +1,6 @@
 #include "gp4/song_template.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -39,8 +40,7 @@ constexpr std::uint8_t kTimeDenominator = 4;
 // "Дорожка 1" (track 1) in Windows-1251.
 constexpr std::string_view kTrackName = "\xC4\xEE\xF0\xEE\xE6\xEA\xE0 1";
 constexpr std::size_t kTrackNameFieldWidth = 40;
-constexpr std::array<std::int32_t, 7> kStandardTuning = {64, 59, 55, 50,
-                                                         45, 40, -1};  // E4..E2, no 7th
+constexpr std::int32_t kNoString = -1;
 constexpr std::int32_t kTrackPort = 1;
 constexpr std::int32_t kTrackChannel = 1;
 constexpr std::int32_t kTrackEffectsChannel = 2;
@@ -106,13 +106,18 @@ void writeMeasureHeaders(OutputStream& out) {
     }
 }
 
+void writeTuning(OutputStream& out, const riffs::Tuning& tuning) {
+    for (auto string = tuning.openStrings.rbegin(); string != tuning.openStrings.rend(); ++string) {
+        out.writeInt32(*string);
+    }
+    out.writeInt32(kNoString);
+}
+
 void writeTrack(OutputStream& out) {
     out.writeByte(0);  // an ordinary stringed track
     out.writeByteSizeString(kTrackName, kTrackNameFieldWidth);
     out.writeInt32(6);
-    for (const std::int32_t note : kStandardTuning) {
-        out.writeInt32(note);
-    }
+    writeTuning(out, riffs::StandardTuning());
     out.writeInt32(kTrackPort);
     out.writeInt32(kTrackChannel);
     out.writeInt32(kTrackEffectsChannel);
@@ -157,6 +162,19 @@ std::vector<std::uint8_t> composeTrailer() {
 
 const std::vector<std::uint8_t>& HeaderTemplate() {
     static const std::vector<std::uint8_t> header = composeHeader();
+    return header;
+}
+
+std::vector<std::uint8_t> TuningBytes(const riffs::Tuning& tuning) {
+    OutputStream out;
+    writeTuning(out, tuning);
+    return out.takeBytes();
+}
+
+std::vector<std::uint8_t> HeaderFor(const riffs::Tuning& tuning) {
+    std::vector<std::uint8_t> header = HeaderTemplate();
+    const std::vector<std::uint8_t> bytes = TuningBytes(tuning);
+    std::copy(bytes.begin(), bytes.end(), header.begin() + kTuningOffset);
     return header;
 }
 

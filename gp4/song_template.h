@@ -7,13 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "riffs/tunings.h"
+
 namespace gp4 {
 
 inline constexpr std::size_t kHeaderSize = 1010;
 inline constexpr std::size_t kTrailerSize = 16;
 
-// Everything from the version string through the definition of track 1.
+// Everything from the version string through the definition of track 1, the
+// track in standard tuning.
 const std::vector<std::uint8_t>& HeaderTemplate();
+
+// Where the track's string tuning lies in the header: seven little-endian
+// int32, the MIDI key of each open string from the highest, -1 for the
+// seventh string a six-string guitar has not.
+inline constexpr std::size_t kTuningOffset = 958;
+inline constexpr std::size_t kTuningSize = 7 * 4;
+
+// Those bytes for a tuning.
+std::vector<std::uint8_t> TuningBytes(const riffs::Tuning& tuning);
+
+// The header of a track in that tuning: the template with its tuning bytes.
+std::vector<std::uint8_t> HeaderFor(const riffs::Tuning& tuning);
 
 // Measures 2 and 3 of track 1: one empty whole beat, then one empty eighth.
 const std::vector<std::uint8_t>& Trailer();

@@ -182,9 +182,10 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
     return file;
 }
 
-std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine, int tempo) {
-    const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine);
-    const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(beats);
+std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine, int tempo,
+                                              const riffs::Tuning& tuning) {
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine, tuning);
+    const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(beats, tuning);
     return MidiFileBytes(riffs::RiffNameOf(std::string(riffLine)), chords, tempo);
 }
 

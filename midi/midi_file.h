@@ -43,8 +43,9 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
                                         int tempo = riffs::kQuartersPerMinute);
 
 // The file of a riff line: named after the line's riff name, with the chords
-// the line reads as (riffs::ReadBeats, riffs::TimedChordsOf).
-std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine,
-                                              int tempo = riffs::kQuartersPerMinute);
+// the line reads as in the tuning (riffs::ReadBeats, riffs::TimedChordsOf).
+std::vector<std::uint8_t> MidiFileBytesOfLine(
+    std::string_view riffLine, int tempo = riffs::kQuartersPerMinute,
+    const riffs::Tuning& tuning = riffs::StandardTuning());
 
 }  // namespace midi

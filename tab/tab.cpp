@@ -23,10 +23,9 @@ char DurationMark(std::int64_t ticks) {
 }
 
 // The string index, from the highest, of the lowest three strings.
-constexpr int kLowE = 5;
-constexpr int kA = 4;
-constexpr int kD = 3;
-constexpr int kFifthFrets = 2;
+constexpr int kLowest = 5;
+constexpr int kSecond = 4;
+constexpr int kThird = 3;
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
     const std::size_t end = text.find_last_not_of(' ');
@@ -35,9 +34,35 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-TabLayout LayoutOf(std::span<const riffs::Beat> beats) {
+std::string TuningLine(const riffs::Tuning& tuning) {
+    if (tuning == riffs::StandardTuning()) {
+        return {};
+    }
+    std::string line = "Tuning:";
+    for (int string = 0; string < kStrings; ++string) {
+        line += ' ';
+        line += riffs::OpenStringName(tuning, string);
+    }
+    return line + "\n";
+}
+
+std::array<std::string, kStrings> StringNames(const riffs::Tuning& tuning) {
+    std::array<std::string, kStrings> names;
+    std::size_t width = 0;
+    for (int s = 0; s < kStrings; ++s) {
+        names[s] = riffs::OpenStringName(tuning, kStrings - 1 - s);
+        width = std::max(width, names[s].size());
+    }
+    names[0][0] = static_cast<char>(names[0][0] - 'A' + 'a');
+    for (std::string& name : names) {
+        name.resize(width, ' ');
+    }
+    return names;
+}
+
+TabLayout LayoutOf(std::span<const riffs::Beat> beats, const riffs::Tuning& tuning) {
     TabLayout layout;
-    const std::vector<riffs::TimedChord> timed = riffs::TimedChordsOf(beats);
+    const std::vector<riffs::TimedChord> timed = riffs::TimedChordsOf(beats, tuning);
     for (std::size_t i = 0; i < beats.size(); ++i) {
         TabChord chord;
         chord.startTick = timed[i].startTick;
@@ -46,9 +71,10 @@ TabLayout LayoutOf(std::span<const riffs::Beat> beats) {
         chord.width = std::max<int>(
             kColumnsPerEighth,
             static_cast<int>(chord.lengthTicks * kColumnsPerEighth / kTicksPerEighth));
-        chord.frets[kLowE] = beats[i].fret;
-        chord.frets[kA] = beats[i].fret + kFifthFrets;
-        chord.frets[kD] = beats[i].fret + kFifthFrets;
+        const std::array<int, 3> frets = riffs::PowerChordFrets(tuning, beats[i].fret);
+        chord.frets[kLowest] = frets[0];
+        chord.frets[kSecond] = frets[1];
+        chord.frets[kThird] = frets[2];
         chord.duration = DurationMark(chord.lengthTicks);
         layout.width += chord.width;
         layout.chords.push_back(chord);
@@ -56,9 +82,11 @@ TabLayout LayoutOf(std::span<const riffs::Beat> beats) {
     return layout;
 }
 
-std::string TabText(std::string_view riffLine) {
-    const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine);
-    const TabLayout layout = LayoutOf(beats);
+std::string TabBlock(std::string_view riffLine, const riffs::Tuning& tuning) {
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine, tuning);
+    const TabLayout layout = LayoutOf(beats, tuning);
+    const std::array<std::string, kStrings> names = StringNames(tuning);
+    const std::size_t nameWidth = names[0].size();
     const int bars = std::max(1, (layout.width + kBarColumns - 1) / kBarColumns);
     std::string text(WithoutTrailingBlanks(riffLine));
     text += '\n';
@@ -68,12 +96,13 @@ std::string TabText(std::string_view riffLine) {
         const int toColumn = std::min(layout.width, endBar * kBarColumns);
         // A column of the riff, where it stands on this line: after "e|",
         // each bar starts with a dash and ends with its bar line.
-        const auto textColumn = [fromColumn](int column) {
+        const auto textColumn = [fromColumn, nameWidth](int column) {
             const int into = column - fromColumn;
-            return static_cast<std::size_t>(2 + into / kBarColumns * (kBarColumns + 2) + 1 +
+            return nameWidth + 1 +
+                   static_cast<std::size_t>(into / kBarColumns * (kBarColumns + 2) + 1 +
                                             into % kBarColumns);
         };
-        std::string staff = "X|";
+        std::string staff = std::string(nameWidth, 'X') + "|";
         for (int bar = firstBar; bar < endBar; ++bar) {
             const int columns = std::min(toColumn, (bar + 1) * kBarColumns) - bar * kBarColumns;
             staff += std::string(static_cast<std::size_t>(1 + std::max(columns, 0)), '-') + "|";
@@ -82,7 +111,7 @@ std::string TabText(std::string_view riffLine) {
         std::array<std::string, kStrings> strings;
         strings.fill(staff);
         for (int s = 0; s < kStrings; ++s) {
-            strings[s][0] = kStringNames[s];
+            strings[s].replace(0, nameWidth, names[s]);
         }
         for (const TabChord& chord : layout.chords) {
             if (chord.column < fromColumn || chord.column >= toColumn) {
@@ -109,13 +138,17 @@ std::string TabText(std::string_view riffLine) {
     return text;
 }
 
-std::string TabText(const std::vector<std::string>& riffLines) {
-    std::string text;
+std::string TabText(std::string_view riffLine, const riffs::Tuning& tuning) {
+    return TabText(std::vector<std::string>{std::string(riffLine)}, tuning);
+}
+
+std::string TabText(const std::vector<std::string>& riffLines, const riffs::Tuning& tuning) {
+    std::string text = TuningLine(tuning);
     for (const std::string& line : riffLines) {
         if (!text.empty()) {
             text += '\n';
         }
-        text += TabText(line);
+        text += TabBlock(line, tuning);
     }
     return text;
 }

@@ -15,8 +15,11 @@
 namespace tab {
 
 inline constexpr int kStrings = 6;
-// The strings from the highest, as tab is read: e B G D A E.
-inline constexpr std::array<char, kStrings> kStringNames = {'e', 'B', 'G', 'D', 'A', 'E'};
+
+// The names of a tuning's strings from the highest, as tab is read: e B G D
+// A E in standard tuning. The highest string's name is in lower case; names
+// are sharps only, as in riff lines, padded with blanks to one width.
+std::array<std::string, kStrings> StringNames(const riffs::Tuning& tuning);
 // Text columns per eighth note: room for a two-digit fret and a dash, so a
 // chord's width is proportional to its duration (a whole note is 24).
 inline constexpr int kColumnsPerEighth = 3;
@@ -40,9 +43,10 @@ struct TabLayout {
     int width = 0;  // text columns of all chords
 };
 
-// The tab of the beats: each chord's root on the low E string, fifth on A
-// and octave on D, two frets higher.
-TabLayout LayoutOf(std::span<const riffs::Beat> beats);
+// The tab of the beats, read for the tuning: each chord's root on the
+// lowest string, fifth and octave on the next two (riffs::PowerChordFrets).
+TabLayout LayoutOf(std::span<const riffs::Beat> beats,
+                   const riffs::Tuning& tuning = riffs::StandardTuning());
 
 // Text columns of a 4/4 bar (eight eighths), and the bars a line of text
 // tab holds: three bars with their bar lines make 80 columns at most.
@@ -54,10 +58,23 @@ inline constexpr std::int64_t kTicksPerBar = 4 * riffs::kTicksPerQuarter;
 // duration marks and the six strings from e to E, each "X|-" ... "|", with a
 // bar line "|-" after every 4/4 bar. A staff longer than kBarsPerLine bars
 // goes on below, after an empty line, marks and strings again, so no line is
-// longer than 80 columns. Lines end in "\n".
-std::string TabText(std::string_view riffLine);
+// longer than 80 columns. Lines end in "\n". In any tuning but standard, the
+// strings carry its names and a line "Tuning: D A D G B E" (lowest string
+// first) and an empty line come first.
+std::string TabText(std::string_view riffLine,
+                    const riffs::Tuning& tuning = riffs::StandardTuning());
 
-// The blocks of several lines, one empty line between two.
-std::string TabText(const std::vector<std::string>& riffLines);
+// The line naming a tuning's strings, "Tuning: D A D G B E\n" (lowest string
+// first); empty for standard tuning.
+std::string TuningLine(const riffs::Tuning& tuning);
+
+// The tab of one riff line without the tuning's line.
+std::string TabBlock(std::string_view riffLine,
+                     const riffs::Tuning& tuning = riffs::StandardTuning());
+
+// The blocks of several lines, one empty line between two, the tuning's line
+// once above them all.
+std::string TabText(const std::vector<std::string>& riffLines,
+                    const riffs::Tuning& tuning = riffs::StandardTuning());
 
 }  // namespace tab

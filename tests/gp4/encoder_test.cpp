@@ -93,6 +93,55 @@ TEST(SongFile, IsHeaderThenBeatBlockThenTrailer) {
     EXPECT_EQ(bytes[1010 + 4 + 12 * 3 + 1], 255);  // the half note
 }
 
+// A song in another tuning differs from the standard one in the track's
+// string tuning and the frets only.
+TEST(SongFile, InATuningCarriesItsStringsAndItsFrets) {
+    const std::string line = "Riff5: D(1/4) E(1/8) ";
+    struct Case {
+        std::string_view tuning;
+        std::vector<std::uint8_t> tuningBytes;  // seven int32, highest string first
+        std::string beats;                      // the beat block as items
+    };
+    const auto int32s = [](std::initializer_list<int> values) {
+        std::vector<std::uint8_t> bytes;
+        for (const int value : values) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                bytes.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(value) >> shift));
+            }
+        }
+        return bytes;
+    };
+    const Case cases[] = {
+        {"e-standard", int32s({64, 59, 55, 50, 45, 40, -1}),
+         "2 0 0 0 0 0 14 32 1 12 32 1 12 32 1 10 0 1 14 32 1 2 32 1 2 32 1 0"},
+        // A drop tuning: root, fifth and octave on one fret.
+        {"drop-d", int32s({64, 59, 55, 50, 45, 38, -1}),
+         "2 0 0 0 0 0 14 32 1 0 32 1 0 32 1 0 0 1 14 32 1 2 32 1 2 32 1 2"},
+        // A lower standard tuning: the same shape, further up the neck.
+        {"d-standard", int32s({62, 57, 53, 48, 43, 38, -1}),
+         "2 0 0 0 0 0 14 32 1 2 32 1 2 32 1 0 0 1 14 32 1 4 32 1 4 32 1 2"},
+    };
+    const std::vector<std::uint8_t> standard = gp4::SongFileBytes(line);
+    for (const Case& c : cases) {
+        const riffs::Tuning& tuning = *riffs::FindTuning(c.tuning);
+        EXPECT_EQ(gp4::TuningBytes(tuning), c.tuningBytes) << c.tuning;
+        EXPECT_EQ(Joined(gp4::EncodeRiffLine(line, tuning)), c.beats) << c.tuning;
+        const std::vector<std::uint8_t> bytes = gp4::SongFileBytes(line, tuning);
+        ASSERT_EQ(bytes.size(), standard.size()) << c.tuning;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const bool tuningByte = i >= gp4::kTuningOffset && i < gp4::kTuningOffset + gp4::kTuningSize;
+            const bool beatByte = i >= gp4::kHeaderSize && i < bytes.size() - gp4::kTrailerSize;
+            if (tuningByte) {
+                EXPECT_EQ(bytes[i], c.tuningBytes[i - gp4::kTuningOffset]) << c.tuning << " byte " << i;
+            } else if (!beatByte) {
+                EXPECT_EQ(bytes[i], standard[i]) << c.tuning << " byte " << i;
+            }
+        }
+    }
+    // The header's own tuning is standard's.
+    EXPECT_EQ(gp4::HeaderFor(riffs::StandardTuning()), gp4::HeaderTemplate());
+}
+
 TEST(ByteItems, WriteTheLowEightBits) {
     struct Case {
         std::string item;

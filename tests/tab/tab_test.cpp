@@ -146,6 +146,46 @@ TEST(TabLayout, ColumnsFollowTheDurationsAndTheTicksOfTheTiming) {
     EXPECT_EQ(layout.chords[3].frets, (std::array<int, 6>{-1, -1, -1, 13, 13, 11}));
 }
 
+TEST(TabText, InATuningTheStringsAreItsAndItIsNamedOnceAbove) {
+    const riffs::Tuning& dropD = *riffs::FindTuning("drop-d");
+    EXPECT_EQ(tab::TabText("Riff5: D(1/4) E(1/8) ", dropD),
+              "Tuning: D A D G B E\n"
+              "\n"
+              "Riff5: D(1/4) E(1/8)\n"
+              "   Q     E\n"
+              "e|----------|\n"
+              "B|----------|\n"
+              "G|----------|\n"
+              "D|-0-----2--|\n"
+              "A|-0-----2--|\n"
+              "D|-0-----2--|\n");
+    // Names of two letters: every string's name takes two columns.
+    const std::string flat =
+        tab::TabText(std::vector<std::string>{"Riff1: E(1/8) ", "Riff2: F(1/8) "},
+                     *riffs::FindTuning("e-flat-standard"));
+    EXPECT_EQ(flat,
+              "Tuning: D# G# C# F# A# D#\n"
+              "\n"
+              "Riff1: E(1/8)\n"
+              "    E\n"
+              "d#|----|\n"
+              "A#|----|\n"
+              "F#|----|\n"
+              "C#|-3--|\n"
+              "G#|-3--|\n"
+              "D#|-1--|\n"
+              "\n"
+              "Riff2: F(1/8)\n"
+              "    E\n"
+              "d#|----|\n"
+              "A#|----|\n"
+              "F#|----|\n"
+              "C#|-4--|\n"
+              "G#|-4--|\n"
+              "D#|-2--|\n");
+    EXPECT_EQ(tab::TuningLine(riffs::StandardTuning()), "");
+}
+
 TEST(TabText, SeveralRiffsAreBlocksWithAnEmptyLineBetween) {
     const std::string one = tab::TabText("Riff1: F(1/8) ");
     const std::string two = tab::TabText("Riff2: E(1/4) ");
