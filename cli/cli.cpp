@@ -110,14 +110,28 @@ struct Batch {
     // With --riff: only that riff of the run (from 1), made as the run makes
     // it; 0 for the whole run.
     std::int32_t only = 0;
+    // The notes the roots are drawn from: all twelve unless --key and
+    // --scale narrow them.
+    riffs::NotePool pool;
 };
 
 void ForEachRiffLine(const Batch& batch, const std::function<void(const std::string&)>& take) {
     if (batch.only > 0) {
-        take(riffs::RiffLineOfRun(batch.seed, batch.notes, batch.only, batch.first));
+        take(riffs::RiffLineOfRun(batch.seed, batch.notes, batch.only, batch.first, batch.pool));
         return;
     }
-    riffs::ForEachRiffLine(batch.seed, batch.notes, batch.count, batch.first, take);
+    riffs::ForEachRiffLine(batch.seed, batch.notes, batch.count, batch.first, take, batch.pool);
+}
+
+// A check that a name is one of a table's ids, naming them all when not.
+template <typename Find>
+CLI::Validator OneOf(Find find, const std::string& ids, const std::string& what) {
+    return CLI::Validator(
+        [find, ids, what](std::string& text) -> std::string {
+            return find(text) ? std::string()
+                              : "unknown " + what + " \"" + text + "\"; one of: " + ids;
+        },
+        "", what);
 }
 
 // The options that describe a generated batch, shared by both commands.
@@ -128,6 +142,10 @@ struct BatchOptions {
     CLI::Option* seed = nullptr;
     CLI::Option* first = nullptr;
     CLI::Option* only = nullptr;
+    std::string keyName = "E";
+    std::string scaleName = "all";
+    CLI::Option* key = nullptr;
+    CLI::Option* scale = nullptr;
 
     void AddTo(CLI::App& command) {
         notes = command.add_option("--notes", batch.notes, "Notes per riff (1 to 8, default 8)")
@@ -154,6 +172,21 @@ struct BatchOptions {
                    ->type_name("I")
                    ->transform(WholeNumber(1, kLargestRiffNumber))
                    ->excludes(count);
+        scale = command
+                    .add_option("--scale", scaleName,
+                                "Draw the roots from a scale of --key only: " +
+                                    riffs::ScaleIds() +
+                                    " (default all: every note, the riffs of older versions)")
+                    ->type_name("NAME")
+                    ->check(OneOf(riffs::FindScale, riffs::ScaleIds(), "scale"));
+        key = command
+                  .add_option("--key", keyName,
+                              "Key note of --scale: E, F, F#, G, G#, A, A#, B, C, C#, D or D# "
+                              "(flats such as Bb are taken too; default E)")
+                  ->type_name("NOTE")
+                  ->check(OneOf([](const std::string& name) { return riffs::FindKey(name) >= 0; },
+                                "E, F, F#, G, G#, A, A#, B, C, C#, D, D#", "key"))
+                  ->needs(scale);
     }
 
     // The checks that span options; an empty string when all is well.
@@ -175,6 +208,7 @@ struct BatchOptions {
     // seed used so the batch can be made again.
     Batch Resolve(const std::function<std::uint32_t()>& clockSeconds, std::ostream& err) const {
         Batch resolved = batch;
+        resolved.pool = riffs::NotePool(*riffs::FindScale(scaleName), riffs::FindKey(keyName));
         if (seed->count() == 0) {
             resolved.seed = clockSeconds();
         }
@@ -206,16 +240,21 @@ bool Flush(std::ostream& out, bool& readerGone) {
 
 // Each riff as its line, or with `asTab` as a block of guitar tab (the
 // blocks one empty line apart).
-int RunRiffs(const Batch& batch, bool asTab, std::ostream& out, std::ostream& err) {
+int RunRiffs(const Batch& batch, const riffs::Tuning* tabTuning, std::ostream& out,
+             std::ostream& err) {
     int sinceCheck = 0;
     bool readerGone = false;
     bool first = true;
     try {
         ForEachRiffLine(batch, [&](const std::string& line) {
-            if (!asTab) {
+            if (tabTuning == nullptr) {
                 out << line << '\n';
             } else {
-                out << (first ? "" : "\n") << tab::TabText(line);
+                // As tab::TabText of all the lines: the tuning's line once,
+                // then the blocks one empty line apart.
+                const std::string heading = first ? tab::TuningLine(*tabTuning) : std::string();
+                out << heading << (first && heading.empty() ? "" : "\n")
+                    << tab::TabBlock(line, *tabTuning);
                 first = false;
             }
             if (++sinceCheck == kLinesBetweenChecks) {
@@ -590,6 +629,11 @@ struct FileCommand {
             const std::function<std::uint32_t()>& clockSeconds) const {
         const std::filesystem::path chosen = PathOf(outPath);
         if (lines->count() > 0) {
+            if (options.scale->count() > 0) {
+                message(err) << "--scale and --key choose the notes of generated riffs; the "
+                                "lines of --lines carry their notes already\n";
+                return kExitUsage;
+            }
             return RunExportLines(format, linesSource, chosen, in, out, err);
         }
         if (const std::string problem = options.Problem(); !problem.empty()) {
@@ -632,6 +676,17 @@ std::unique_ptr<sound::Synthesizer> LoadedSynthesizer(const std::string& soundFo
     return synthesizer;
 }
 
+// --tuning: the tuning whose frets and sounds a riff is written with.
+CLI::Option* AddTuningOption(CLI::App& command, std::string& tuningName, const std::string& what) {
+    return command
+        .add_option("--tuning", tuningName,
+                    "Tuning of the guitar " + what + ": " + riffs::TuningIds() +
+                        " (default e-standard). A riff line names the notes heard, so the "
+                        "frets follow the tuning")
+        ->type_name("NAME")
+        ->check(OneOf(riffs::FindTuning, riffs::TuningIds(), "tuning"));
+}
+
 }  // namespace
 
 void NoteReaderGone() {
@@ -666,6 +721,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                      "tab, headed by its line")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"lines", "tab"}));
+    std::string riffsTuning = "e-standard";
+    CLI::Option* riffsTuningOption =
+        AddTuningOption(*riffsCommand, riffsTuning, "the tab is for (with --format tab)");
 
     FileCommand exportCommand;
     exportCommand.AddTo(
@@ -687,6 +745,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                          "(default 120); song files always keep 120")
             ->type_name("BPM")
             ->transform(WholeNumber(riffs::kSlowestTempo, riffs::kFastestTempo));
+    std::string exportTuning = "e-standard";
+    AddTuningOption(*exportCommand.command, exportTuning,
+                    "the song files' frets and the MIDI files' notes are for");
 
     FileCommand renderCommand;
     renderCommand.AddTo(
@@ -722,6 +783,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                                     "One 4/4 bar of clicks before the first chord");
     renderCommand.command->add_flag("--metronome", practice.metronome,
                                     "A click on every quarter note, accented at each bar");
+    std::string renderTuning = "e-standard";
+    AddTuningOption(*renderCommand.command, renderTuning, "that plays the riffs");
 
     try {
         app.parse(argc, argv);
@@ -745,7 +808,13 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                 message(err) << problem << '\n';
                 return kExitUsage;
             }
-            return RunRiffs(riffsOptions.Resolve(clockSeconds, err), riffsFormat == "tab", out,
+            if (riffsFormat != "tab" && riffsTuningOption->count() > 0) {
+                message(err) << "--tuning is for --format tab: a riff line names the notes "
+                                "heard and reads the same in any tuning\n";
+                return kExitUsage;
+            }
+            return RunRiffs(riffsOptions.Resolve(clockSeconds, err),
+                            riffsFormat == "tab" ? riffs::FindTuning(riffsTuning) : nullptr, out,
                             err);
         }
         if (exportCommand.command->parsed()) {
@@ -754,14 +823,17 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                                 "the tempo 120 they are written with\n";
                 return kExitUsage;
             }
+            const riffs::Tuning& tuning = *riffs::FindTuning(exportTuning);
             const FileFormat songFile{
                 gp4::kFileExtension,
-                [](const std::string& line) { return gp4::SongFileBytes(line); }, nullptr};
-            const FileFormat midiFile{midi::kFileExtension,
-                                      [exportTempo](const std::string& line) {
-                                          return midi::MidiFileBytesOfLine(line, exportTempo);
-                                      },
-                                      nullptr};
+                [&tuning](const std::string& line) { return gp4::SongFileBytes(line, tuning); },
+                nullptr};
+            const FileFormat midiFile{
+                midi::kFileExtension,
+                [exportTempo, &tuning](const std::string& line) {
+                    return midi::MidiFileBytesOfLine(line, exportTempo, tuning);
+                },
+                nullptr};
             return exportCommand.Run(formatName == "mid" ? midiFile : songFile, in, out, err,
                                      clockSeconds);
         }
@@ -783,8 +855,9 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                 }
                 return synthesizer != nullptr;
             },
-            [&synthesizer, &practice](const std::string& line) {
-                const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
+            [&synthesizer, &practice,
+             &tuning = *riffs::FindTuning(renderTuning)](const std::string& line) {
+                const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line, tuning), tuning);
                 auto take = std::make_shared<const sound::PracticeTake>(
                     synthesizer->PrepareTake(chords, practice));
                 const std::size_t held = take->HeldBytes();

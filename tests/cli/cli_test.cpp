@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,6 +265,54 @@ void ExpectSongFilesAndPaths(const TempFolder& folder, const std::string& out,
 }
 
 // --- export --------------------------------------------------------------
+
+// Only the notes of the key's scale, and the riffs the engine draws from
+// them for the seed.
+TEST(Riffs, AKeyAndScaleGiveRootsOfThatScaleOnly) {
+    const Result result =
+        RunToks({"riffs", "--seed", "9", "--count", "40", "--key", "E", "--scale", "minor-pentatonic"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    EXPECT_EQ(lines, riffs::GenerateRiffLines(
+                         9, 8, 40, 1, riffs::NotePool(*riffs::FindScale("minor-pentatonic"), 0)));
+    std::set<std::string> roots;
+    for (const std::string& line : lines) {
+        for (const Token& token : Tokens(line)) {
+            roots.insert(token.name);
+        }
+    }
+    EXPECT_EQ(roots, (std::set<std::string>{"A", "B", "D", "E", "G"}));
+    // A flat names its key as the sharp does.
+    EXPECT_EQ(RunToks({"riffs", "--seed", "9", "--key", "Bb", "--scale", "major"}).out,
+              RunToks({"riffs", "--seed", "9", "--key", "A#", "--scale", "major"}).out);
+}
+
+// In a tuning, the tab's strings and frets, and the files' frets and notes,
+// are the tuning's; the lines are the same riffs.
+TEST(Export, ATuningGivesItsTabSongsAndMidiFiles) {
+    const riffs::Tuning& dropD = *riffs::FindTuning("drop-d");
+    const std::vector<std::string> lines =
+        Lines(RunToks({"riffs", "--seed", "5", "--count", "3"}).out);
+    const Result tabs =
+        RunToks({"riffs", "--seed", "5", "--count", "3", "--format", "tab", "--tuning", "drop-d"});
+    EXPECT_EQ(tabs.status, 0) << tabs.err;
+    EXPECT_EQ(tabs.out, tab::TabText(lines, dropD));
+    TempFolder folder;
+    for (const std::string format : {"gp4", "mid"}) {
+        const Result result = RunToks({"export", "--out", folder.Out(), "--seed", "5", "--count",
+                                       "3", "--format", format, "--tuning", "drop-d"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        for (const std::string& line : lines) {
+            const fs::path target = saving::TargetPath(folder.Path() / "take",
+                                                       riffs::RiffNameOf(line), "." + format);
+            EXPECT_EQ(ReadBytes(target),
+                      format == "gp4"
+                          ? gp4::SongFileBytes(line, dropD)
+                          : midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, dropD))
+                << target;
+        }
+    }
+}
 
 TEST(Export, WritesEachRiffAsItsSongFileAndPrintsThePaths) {
     TempFolder folder;
@@ -601,6 +650,20 @@ const std::vector<UsageCase> kUsageCases = {
     {{"export", "--out", ".."}, "--out: must end in a name for the files"},
     {{"export", "--out", "songs/"}, "--out: must end in a name for the files"},
     {{"render", "--out", "/tmp/."}, "--out: must end in a name for the files"},
+    // Tunings, keys and scales by name, the valid ones listed.
+    {{"riffs", "--format", "tab", "--tuning", "drop-x"},
+     "--tuning: unknown tuning \"drop-x\"; one of: e-standard, e-flat-standard, d-standard"},
+    {{"riffs", "--tuning", "drop-d"}, "--tuning is for --format tab"},
+    {{"export", "--out", "{out}", "--tuning", "Drop-D"}, "unknown tuning \"Drop-D\""},
+    {{"render", "--out", "{out}", "--tuning", ""}, "unknown tuning"},
+    {{"riffs", "--scale", "dorian"},
+     "--scale: unknown scale \"dorian\"; one of: all, natural-minor, harmonic-minor"},
+    {{"riffs", "--key", "H", "--scale", "major"}, "--key: unknown key \"H\"; one of: E, F"},
+    {{"riffs", "--key", "A"}, "--key requires --scale"},
+    {{"export", "--out", "{out}", "--lines", "{lines}", "--scale", "blues"},
+     "the lines of --lines carry their notes already"},
+    {{"render", "--out", "{out}", "--lines", "{lines}", "--key", "A", "--scale", "major"},
+     "the lines of --lines carry their notes already"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, UsageError, testing::ValuesIn(kUsageCases),

@@ -68,9 +68,10 @@ protected:
                                   sound::kWavFileExtension);
     }
     // The bytes the renderer in this process makes of a line.
-    static std::vector<std::uint8_t> WavOf(const std::string& line) {
+    static std::vector<std::uint8_t> WavOf(
+        const std::string& line, const riffs::Tuning& tuning = riffs::StandardTuning()) {
         static sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
-        const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
+        const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line, tuning), tuning);
         return sound::WavFileBytes(synthesizer.Render(chords));
     }
     const std::string font_ = toks_test::kTestSoundFont.string();
@@ -101,6 +102,22 @@ TEST_F(Render, WritesTheRiffsOfTheBatchAsTheRendererInProcessDoes) {
     for (const std::string& line : lines) {
         EXPECT_EQ(toks_test::ReadBytes(Target(line)), WavOf(line)) << line;
     }
+}
+
+// A riff sounds the same notes in any tuning: a drop-D take of a line
+// without D sounds as the standard one does, and one with a low D sounds it
+// an octave below what standard tuning reaches.
+TEST_F(Render, PlaysTheChordsOfTheTuning) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
+    const std::string input = "Riff1: E(1/4) G(1/8) \nRiff2: D(1/4) \n";
+    const Result result = RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-",
+                                   "--tuning", "drop-d"},
+                                  input);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const riffs::Tuning& dropD = *riffs::FindTuning("drop-d");
+    EXPECT_EQ(toks_test::ReadBytes(Target("Riff1: ")), WavOf("Riff1: E(1/4) G(1/8) "));
+    EXPECT_EQ(toks_test::ReadBytes(Target("Riff2: ")), WavOf("Riff2: D(1/4) ", dropD));
+    EXPECT_NE(toks_test::ReadBytes(Target("Riff2: ")), WavOf("Riff2: D(1/4) "));
 }
 
 TEST_F(Render, WritesTheLinesGivenOnStandardInput) {
