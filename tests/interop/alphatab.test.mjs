@@ -70,17 +70,22 @@ function tokensOf(riffLine) {
     return riffLine.split(' ').slice(1, -1);
 }
 
-function expectedBeat(token) {
+// The open strings of the sample's tuning as MIDI keys, lowest first.
+const standardStrings = [40, 45, 50, 55, 59, 64];
+
+// A note name sounds that note: on the tuning's lowest string it lies at
+// (note - open string) mod 12.
+function expectedBeat(token, strings) {
     const match = /^([A-G]#?)\(([0-9/]+)\)$/.exec(token);
     assert.ok(match && fretOfNote.has(match[1]) && durationOfText.has(match[2]),
         `sample token ${JSON.stringify(token)} is not a note name followed by a duration`);
-    return { token, fret: fretOfNote.get(match[1]), duration: durationOfText.get(match[2]) };
+    const fret = (((40 + fretOfNote.get(match[1]) - strings[0]) % 12) + 12) % 12;
+    return { token, fret, duration: durationOfText.get(match[2]) };
 }
 
 // ---------------------------------------------------------------------------
 // The song every file should hold around its riff.
 
-const standardTuning = [64, 59, 55, 50, 45, 40];  // E4 B3 G3 D3 A2 E2, Guitar Pro string 1 first
 const overdrivenGuitar = 29;
 
 // Guitar Pro numbers strings from the highest (string 1 = high E); alphaTab
@@ -88,16 +93,19 @@ const overdrivenGuitar = 29;
 // importer sets note.string = stringCount - (gpString - 1), so on six strings
 // Guitar Pro string s is alphaTab string 7 - s. The pitch check below does
 // not depend on this conversion, so a mistake in it cannot hide a fault.
-const alphaTabString = (gpString) => standardTuning.length + 1 - gpString;
+const alphaTabString = (gpString) => 7 - gpString;
 
-// One power chord per token: the octave on string 4 and the fifth on string
-// 5, both two frets above the root, which is on string 6. As pitches that is
-// the root, a fifth and an octave above the open low E.
-function expectedChord(fret) {
+// One power chord per token: the root on string 6, the fifth on string 5 and
+// the octave on string 4. Where each string is a fourth above the one below
+// (every standard tuning) the fifth and octave lie two frets above the root;
+// in a drop tuning, whose strings 5 and 4 are a fifth and an octave above
+// string 6, on the same fret.
+function expectedChord(fret, strings) {
+    const up = strings[1] - strings[0] === 7 ? 0 : 2;
     return [
-        { gpString: 4, fret: fret + 2, pitch: 40 + fret + 12 },
-        { gpString: 5, fret: fret + 2, pitch: 40 + fret + 7 },
-        { gpString: 6, fret, pitch: 40 + fret },
+        { gpString: 4, fret: fret + up, pitch: strings[0] + fret + 12 },
+        { gpString: 5, fret: fret + up, pitch: strings[0] + fret + 7 },
+        { gpString: 6, fret, pitch: strings[0] + fret },
     ];
 }
 
@@ -199,7 +207,8 @@ function defineTests() {
         const name = `${sample.path} from "${sample.riff}"`;
         describe(name, () => {
             const bytes = new Uint8Array(readFileSync(join(folder, sample.path)));
-            const expectedBeats = tokensOf(sample.riff).map(expectedBeat);
+            const strings = sample.strings ?? standardStrings;
+            const expectedBeats = tokensOf(sample.riff).map((token) => expectedBeat(token, strings));
             let loaded;
             const read = () => (loaded ??= loadScore(name, bytes));
             const track = () => read().score.tracks[0];
@@ -236,14 +245,14 @@ function defineTests() {
                 }
             });
 
-            test('track: one six-string guitar in standard tuning, no capo, red, overdriven guitar', () => {
+            test(`track: one six-string guitar in ${sample.tuning}, no capo, red, overdriven guitar`, () => {
                 const { score } = read();
                 assert.equal(score.tracks.length, 1, `${name}: track count`);
                 assert.equal(track().name, 'Дорожка 1', `${name}: track name read as ${textEncoding}`);
                 assert.equal(track().staves.length, 1, `${name}: staff count`);
                 assert.equal(staff().isPercussion, false, `${name}: percussion track`);
                 // alphaTab keeps the tunings in file order, highest string first.
-                assert.deepEqual(staff().stringTuning.tunings, standardTuning, `${name}: tuning`);
+                assert.deepEqual(staff().stringTuning.tunings, [...strings].reverse(), `${name}: tuning`);
                 // The number of frets (24 in our files) is skipped by alphaTab's
                 // importer and appears nowhere in its model, so it cannot be checked.
                 assert.equal(staff().capo, 0, `${name}: capo`);
@@ -275,7 +284,7 @@ function defineTests() {
                 assert.equal(bar.voices.length, 1, `${name}: voices in measure 1`);
                 const found = bar.voices[0].beats.map((beat) => beatSummary(beat, tunings));
                 const expected = expectedBeats.map(
-                    (beat) => `${beat.duration}: ${describeNotes(expectedChord(beat.fret))}`);
+                    (beat) => `${beat.duration}: ${describeNotes(expectedChord(beat.fret, strings))}`);
                 assert.deepEqual(found, expected,
                     `${name}: measure 1, beat by beat (tokens ${expectedBeats.map((b) => b.token).join(' ')})`);
             });
@@ -287,7 +296,8 @@ function defineTests() {
                 expectedBeats.forEach((expected, index) => {
                     const found = beats[index]?.notes.map((n) => [n.string, n.fret])
                         .sort((a, b) => b[0] - a[0]);
-                    const wanted = expectedChord(expected.fret).map((n) => [alphaTabString(n.gpString), n.fret]);
+                    const wanted = expectedChord(expected.fret, strings)
+                        .map((n) => [alphaTabString(n.gpString), n.fret]);
                     assert.deepEqual(found, wanted,
                         `${name}: measure 1 beat ${index + 1} (${expected.token}) as [alphaTab string, fret]`);
                 });

@@ -83,15 +83,16 @@ function riffOf(riffLine) {
 
 // The notes of a riff line, one power chord per token (root, fifth and
 // octave), each chord starting where the one before ends, ordered by onset
-// then key.
-function expectedNotes(riffLine) {
+// then key. A note name sounds that note, as low as the tuning's lowest
+// string (MIDI keys of the open strings, lowest first) reaches it.
+function expectedNotes(riffLine, strings = [40, 45, 50, 55, 59, 64]) {
     const notes = [];
     let onset = 0;
     for (const token of riffOf(riffLine).tokens) {
         const match = /^([A-G]#?)\(([0-9/]+)\)$/.exec(token);
         assert.ok(match && fretOfNote.has(match[1]) && quartersOfText.has(match[2]),
             `sample token ${JSON.stringify(token)} is not a note name followed by a duration`);
-        const root = 40 + fretOfNote.get(match[1]);
+        const root = strings[0] + (((40 + fretOfNote.get(match[1]) - strings[0]) % 12) + 12) % 12;
         const length = quartersOfText.get(match[2]) * ticksPerQuarter;
         for (const key of [root, root + 7, root + 12]) {
             notes.push({ key, onset, length });
@@ -171,7 +172,7 @@ function defineTests() {
         const name = `${sample.path} from "${sample.riff}"`;
         const bytes = new Uint8Array(readFileSync(join(folder, sample.path)));
         const riffName = riffOf(sample.riff).name;
-        const wanted = expectedNotes(sample.riff);
+        const wanted = expectedNotes(sample.riff, sample.strings);
 
         describe(`${name}, read by @tonejs/midi`, () => {
             let midi;

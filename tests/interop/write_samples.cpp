@@ -17,18 +17,28 @@
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
 #include "riffs/notation.h"
+#include "riffs/tunings.h"
 #include "saving/safe_writer.h"
 
 namespace {
 
-// Between them these use every note name and every duration, the shortest
-// riff and the longest one (eight whole notes fill the 32/4 measure).
-constexpr std::array<std::string_view, 4> kSampleLines = {
-    "Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ",
-    "Riff1: C(1/8) ",
-    "Riff8: E(1) F(1) F#(1) G(1) G#(1) A(1) A#(1) D#(1) ",
-    "Riff4: B(1/2) C#(1/8) D(1/4) C(1) ",
+struct Sample {
+    std::string_view line;
+    std::string_view tuning;
 };
+
+// Between them these use every note name and every duration, the shortest
+// riff and the longest one (eight whole notes fill the 32/4 measure), and a
+// tuning of each kind besides standard: a lower one, and a drop tuning with
+// its one-finger shape.
+constexpr std::array<Sample, 6> kSamples = {{
+    {"Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ", "e-standard"},
+    {"Riff1: C(1/8) ", "e-standard"},
+    {"Riff8: E(1) F(1) F#(1) G(1) G#(1) A(1) A#(1) D#(1) ", "e-standard"},
+    {"Riff4: B(1/2) C#(1/8) D(1/4) C(1) ", "e-standard"},
+    {"Riff5: D(1/4) E(1/8) A#(1/2) C#(1) ", "drop-d"},
+    {"Riff6: C(1/2) D#(1/4) E(1/8) B(1) ", "c-standard"},
+}};
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
@@ -77,12 +87,15 @@ int main(int argc, char** argv) {
     }
 
     std::string manifest = "{\n  \"files\": [\n";
-    for (std::size_t i = 0; i < kSampleLines.size(); ++i) {
-        const std::string line(kSampleLines[i]);
+    for (std::size_t i = 0; i < kSamples.size(); ++i) {
+        const std::string line(kSamples[i].line);
+        const riffs::Tuning& tuning = *riffs::FindTuning(kSamples[i].tuning);
         const std::filesystem::path target =
             saving::TargetPath(folder / "sample", riffs::RiffNameOf(line),
                                midiFiles ? midi::kFileExtension : gp4::kFileExtension);
-        const auto bytes = midiFiles ? midi::MidiFileBytesOfLine(line) : gp4::SongFileBytes(line);
+        const auto bytes = midiFiles
+                               ? midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, tuning)
+                               : gp4::SongFileBytes(line, tuning);
         error = saving::WriteFileSafely(target, bytes);
         if (error) {
             std::cerr << "cannot write " << target << ": " << error.message() << '\n';
@@ -90,8 +103,17 @@ int main(int argc, char** argv) {
         }
         manifest += "    {\"path\": " + jsonString(utf8Of(target.filename())) +
                     ", \"riff\": " + jsonString(line) +
+                    ", \"tuning\": " + jsonString(tuning.id) + ", \"strings\": [" +
+                    [&tuning] {
+                        std::string strings;
+                        for (const int key : tuning.openStrings) {
+                            strings += (strings.empty() ? "" : ", ") + std::to_string(key);
+                        }
+                        return strings;
+                    }() +
+                    "]" +
                     ", \"size\": " + std::to_string(bytes.size()) + "}";
-        manifest += i + 1 < kSampleLines.size() ? ",\n" : "\n";
+        manifest += i + 1 < kSamples.size() ? ",\n" : "\n";
     }
     manifest += "  ]\n}\n";
 
@@ -102,7 +124,7 @@ int main(int argc, char** argv) {
         std::cerr << "cannot write " << (folder / "manifest.json") << '\n';
         return 1;
     }
-    std::cout << "wrote " << kSampleLines.size() << " sample files and manifest.json to " << folder
+    std::cout << "wrote " << kSamples.size() << " sample files and manifest.json to " << folder
               << '\n';
     return 0;
 }
