@@ -228,15 +228,23 @@ void TPracticeWindow::StepTempo(int steps) {
     }
 }
 
-void TPracticeWindow::ShowRiff(int row, const std::string& line) {
-    const bool same = row == row_ && line == line_;
+void TPracticeWindow::ShowRiff(int row, const std::string& line, const riffs::Tuning& tuning) {
+    const bool same = row == row_ && line == line_ && tuning == *tuning_;
     row_ = row;
     line_ = line;
+    tuning_ = &tuning;
     if (!same) {
-        chords_ = riffs::TimedChordsOf(riffs::ReadBeats(line));
+        chords_ = riffs::TimedChordsOf(riffs::ReadBeats(line, tuning), tuning);
         rendered_.clear();
-        TabView1->SetRiff(line);
-        RiffLabel->setText(QString::fromStdString(line).trimmed());
+        TabView1->SetRiff(line, tuning);
+        // Any tuning but standard is named beside the line.
+        QString label = QString::fromStdString(line).trimmed();
+        if (!line.empty() && tuning != riffs::StandardTuning()) {
+            label += QStringLiteral("    Строй: ") +
+                     QString::fromUtf8(tuning.caption.data(),
+                                       static_cast<qsizetype>(tuning.caption.size()));
+        }
+        RiffLabel->setText(label);
         setWindowTitle(chords_.empty() ? QStringLiteral("Практика")
                                        : QStringLiteral("Практика — %1").arg(RiffNameOf(line)));
         if (isVisible()) {

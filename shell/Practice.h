@@ -55,7 +55,9 @@ public:
 
     // Shows the riff of a line of the list; a riff playing goes on with the
     // new one. An empty line shows no riff.
-    void ShowRiff(int row, const std::string& line);
+    // The riff is shown and played as the tuning plays it.
+    void ShowRiff(int row, const std::string& line,
+                  const riffs::Tuning& tuning = riffs::StandardTuning());
     int Row() const { return row_; }
 
     void Play();
@@ -93,6 +95,7 @@ private:
     TRiffPreview* preview_;
     int row_ = -1;
     std::string line_;
+    const riffs::Tuning* tuning_ = &riffs::StandardTuning();
     std::vector<riffs::TimedChord> chords_;
     std::shared_ptr<RiffRenderer> renderer_;
     std::optional<sound::PracticePlan> plan_;

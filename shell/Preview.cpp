@@ -122,12 +122,13 @@ struct TRiffPreview::Rendering {
     RiffRenderer::Outcome outcome = RiffRenderer::Outcome::Rendered;
 };
 
-void TRiffPreview::Play(int row, const std::string& line) {
+void TRiffPreview::Play(int row, const std::string& line, const riffs::Tuning& tuning) {
     if (StartingToPlay) {
         StartingToPlay();
     }
     Stop();
-    std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(riffs::ReadBeats(line));
+    std::vector<riffs::TimedChord> chords =
+        riffs::TimedChordsOf(riffs::ReadBeats(line, tuning), tuning);
     if (chords.empty()) {
         return;
     }

@@ -36,7 +36,9 @@ public:
 
     // Plays the line shown in the given row of the list, ending the playback
     // before. A line without any chord plays nothing and says nothing.
-    void Play(int row, const std::string& line);
+    // The chords are those of the line played in the tuning.
+    void Play(int row, const std::string& line,
+              const riffs::Tuning& tuning = riffs::StandardTuning());
     void Stop();
 
     // Loads the audio module and the SoundFont in the background, so the

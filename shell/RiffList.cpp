@@ -46,14 +46,14 @@ void TRiffList::CopySelection() {
     }
 }
 
-void TRiffList::CopySelectionAsTab() {
+void TRiffList::CopySelectionAsTab(const riffs::Tuning& tuning) {
     std::vector<std::string> lines;
     for (const QString& line : SelectedLines()) {
         lines.push_back(line.toStdString());
     }
     if (!lines.empty()) {
         RepairXServerTime();
-        QGuiApplication::clipboard()->setText(QString::fromStdString(tab::TabText(lines)));
+        QGuiApplication::clipboard()->setText(QString::fromStdString(tab::TabText(lines, tuning)));
     }
 }
 

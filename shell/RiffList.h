@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include "riffs/tunings.h"
+
 class QDrag;
 
 class TRiffList : public QListWidget {
@@ -29,7 +31,7 @@ public:
     void CopySelection();
     // Puts the selected riffs on the clipboard as plain-text guitar tab, one
     // block per riff in list order; nothing when nothing is selected.
-    void CopySelectionAsTab();
+    void CopySelectionAsTab(const riffs::Tuning& tuning = riffs::StandardTuning());
 
     // What a drag of `items` carries: text/plain, the lines in list order,
     // and text/uri-list, the files FilesForDrag gives for them.

@@ -33,8 +33,9 @@ TTabView::TTabView(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
 }
 
-void TTabView::SetRiff(const std::string& line) {
-    layout_ = tab::LayoutOf(riffs::ReadBeats(line));
+void TTabView::SetRiff(const std::string& line, const riffs::Tuning& tuning) {
+    layout_ = tab::LayoutOf(riffs::ReadBeats(line, tuning), tuning);
+    stringNames_ = tab::StringNames(tuning);
     cursor_.reset();
     updateGeometry();
     update();
@@ -164,7 +165,8 @@ void TTabView::paintEvent(QPaintEvent* /*event*/) {
     for (int s = 0; s < tab::kStrings; ++s) {
         const int y = YOfString(s);
         painter.drawText(QRect(0, y - kStringGap / 2, kNamesWidth - 6, kStringGap),
-                         Qt::AlignRight | Qt::AlignVCenter, QString(QChar(tab::kStringNames[s])));
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         QString::fromStdString(stringNames_[s]).trimmed());
         painter.setPen(QPen(lines, 1));
         painter.drawLine(first, y, last, y);
         painter.setPen(ink);

@@ -18,8 +18,9 @@ class TTabView : public QWidget {
 public:
     explicit TTabView(QWidget* parent);
 
-    // Shows the riff of a line; an empty line shows empty strings.
-    void SetRiff(const std::string& line);
+    // Shows the riff of a line as played in a tuning, the strings named
+    // after it; an empty line shows empty strings.
+    void SetRiff(const std::string& line, const riffs::Tuning& tuning = riffs::StandardTuning());
     const tab::TabLayout& Layout() const { return layout_; }
 
     // The cursor at a tick of the riff, or none.
@@ -49,5 +50,6 @@ private:
     void DrawDuration(QPainter& painter, const tab::TabChord& chord, const QRect& rect) const;
 
     tab::TabLayout layout_;
+    std::array<std::string, tab::kStrings> stringNames_ = tab::StringNames(riffs::StandardTuning());
     std::optional<std::int64_t> cursor_;
 };

@@ -93,6 +93,7 @@ TForm1::TForm1() {
 
     SaveDialog1 = new TSaveDialog(this);
 
+    choice_ = LoadRiffChoice();
     CreateRiffListActions();
     SetTabOrder();
     WireEvents();
@@ -274,7 +275,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     Form2->ProgressBar1->SetMax(count.value - 1);
 
     const int notes = ComboBox1->currentText().toInt();
-    riffs::RiffGenerator generator(riffs::SharedRandomSource());
+    riffs::RiffGenerator generator(riffs::SharedRandomSource(), choice_.Pool());
     for (int i = 1; i <= count.value; ++i) {
         const auto seed = static_cast<std::uint32_t>(platform.NowSeconds());
         const std::string line = riffs::RiffLine(RiffNumber, generator.DrawRiff(seed, notes));
@@ -312,13 +313,14 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
     }
 
     Form3->BeginBatch();
+    Form3->SetTuning(Tuning());
     for (int row = 0; row < ListBox1->count(); ++row) {
         const QListWidgetItem* item = ListBox1->item(row);
         if (!item->isSelected()) {
             continue;
         }
         const std::string line = item->text().toStdString();
-        Form3->SetBetweenItems(gp4::EncodeRiffLine(line));
+        Form3->SetBetweenItems(gp4::EncodeRiffLine(line, Tuning()));
         CurrentRiffName = QString::fromStdString(riffs::RiffNameOf(line));
         Form3->Button1Click(Form2);
     }
@@ -363,7 +365,7 @@ void TForm1::CopyClick(QObject* /*Sender*/) {
 }
 
 void TForm1::CopyTabClick(QObject* /*Sender*/) {
-    RiffList()->CopySelectionAsTab();
+    RiffList()->CopySelectionAsTab(Tuning());
 }
 
 void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
@@ -380,7 +382,7 @@ void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
     for (const QString& text : RiffList()->SelectedLines()) {
         const std::string line = text.toStdString();
         files.push_back({saving::TargetPath(chosen, riffs::RiffNameOf(line), midi::kFileExtension),
-                         midi::MidiFileBytesOfLine(line)});
+                         midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning())});
     }
     const saving::WriteResults results = saving::WriteFilesSafely(files);
     std::vector<FailedWrite> failures;
@@ -423,7 +425,8 @@ QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
         }
         // A riff dragged again overwrites its earlier file.
         if (const std::error_code error =
-                saving::WriteFileSafely(target, midi::MidiFileBytesOfLine(line))) {
+                saving::WriteFileSafely(target, midi::MidiFileBytesOfLine(
+                                                    line, riffs::kQuartersPerMinute, Tuning()))) {
             dragFailures_.push_back({target, error});
         } else if (names.insert(name).second) {
             files << QUrl::fromLocalFile(QString::fromStdU16String(target.u16string()));
@@ -470,6 +473,11 @@ void TForm1::CreatePreview() {
     PracticeAction->setShortcutContext(Qt::WindowShortcut);
     PracticeAction->setShortcutVisibleInContextMenu(true);
     addAction(PracticeAction);  // the key works wherever the focus is in the window
+    TuningAction = ListMenu->addAction(QStringLiteral("Строй и лад…"));
+    TuningAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    TuningAction->setShortcutContext(Qt::WindowShortcut);
+    TuningAction->setShortcutVisibleInContextMenu(true);
+    addAction(TuningAction);
 
     auto guarded = [this](void (TForm1::*handler)(QObject*), QObject* sender) {
         return [this, handler, sender] { Application->Guard([&] { (this->*handler)(sender); }); };
@@ -480,6 +488,7 @@ void TForm1::CreatePreview() {
             [this](bool checked) { Preview->SetLoop(checked); });
     connect(PracticeAction, &QAction::triggered, this,
             guarded(&TForm1::PracticeClick, PracticeAction));
+    connect(TuningAction, &QAction::triggered, this, guarded(&TForm1::TuningClick, TuningAction));
     // One sound at a time: a line played from the list ends the practice.
     Preview->StartingToPlay = [this] {
         if (PracticeWindow != nullptr) {
@@ -491,7 +500,8 @@ void TForm1::CreatePreview() {
         if (PracticeWindow != nullptr && PracticeWindow->isVisible()) {
             const QListWidgetItem* item = ListBox1->item(row);
             Application->Guard([&] {
-                PracticeWindow->ShowRiff(row, item ? item->text().toStdString() : std::string());
+                PracticeWindow->ShowRiff(row, item ? item->text().toStdString() : std::string(),
+                                         Tuning());
             });
         }
     });
@@ -587,11 +597,29 @@ void TForm1::PlayRiffClick(QObject* /*Sender*/) {
     if (item == nullptr) {
         return;
     }
-    Preview->Play(ListBox1->currentRow(), item->text().toStdString());
+    Preview->Play(ListBox1->currentRow(), item->text().toStdString(), Tuning());
 }
 
 void TForm1::StopRiffClick(QObject* /*Sender*/) {
     Preview->Stop();
+}
+
+void TForm1::TuningClick(QObject* /*Sender*/) {
+    TTuningDialog dialog(this, choice_);
+    if (dialog.exec() == QDialog::Accepted) {
+        SetChoice(dialog.Choice());
+    }
+}
+
+void TForm1::SetChoice(const RiffChoice& choice) {
+    choice_ = choice;
+    StoreRiffChoice(choice_);
+    if (PracticeWindow != nullptr) {
+        const QListWidgetItem* item = ListBox1->currentItem();
+        PracticeWindow->ShowRiff(ListBox1->currentRow(),
+                                 item != nullptr ? item->text().toStdString() : std::string(),
+                                 Tuning());
+    }
 }
 
 void TForm1::PracticeClick(QObject* /*Sender*/) {
@@ -600,7 +628,8 @@ void TForm1::PracticeClick(QObject* /*Sender*/) {
     }
     const QListWidgetItem* item = ListBox1->currentItem();
     PracticeWindow->ShowRiff(ListBox1->currentRow(),
-                             item != nullptr ? item->text().toStdString() : std::string());
+                             item != nullptr ? item->text().toStdString() : std::string(),
+                             Tuning());
     if (!PracticeWindow->isVisible() && !PracticeWindow->testAttribute(Qt::WA_Moved)) {
         // The first time: sized to its riff and whole on the screen, at its
         // foot, where it covers none of the Main window's controls but the

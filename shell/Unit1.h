@@ -12,6 +12,7 @@
 
 #include "shell/Platform.h"
 #include "shell/SaveReport.h"
+#include "shell/TuningDialog.h"
 
 class QAction;
 class QComboBox;
@@ -87,6 +88,7 @@ public:
     QAction* StopAction;  // "Остановить"
     QAction* LoopAction;  // "Повторять по кругу"
     QAction* PracticeAction;  // "Практика…", Ctrl+P
+    QAction* TuningAction;    // "Строй и лад…", Ctrl+T
     TRiffPreview* Preview;
     // Made when first opened; follows the list's current line while shown.
     TPracticeWindow* PracticeWindow = nullptr;
@@ -101,6 +103,17 @@ public:
     void StopRiffClick(QObject* Sender);
     // Opens the Practice window on the current line.
     void PracticeClick(QObject* Sender);
+    // Opens the "Строй и лад" dialog; what is chosen there is kept.
+    void TuningClick(QObject* Sender);
+
+    // The guitar's tuning and the key and scale of new riffs, as last chosen
+    // (kept in the user's settings). The tuning applies to everything done
+    // with a line from when it is chosen: play, practice, save, copy, drag.
+    const RiffChoice& Choice() const { return choice_; }
+    const riffs::Tuning& Tuning() const { return *choice_.tuning; }
+    // Makes a choice the one in use, keeps it, and shows the Practice
+    // window's riff in its tuning.
+    void SetChoice(const RiffChoice& choice);
 
     // True while the generate command runs.
     bool IsGenerating() const { return generating_; }
@@ -130,6 +143,7 @@ private:
 
     void CreatePreview();
 
+    RiffChoice choice_;
     bool generating_ = false;
     bool closeAfterGenerating_ = false;
     bool centred_ = false;

@@ -94,6 +94,17 @@ const std::vector<std::uint8_t>& TForm3::CachedBytes(
     return *cache;
 }
 
+void TForm3::SetTuning(const riffs::Tuning& tuning) {
+    const std::vector<std::string> items = gp4::StoredItems(gp4::TuningBytes(tuning));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QListWidgetItem* item = ListBox1->item(static_cast<int>(gp4::kTuningOffset + i));
+        const QString text = QString::fromStdString(items[i]);
+        if (item != nullptr && item->text() != text) {
+            item->setText(text);  // the Start bytes kept are dropped with it
+        }
+    }
+}
+
 void TForm3::SetBetweenItems(const std::vector<std::string>& items) {
     // Riffs share most of their bytes (flags, string masks, note types), so
     // the list keeps its items and only the texts that differ are changed;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "riffs/tunings.h"
 #include "saving/safe_writer.h"
 #include "shell/SaveReport.h"
 
@@ -51,6 +52,10 @@ public:
     // Bound to buttons nobody can reach: the window is never shown.
     void Button2Click(QObject* /*Sender*/) {}
     void Button3Click(QObject* /*Sender*/) {}
+
+    // Writes a tuning's strings into the track of the Start list: the songs
+    // written next are for a guitar in that tuning.
+    void SetTuning(const riffs::Tuning& tuning);
 
     // Replaces the Between list with the given items.
     void SetBetweenItems(const std::vector<std::string>& items);

@@ -509,7 +509,8 @@ TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
     }
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
                                      QStringLiteral("Повторять по кругу"),
-                                     QStringLiteral("Практика…"), QStringLiteral("Копировать"),
+                                     QStringLiteral("Практика…"), QStringLiteral("Строй и лад…"),
+                                     QStringLiteral("Копировать"),
                                      QStringLiteral("Копировать как табулатуру"),
                                      QStringLiteral("Сохранить как MIDI…")}));
     EXPECT_TRUE(Form1->LoopAction->isCheckable());

@@ -136,6 +136,7 @@ TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
                                     QStringLiteral("—"), QStringLiteral("Повторять по кругу"),
                                     QStringLiteral("—"), QStringLiteral("Практика…"),
+                                    QStringLiteral("Строй и лад…"),
                                     QStringLiteral("—"), QStringLiteral("Копировать"),
                                     QStringLiteral("Копировать как табулатуру"),
                                     QStringLiteral("Сохранить как MIDI…")}));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include "shell/Application.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +20,9 @@ int main(int argc, char** argv) {
     }
 #endif
     TApplication app(argc, argv);
+    // The user's own settings are never read or written: the tests keep
+    // theirs in a folder of their own.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,141 @@
+// The tuning and the key and scale chosen in the "Строй и лад" dialog: kept
+// between runs, and used by everything done with a line from then on.
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSettings>
+
+#include <set>
+
+#include "ShellFixture.h"
+#include "gp4/song_file.h"
+#include "midi/midi_file.h"
+#include "riffs/beats.h"
+#include "riffs/notation.h"
+#include "shell/Practice.h"
+#include "shell/RiffList.h"
+#include "shell/TabView.h"
+#include "shell/TuningDialog.h"
+#include "tab/tab.h"
+
+using toks_test::ReadBytes;
+
+namespace {
+
+const riffs::Tuning& DropD() {
+    return *riffs::FindTuning("drop-d");
+}
+
+RiffChoice DropDInAMinorPentatonic() {
+    RiffChoice choice;
+    choice.tuning = &DropD();
+    choice.scale = riffs::FindScale("minor-pentatonic");
+    choice.key = riffs::FindKey("A");
+    return choice;
+}
+
+class Tuning : public SavingTest {
+protected:
+    Tuning() : SavingTest("toks-tuning") {}
+    void SetUp() override {
+        SavingTest::SetUp();
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "TOKS", "toks").clear();
+    }
+    void TearDown() override {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "TOKS", "toks").clear();
+        SavingTest::TearDown();
+    }
+};
+
+TEST_F(Tuning, TheDialogShowsTheChoiceAndGivesWhatIsPicked) {
+    TTuningDialog dialog(Form1, DropDInAMinorPentatonic());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Строй и лад"));
+    EXPECT_EQ(dialog.TuningBox->count(), static_cast<int>(riffs::kTunings.size()));
+    EXPECT_EQ(dialog.TuningBox->currentText(), QStringLiteral("Drop D (D A D G B E)"));
+    EXPECT_EQ(dialog.ScaleBox->currentText(), QStringLiteral("Минорная пентатоника"));
+    EXPECT_EQ(dialog.KeyBox->currentText(), QStringLiteral("A"));
+    EXPECT_TRUE(dialog.KeyBox->isEnabled());
+    EXPECT_TRUE(dialog.Choice() == DropDInAMinorPentatonic());
+
+    // All notes have no key note.
+    dialog.ScaleBox->setCurrentIndex(0);
+    EXPECT_FALSE(dialog.KeyBox->isEnabled());
+    dialog.TuningBox->setCurrentIndex(0);
+    EXPECT_EQ(dialog.Choice().tuning, &riffs::StandardTuning());
+    EXPECT_EQ(dialog.Choice().scale, &riffs::AllNotes());
+    EXPECT_TRUE(dialog.Choice().Pool().IsAllNotes());
+}
+
+TEST_F(Tuning, TheChoiceIsKeptBetweenRunsAndAnUnknownOneIsTheDefault) {
+    EXPECT_TRUE(LoadRiffChoice() == RiffChoice{});
+    Form1->SetChoice(DropDInAMinorPentatonic());
+    EXPECT_TRUE(LoadRiffChoice() == DropDInAMinorPentatonic());
+    // The next run's window starts with it.
+    Application->DestroyForms();
+    Application->CreateForms();
+    EXPECT_TRUE(Form1->Choice() == DropDInAMinorPentatonic());
+
+    // A setting edited by hand, or from a later version, is not taken.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "TOKS", "toks");
+    settings.setValue("riffs/tuning", "drop-z");
+    settings.setValue("riffs/scale", "lydian");
+    settings.setValue("riffs/key", "H");
+    settings.sync();
+    EXPECT_TRUE(LoadRiffChoice() == RiffChoice{});
+}
+
+TEST_F(Tuning, NewRiffsKeepToTheScaleAndTheLinesAlreadyThereStay) {
+    Form1->SetChoice(DropDInAMinorPentatonic());
+    Generate("5");
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines.mid(0, 5), kFiveLines);
+    const std::set<int> aMinorPentatonic = {5, 8, 10, 0, 3};  // A C D E G from E
+    for (const QString& line : lines.mid(5)) {
+        for (const riffs::Beat& beat : riffs::ReadBeats(line.toStdString())) {
+            EXPECT_TRUE(aMinorPentatonic.contains(beat.fret)) << line.toStdString();
+        }
+    }
+}
+
+TEST_F(Tuning, SaveCopyAndPracticeUseTheTuning) {
+    Form1->SetChoice(DropDInAMinorPentatonic());
+    Select({0, 4});
+    ChooseInDialog(folder / "take");
+    Form1->Button3->click();
+    Form1->SaveMidiAction->trigger();
+    for (const int row : {0, 4}) {
+        const std::string line = kFiveLines[row].toStdString();
+        const std::string name = riffs::RiffNameOf(line);
+        EXPECT_EQ(ReadBytes(folder / ("take(" + name + ").gp4")), gp4::SongFileBytes(line, DropD()))
+            << line;
+        EXPECT_EQ(ReadBytes(folder / ("take(" + name + ").mid")),
+                  midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, DropD()))
+            << line;
+    }
+
+    Form1->CopyTabAction->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              tab::TabText(std::vector<std::string>{kFiveLines[0].toStdString(),
+                                                    kFiveLines[4].toStdString()},
+                           DropD()));
+
+    // The Practice window shows the tuning's frets and names it; a change of
+    // tuning shows at once.
+    Form1->ListBox1->setCurrentRow(4);  // Riff5: D(1/8) C#(1)
+    Form1->PracticeAction->trigger();
+    TPracticeWindow& window = *Form1->PracticeWindow;
+    ASSERT_EQ(window.TabView1->Layout().chords.size(), 2u);
+    EXPECT_EQ(window.TabView1->Layout().chords[0].frets, (std::array<int, 6>{-1, -1, -1, 0, 0, 0}));
+    EXPECT_EQ(window.TabView1->Layout().chords[1].frets,
+              (std::array<int, 6>{-1, -1, -1, 11, 11, 11}));
+    EXPECT_TRUE(window.RiffLabel->text().endsWith(QStringLiteral("Строй: Drop D (D A D G B E)")))
+        << window.RiffLabel->text().toStdString();
+    Form1->SetChoice(RiffChoice{});
+    EXPECT_EQ(window.TabView1->Layout().chords[0].frets,
+              (std::array<int, 6>{-1, -1, -1, 12, 12, 10}));
+    EXPECT_EQ(window.RiffLabel->text(), QStringLiteral("Riff5: D(1/8) C#(1)"));
+}
+
+}  // namespace
