@@ -7,6 +7,7 @@
 
 #include "riffs/generator.h"
 #include "riffs/random.h"
+#include "riffs/tunings.h"
 
 namespace {
 
@@ -37,17 +38,23 @@ std::array<std::uint32_t, kSeeds> Seeds() {
     return seeds;
 }
 
+// Over all twelve notes (range 0) or within a key's scale (range 1, A minor
+// pentatonic): a scale takes its roots from the same draws, so the two
+// should run at one rate.
 void BM_DrawRiffOfEightNotes(benchmark::State& state) {
     const auto seeds = Seeds();
     riffs::RandomSource source;
-    riffs::RiffGenerator generator(source);
+    riffs::RiffGenerator generator(
+        source, state.range(0) == 0
+                    ? riffs::NotePool()
+                    : riffs::NotePool(*riffs::FindScale("minor-pentatonic"), riffs::FindKey("A")));
     std::size_t next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(generator.DrawRiff(seeds[next], kNotes));
         next = (next + 1) % kSeeds;
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("items = riffs");
+    state.SetLabel(state.range(0) == 0 ? "items = riffs, all notes" : "items = riffs, A minor pentatonic");
 }
 
 // The same number of Random31 steps, seed by seed, with nothing else.
@@ -75,7 +82,7 @@ void BM_RawDrawsOfOneRiff(benchmark::State& state) {
     state.SetLabel("items = riffs' worth of draws");
 }
 
-BENCHMARK(BM_DrawRiffOfEightNotes);
+BENCHMARK(BM_DrawRiffOfEightNotes)->Arg(0)->Arg(1);
 BENCHMARK(BM_RawDrawsOfOneRiff);
 
 }  // namespace

@@ -85,8 +85,8 @@ TTuningDialog::TTuningDialog(QWidget* parent, const RiffChoice& current) : QDial
     connect(ScaleBox, &QComboBox::currentIndexChanged, this, keyApplies);
 
     NoteLabel = new QLabel(
-        QStringLiteral("Строй меняет лады, на которых играются ноты, для всех строк списка; "
-                       "лад и тоника — только для новых риффов."),
+        QStringLiteral("Строй действует сразу на все строки списка: прослушивание, практику, "
+                       "сохранение и копирование. Лад и тоника — только на новые риффы."),
         this);
     NoteLabel->setWordWrap(true);
 
