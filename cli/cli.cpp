@@ -238,8 +238,8 @@ bool Flush(std::ostream& out, bool& readerGone) {
     return false;
 }
 
-// Each riff as its line, or with `asTab` as a block of guitar tab (the
-// blocks one empty line apart).
+// Each riff as its line, or, given a tuning, as a block of guitar tab in it
+// (the blocks one empty line apart).
 int RunRiffs(const Batch& batch, const riffs::Tuning* tabTuning, std::ostream& out,
              std::ostream& err) {
     int sinceCheck = 0;
