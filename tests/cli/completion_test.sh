@@ -15,6 +15,15 @@ source "$completion"
 
 failures=0
 
+# toks-cli itself; the Windows build's runs under Wine. Windows' line ends
+# are taken as Unix ones.
+run_cli() {
+  case $toks_cli in
+    *.exe) wine "$toks_cli" "$@" ;;
+    *) "$toks_cli" "$@" ;;
+  esac
+}
+
 # Completes the words as typed, the last one being completed.
 complete_words() {
   COMP_WORDS=("$@")
@@ -51,7 +60,7 @@ expect "drop-b drop-c drop-c-sharp drop-d" toks-cli render --tuning drop
 # The names offered for --tuning and --scale are those toks-cli takes: the
 # ones its message for an unknown name lists.
 for option in tuning scale; do
-  valid=$("$toks_cli" riffs --format tab --$option nonsense 2>&1 >/dev/null |
+  valid=$(run_cli riffs --format tab --$option nonsense 2>&1 >/dev/null | tr -d '\r' |
     sed -n 's/.*one of: //p' | tr -d ',' | tr ' ' '\n' | sort | tr '\n' ' ' | sed 's/ $//')
   [ -n "$valid" ] || { echo "FAILED: toks-cli names no valid --$option" >&2; failures=$((failures + 1)); }
   expect "$valid" toks-cli riffs --$option ""
@@ -60,7 +69,12 @@ done
 # Every option of every command's help is offered after that command.
 for command in riffs export render; do
   offered=$(complete_words toks-cli "$command" --)
-  for option in $("$toks_cli" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  in_help=$(run_cli "$command" --help | tr -d '\r' | grep -o -- '--[a-z][a-z-]*' | sort -u)
+  if [ -z "$in_help" ]; then
+    echo "FAILED: toks-cli $command --help lists no option" >&2
+    failures=$((failures + 1))
+  fi
+  for option in $in_help; do
     case " $offered " in
       *" $option "*) ;;
       *)
