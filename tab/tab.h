@@ -49,7 +49,8 @@ TabLayout LayoutOf(std::span<const riffs::Beat> beats,
                    const riffs::Tuning& tuning = riffs::StandardTuning());
 
 // Text columns of a 4/4 bar (eight eighths), and the bars a line of text
-// tab holds: three bars with their bar lines make 80 columns at most.
+// tab holds: three bars with their bar lines make 80 columns at most (81
+// in a tuning whose strings have two-letter names, such as D#).
 inline constexpr int kBarColumns = 8 * kColumnsPerEighth;
 inline constexpr int kBarsPerLine = 3;
 inline constexpr std::int64_t kTicksPerBar = 4 * riffs::kTicksPerQuarter;
@@ -58,7 +59,7 @@ inline constexpr std::int64_t kTicksPerBar = 4 * riffs::kTicksPerQuarter;
 // duration marks and the six strings from e to E, each "X|-" ... "|", with a
 // bar line "|-" after every 4/4 bar. A staff longer than kBarsPerLine bars
 // goes on below, after an empty line, marks and strings again, so no line is
-// longer than 80 columns. Lines end in "\n". In any tuning but standard, the
+// longer than 80 columns (81 with two-letter string names). Lines end in "\n". In any tuning but standard, the
 // strings carry its names and a line "Tuning: D A D G B E" (lowest string
 // first) and an empty line come first.
 std::string TabText(std::string_view riffLine,
