@@ -181,11 +181,11 @@ struct BatchOptions {
                     ->check(OneOf(riffs::FindScale, riffs::ScaleIds(), "scale"));
         key = command
                   .add_option("--key", keyName,
-                              "Key note of --scale: E, F, F#, G, G#, A, A#, B, C, C#, D or D# "
-                              "(flats such as Bb are taken too; default E)")
+                              "Key note of --scale: " + riffs::KeyNames() +
+                                  " (flats such as Bb are taken too; default E)")
                   ->type_name("NOTE")
                   ->check(OneOf([](const std::string& name) { return riffs::FindKey(name) >= 0; },
-                                "E, F, F#, G, G#, A, A#, B, C, C#, D, D#", "key"))
+                                riffs::KeyNames(), "key"))
                   ->needs(scale);
     }
 

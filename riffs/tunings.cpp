@@ -85,6 +85,14 @@ int FindKey(std::string_view name) {
     return -1;
 }
 
+std::string KeyNames() {
+    std::string names;
+    for (const std::string_view name : kNoteNames) {
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    return names;
+}
+
 NotePool::NotePool(const Scale& scale, int key) {
     // All twelve notes keep the order of kNoteNames whatever the key, so the
     // generator's riffs stay those it always made.

@@ -107,6 +107,9 @@ std::string ScaleIds();
 // "Bb" is taken for its sharp), or -1.
 int FindKey(std::string_view name);
 
+// The key names, "E" to "D#", joined by ", ".
+std::string KeyNames();
+
 // The notes a riff's roots are drawn from, as indices into kNoteNames. All
 // twelve in the order of kNoteNames, unless a key and a scale narrow them:
 // then the scale's notes upward from its key note.
