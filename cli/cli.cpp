@@ -22,6 +22,7 @@
 #include "cli/riff_line_check.h"
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
+#include "musicxml/musicxml_file.h"
 #include "riffs/beats.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
@@ -728,26 +729,29 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     FileCommand exportCommand;
     exportCommand.AddTo(
         app, "export",
-        "Write each riff as the Guitar Pro 4 file PATH(RiffK).gp4, or the MIDI file "
-        "PATH(RiffK).mid with --format mid, and print the paths written. The riffs are "
-        "generated as by the riffs command, or read from --lines.");
+        "Write each riff as the Guitar Pro 4 file PATH(RiffK).gp4, the MIDI file "
+        "PATH(RiffK).mid with --format mid, or the MusicXML score PATH(RiffK).musicxml with "
+        "--format musicxml, and print the paths written. The riffs are generated as by the "
+        "riffs command, or read from --lines.");
     std::string formatName = "gp4";
     exportCommand.command
         ->add_option("--format", formatName,
-                     "gp4: Guitar Pro 4 song files (default); mid: Standard MIDI Files")
+                     "gp4: Guitar Pro 4 song files (default); mid: Standard MIDI Files; "
+                     "musicxml: MusicXML scores, standard notation and a tab staff, for "
+                     "notation programs")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"gp4", "mid"}));
+        ->check(CLI::IsMember({"gp4", "mid", "musicxml"}));
     int exportTempo = riffs::kQuartersPerMinute;
     CLI::Option* exportTempoOption =
         exportCommand.command
             ->add_option("--tempo", exportTempo,
-                         "Tempo of the MIDI files in quarter notes per minute, 30 to 300 "
-                         "(default 120); song files always keep 120")
+                         "Tempo of the MIDI files and MusicXML scores in quarter notes per "
+                         "minute, 30 to 300 (default 120); song files always keep 120")
             ->type_name("BPM")
             ->transform(WholeNumber(riffs::kSlowestTempo, riffs::kFastestTempo));
     std::string exportTuning = "e-standard";
     AddTuningOption(*exportCommand.command, exportTuning,
-                    "the song files' frets and the MIDI files' notes are for");
+                    "the song files' and scores' frets and the MIDI files' notes are for");
 
     FileCommand renderCommand;
     renderCommand.AddTo(
@@ -818,9 +822,10 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                             err);
         }
         if (exportCommand.command->parsed()) {
-            if (formatName != "mid" && exportTempoOption->count() > 0) {
-                message(err) << "--tempo is for MIDI files (--format mid): song files keep "
-                                "the tempo 120 they are written with\n";
+            if (formatName == "gp4" && exportTempoOption->count() > 0) {
+                message(err) << "--tempo is for MIDI files and MusicXML scores (--format mid "
+                                "or musicxml): song files keep the tempo 120 they are written "
+                                "with\n";
                 return kExitUsage;
             }
             const riffs::Tuning& tuning = *riffs::FindTuning(exportTuning);
@@ -834,8 +839,16 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                     return midi::MidiFileBytesOfLine(line, exportTempo, tuning);
                 },
                 nullptr};
-            return exportCommand.Run(formatName == "mid" ? midiFile : songFile, in, out, err,
-                                     clockSeconds);
+            const FileFormat score{
+                musicxml::kFileExtension,
+                [exportTempo, &tuning](const std::string& line) {
+                    return musicxml::MusicXmlFileBytesOfLine(line, exportTempo, tuning);
+                },
+                nullptr};
+            return exportCommand.Run(formatName == "mid"        ? midiFile
+                                     : formatName == "musicxml" ? score
+                                                                : songFile,
+                                     in, out, err, clockSeconds);
         }
         std::unique_ptr<sound::Synthesizer> synthesizer;
         // A take is mixed and written a piece at a time as its file is

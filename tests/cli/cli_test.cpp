@@ -18,6 +18,7 @@
 #include "RunToks.h"
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
+#include "musicxml/musicxml_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
@@ -298,7 +299,7 @@ TEST(Export, ATuningGivesItsTabSongsAndMidiFiles) {
     EXPECT_EQ(tabs.status, 0) << tabs.err;
     EXPECT_EQ(tabs.out, tab::TabText(lines, dropD));
     TempFolder folder;
-    for (const std::string format : {"gp4", "mid"}) {
+    for (const std::string format : {"gp4", "mid", "musicxml"}) {
         const Result result = RunToks({"export", "--out", folder.Out(), "--seed", "5", "--count",
                                        "3", "--format", format, "--tuning", "drop-d"});
         EXPECT_EQ(result.status, 0) << result.err;
@@ -306,9 +307,11 @@ TEST(Export, ATuningGivesItsTabSongsAndMidiFiles) {
             const fs::path target = saving::TargetPath(folder.Path() / "take",
                                                        riffs::RiffNameOf(line), "." + format);
             EXPECT_EQ(ReadBytes(target),
-                      format == "gp4"
-                          ? gp4::SongFileBytes(line, dropD)
-                          : midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, dropD))
+                      format == "gp4"   ? gp4::SongFileBytes(line, dropD)
+                      : format == "mid" ? midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute,
+                                                                    dropD)
+                                        : musicxml::MusicXmlFileBytesOfLine(
+                                              line, riffs::kQuartersPerMinute, dropD))
                 << target;
         }
     }
@@ -524,6 +527,14 @@ TEST(ExportMidi, TheTempoGoesIntoTheTempoEventOnly) {
     }
     EXPECT_LE(differing, 3u);  // the three bytes of microseconds per quarter
 
+    // A score takes the tempo as its metronome mark.
+    const Result score = RunToks(
+        {"export", "--format", "musicxml", "--tempo", "90", "--out", folder.Out(), "--lines", "-"},
+        line + "\n");
+    ASSERT_EQ(score.status, 0) << score.err;
+    EXPECT_EQ(ReadBytes(folder.Path() / "take(Riff1).musicxml"),
+              musicxml::MusicXmlFileBytesOfLine(line, 90));
+
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"export", "--tempo", "90", "--out", folder.Out()},
           {"export", "--format", "gp4", "--tempo", "120", "--out", folder.Out()},
@@ -532,7 +543,8 @@ TEST(ExportMidi, TheTempoGoesIntoTheTempoEventOnly) {
         EXPECT_EQ(refused.status, 2);
         EXPECT_NE(refused.err.find("--tempo"), std::string::npos) << refused.err;
     }
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"take(Riff1).mid"});
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"take(Riff1).mid", "take(Riff1).musicxml"}));
 }
 
 TEST(ExportMidi, GuitarProIsTheDefaultFormat) {
@@ -641,7 +653,7 @@ const std::vector<UsageCase> kUsageCases = {
     {{"export", "--out", "{out}", "--lines", "/nonexistent/riffs.txt"},
      "could not read /nonexistent/riffs.txt: No such file"},
     {{"export", "--out", "{out}", "--lines", "/"}, "could not read /: Is a directory"},
-    {{"export", "--out", "{out}", "--format", "wav"}, "--format: wav not in {gp4,mid}"},
+    {{"export", "--out", "{out}", "--format", "wav"}, "--format: wav not in {gp4,mid,musicxml}"},
     {{"export", "--out", "{out}", "--format", "MID"}, "--format"},
     {{"export", "--out", "{out}", "--format", ""}, "--format"},
     {{"export", "--out", "{out}", "--format"}, "--format"},
@@ -1144,7 +1156,7 @@ const std::vector<HelpCase> kHelpCases = {
     {{"--help"}, {"Usage: toks-cli", "riffs", "export", "--version"}},
     {{"riffs", "--help"}, {"Usage: toks-cli riffs", "--notes", "--count", "--seed", "--first"}},
     {{"export", "--help"},
-     {"Usage: toks-cli export", "--out", "--lines", "--seed", "--format", "FORMAT:{gp4,mid}"}},
+     {"Usage: toks-cli export", "--out", "--lines", "--seed", "--format", "FORMAT:{gp4,mid,musicxml}"}},
     {{"--version"}, {"toks-cli " TOKS_VERSION "\n"}},
 };
 

@@ -51,7 +51,7 @@ expect "--help --version" toks-cli --
 expect "render riffs" toks-cli r
 expect "--count --first --format --help --key --notes --riff --scale --seed --tuning" toks-cli riffs --
 expect "lines tab" toks-cli riffs --format ""
-expect "gp4 mid" toks-cli export --out x --format ""
+expect "gp4 mid musicxml" toks-cli export --out x --format ""
 expect "1 2 3 4 5 6 7 8" toks-cli render --notes ""
 expect "--soundfont" toks-cli render --so
 expect "" toks-cli export --seed ""

@@ -1,7 +1,7 @@
-// interop_write_samples <folder> [gp4|mid]
+// interop_write_samples <folder> [gp4|mid|musicxml]
 //
 // Writes a few files the way TOKS saves a riff, as Guitar Pro 4 song files
-// (the default) or MIDI files, so that independent readers can open them,
+// (the default), MIDI files or MusicXML scores, so that independent readers can open them,
 // plus folder/manifest.json naming each file and the riff line it was made
 // from. The readers' tests derive what they expect from the riff line on
 // their own, so the lines below are the only list of samples for both
@@ -16,6 +16,7 @@
 
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
+#include "musicxml/musicxml_file.h"
 #include "riffs/notation.h"
 #include "riffs/tunings.h"
 #include "saving/safe_writer.h"
@@ -28,9 +29,10 @@ struct Sample {
 };
 
 // Between them these use every note name and every duration, the shortest
-// riff and the longest one (eight whole notes fill the 32/4 measure), and a
-// tuning of each kind besides standard: a lower one, and a drop tuning with
-// its one-finger shape.
+// riff and the longest one (eight whole notes fill the 32/4 measure), chords
+// that cross a 4/4 bar line, two-digit frets (D and D# lie at frets 10 and
+// 11, their fifths at 12 and 13), and a tuning of each kind besides
+// standard: a lower one, and a drop tuning with its one-finger shape.
 constexpr std::array<Sample, 6> kSamples = {{
     {"Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ", "e-standard"},
     {"Riff1: C(1/8) ", "e-standard"},
@@ -73,11 +75,10 @@ std::string utf8Of(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
     const std::string_view format = argc == 3 ? argv[2] : "gp4";
-    if ((argc != 2 && argc != 3) || (format != "gp4" && format != "mid")) {
-        std::cerr << "usage: interop_write_samples <folder> [gp4|mid]\n";
+    if ((argc != 2 && argc != 3) || (format != "gp4" && format != "mid" && format != "musicxml")) {
+        std::cerr << "usage: interop_write_samples <folder> [gp4|mid|musicxml]\n";
         return 2;
     }
-    const bool midiFiles = format == "mid";
     const std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -90,12 +91,16 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < kSamples.size(); ++i) {
         const std::string line(kSamples[i].line);
         const riffs::Tuning& tuning = *riffs::FindTuning(kSamples[i].tuning);
+        const std::string_view extension = format == "mid"        ? midi::kFileExtension
+                                           : format == "musicxml" ? musicxml::kFileExtension
+                                                                  : gp4::kFileExtension;
         const std::filesystem::path target =
-            saving::TargetPath(folder / "sample", riffs::RiffNameOf(line),
-                               midiFiles ? midi::kFileExtension : gp4::kFileExtension);
-        const auto bytes = midiFiles
-                               ? midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, tuning)
-                               : gp4::SongFileBytes(line, tuning);
+            saving::TargetPath(folder / "sample", riffs::RiffNameOf(line), extension);
+        const auto bytes =
+            format == "mid" ? midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, tuning)
+            : format == "musicxml"
+                ? musicxml::MusicXmlFileBytesOfLine(line, riffs::kQuartersPerMinute, tuning)
+                : gp4::SongFileBytes(line, tuning);
         error = saving::WriteFileSafely(target, bytes);
         if (error) {
             std::cerr << "cannot write " << target << ": " << error.message() << '\n';

@@ -1,0 +1,484 @@
+#include "musicxml/musicxml_file.h"
+
+#include <array>
+#include <cassert>
+#include <algorithm>
+#include <map>
+#include <type_traits>
+#include <utility>
+
+#include "riffs/notation.h"
+
+namespace musicxml {
+
+namespace {
+
+constexpr std::int64_t kTicksPerDivision = riffs::kTicksPerQuarter / kDivisionsPerQuarter;
+
+struct Value {
+    int length;
+    int plainLength;
+    std::string_view type;
+};
+
+// Longest first; a dotted value is its plain value and half as much again.
+constexpr std::array<Value, 8> kValues = {{
+    {16, 16, "whole"},
+    {12, 8, "half"},
+    {8, 8, "half"},
+    {6, 4, "quarter"},
+    {4, 4, "quarter"},
+    {3, 2, "eighth"},
+    {2, 2, "eighth"},
+    {1, 1, "16th"},
+}};
+
+// A sounding key spelled as riff lines spell notes: with sharps.
+struct Pitch {
+    char step;
+    int alter;  // 0 or 1
+    int octave;
+};
+
+Pitch PitchOf(int key) {
+    static constexpr std::array<std::pair<char, int>, 12> kSpelling = {{
+        {'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0},
+        {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0},
+    }};
+    const auto [step, alter] = kSpelling[static_cast<std::size_t>(key % 12)];
+    return {step, alter, key / 12 - 1};
+}
+
+// Appends the code point `c` as UTF-8.
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The code point at `text[i]`, advancing i past it; U+FFFD for a byte that
+// starts no well-formed UTF-8 sequence (which is then skipped alone).
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    int extra = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        extra = 1, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3, c = lead & 0x07, least = 0x10000;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char next = byte(i + static_cast<std::size_t>(k));
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return c;
+}
+
+// Text as XML character data or an attribute value.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = NextCodePoint(text, i);
+        // What XML 1.0 admits: tab, line feed, carriage return and the rest
+        // from U+0020, but the surrogates and U+FFFE/U+FFFF.
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                             (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+        if (!allowed) {
+            c = 0xFFFD;
+        }
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                AppendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+// A chord as it is written: its sounding keys and where the tuning plays
+// them, root first.
+struct WrittenChord {
+    std::array<int, 3> keys{};
+    std::array<int, 3> frets{};
+    std::int64_t start = 0;  // in divisions from the riff's start
+    std::int64_t length = 0;
+};
+
+// MusicXML numbers strings from the highest: the root lies on the lowest of
+// six, the fifth and the octave on the next two.
+constexpr std::array<int, 3> kStringOfChordNote = {6, 5, 4};
+
+// A written note or rest in a bar, with its ties.
+struct Event {
+    const WrittenChord* chord = nullptr;  // nullptr for a rest
+    NoteValue value;
+    bool tieFromBefore = false;
+    bool tieToNext = false;
+};
+
+class ScoreWriter {
+public:
+    ScoreWriter(std::string_view name, int tempo, const riffs::Tuning& tuning)
+        : name_(Escaped(name)), tempo_(tempo), tuning_(tuning) {}
+
+    std::string Write(const std::vector<WrittenChord>& chords);
+
+private:
+    void Header();
+    void Attributes();
+    void Measure(int number, const std::vector<Event>& events, bool first, bool last);
+    void Notes(const std::vector<Event>& events, int staff);
+
+    void Line(std::string_view text) {
+        out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+        out_ += text;
+        out_ += '\n';
+    }
+    void Open(std::string_view tag) {
+        Line("<" + std::string(tag) + ">");
+        ++depth_;
+    }
+    void Close(std::string_view tag) {
+        --depth_;
+        Line("</" + std::string(tag) + ">");
+    }
+    template <typename T>
+    void Element(std::string_view tag, const T& value) {
+        std::string text;
+        if constexpr (std::is_arithmetic_v<T>) {
+            text = std::to_string(value);
+        } else {
+            text = std::string(value);
+        }
+        Line("<" + std::string(tag) + ">" + text + "</" + std::string(tag) + ">");
+    }
+
+    std::string out_;
+    int depth_ = 0;
+    std::string name_;
+    int tempo_;
+    const riffs::Tuning& tuning_;
+};
+
+std::string ScoreWriter::Write(const std::vector<WrittenChord>& chords) {
+    Header();
+    std::int64_t end = 0;
+    for (const WrittenChord& chord : chords) {
+        end = chord.start + chord.length;
+    }
+    const std::int64_t bars = std::max<std::int64_t>(1, (end + kDivisionsPerBar - 1) / kDivisionsPerBar);
+
+    Line("<part id=\"P1\">");
+    ++depth_;
+    auto next = chords.begin();
+    for (std::int64_t bar = 0; bar < bars; ++bar) {
+        const std::int64_t barStart = bar * kDivisionsPerBar;
+        const std::int64_t barEnd = barStart + kDivisionsPerBar;
+        std::vector<Event> events;
+        std::int64_t at = barStart;
+        // The chords sounding in this bar, each cut at its edges.
+        for (auto chord = next; chord != chords.end() && chord->start < barEnd; ++chord) {
+            const std::int64_t from = std::max(chord->start, barStart);
+            const std::int64_t to = std::min(chord->start + chord->length, barEnd);
+            const std::vector<NoteValue> values =
+                WrittenValues(static_cast<int>(from - barStart), static_cast<int>(to - from));
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                events.push_back({&*chord, values[i], i > 0 || chord->start < barStart,
+                                  i + 1 < values.size() || chord->start + chord->length > barEnd});
+            }
+            at = to;
+        }
+        while (next != chords.end() && next->start + next->length <= barEnd) {
+            ++next;
+        }
+        if (at < barEnd) {
+            // The rest of the last bar, or the whole bar of an empty riff.
+            for (const NoteValue& value :
+                 WrittenValues(static_cast<int>(at - barStart), static_cast<int>(barEnd - at))) {
+                events.push_back({nullptr, value, false, false});
+            }
+        }
+        Measure(static_cast<int>(bar + 1), events, bar == 0, bar + 1 == bars);
+    }
+    --depth_;
+    Line("</part>");
+    --depth_;
+    Line("</score-partwise>");
+    return std::move(out_);
+}
+
+void ScoreWriter::Header() {
+    Line("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
+    Line("<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+         "\"http://www.musicxml.org/dtds/partwise.dtd\">");
+    Line("<score-partwise version=\"4.0\">");
+    ++depth_;
+    Open("work");
+    Element("work-title", name_);
+    Close("work");
+    Open("identification");
+    Open("encoding");
+    Element("software", "TOKS");
+    Close("encoding");
+    Close("identification");
+    Open("part-list");
+    Line("<score-part id=\"P1\">");
+    ++depth_;
+    Element("part-name", name_);
+    Line("<score-instrument id=\"P1-I1\">");
+    ++depth_;
+    Element("instrument-name", "Overdriven Guitar");
+    Close("score-instrument");
+    Line("<midi-instrument id=\"P1-I1\">");
+    ++depth_;
+    Element("midi-channel", 1);
+    // General MIDI's overdriven guitar, counted from 1 here.
+    Element("midi-program", 30);
+    Close("midi-instrument");
+    Close("score-part");
+    Close("part-list");
+}
+
+void ScoreWriter::Attributes() {
+    Open("attributes");
+    Element("divisions", kDivisionsPerQuarter);
+    // No key signature: every sharp is written where it sounds.
+    Open("key");
+    Element("fifths", 0);
+    Close("key");
+    Open("time");
+    Element("beats", 4);
+    Element("beat-type", 4);
+    Close("time");
+    Element("staves", 2);
+    // The guitar sounds an octave below the treble clef; the clef says so
+    // and the pitches are those heard.
+    Line("<clef number=\"1\">");
+    ++depth_;
+    Element("sign", "G");
+    Element("line", 2);
+    Element("clef-octave-change", -1);
+    Close("clef");
+    Line("<clef number=\"2\">");
+    ++depth_;
+    Element("sign", "TAB");
+    Element("line", 5);
+    Close("clef");
+    Line("<staff-details number=\"2\">");
+    ++depth_;
+    Element("staff-lines", 6);
+    // Staff lines count from the bottom, the lowest string.
+    for (int line = 1; line <= 6; ++line) {
+        const Pitch open = PitchOf(tuning_.openStrings[static_cast<std::size_t>(line - 1)]);
+        Line("<staff-tuning line=\"" + std::to_string(line) + "\">");
+        ++depth_;
+        Element("tuning-step", std::string(1, open.step));
+        if (open.alter != 0) {
+            Element("tuning-alter", open.alter);
+        }
+        Element("tuning-octave", open.octave);
+        Close("staff-tuning");
+    }
+    Close("staff-details");
+    Close("attributes");
+}
+
+void ScoreWriter::Measure(int number, const std::vector<Event>& events, bool first, bool last) {
+    Line("<measure number=\"" + std::to_string(number) + "\">");
+    ++depth_;
+    if (first) {
+        Attributes();
+        Line("<direction placement=\"above\">");
+        ++depth_;
+        Open("direction-type");
+        Open("metronome");
+        Element("beat-unit", "quarter");
+        Element("per-minute", tempo_);
+        Close("metronome");
+        Close("direction-type");
+        Element("staff", 1);
+        Line("<sound tempo=\"" + std::to_string(tempo_) + "\"/>");
+        Close("direction");
+    }
+    Notes(events, 1);
+    Open("backup");
+    Element("duration", kDivisionsPerBar);
+    Close("backup");
+    Notes(events, 2);
+    if (last) {
+        Line("<barline location=\"right\">");
+        ++depth_;
+        Element("bar-style", "light-heavy");
+        Close("barline");
+    }
+    Close("measure");
+}
+
+void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
+    // The notation staff takes voice 1, the tab staff voice 5, as notation
+    // programs number the voices of a part's second staff.
+    const int voice = staff == 1 ? 1 : 5;
+    // The sharps and naturals written so far in the bar, by step and octave:
+    // a written sharp holds to the bar's end.
+    std::map<std::pair<char, int>, int> alterInBar;
+    for (const Event& event : events) {
+        const auto valueElements = [&] {
+            Element("voice", voice);
+            Element("type", event.value.type);
+            if (event.value.dotted) {
+                Line("<dot/>");
+            }
+        };
+        if (event.chord == nullptr) {
+            Open("note");
+            Line("<rest/>");
+            Element("duration", event.value.length);
+            valueElements();
+            Element("staff", staff);
+            Close("note");
+            continue;
+        }
+        for (std::size_t n = 0; n < event.chord->keys.size(); ++n) {
+            const Pitch pitch = PitchOf(event.chord->keys[n]);
+            Open("note");
+            if (n > 0) {
+                Line("<chord/>");
+            }
+            Open("pitch");
+            Element("step", std::string(1, pitch.step));
+            if (pitch.alter != 0) {
+                Element("alter", pitch.alter);
+            }
+            Element("octave", pitch.octave);
+            Close("pitch");
+            Element("duration", event.value.length);
+            if (event.tieFromBefore) {
+                Line("<tie type=\"stop\"/>");
+            }
+            if (event.tieToNext) {
+                Line("<tie type=\"start\"/>");
+            }
+            valueElements();
+            if (staff == 1 && !event.tieFromBefore) {
+                // A note tied over from before keeps its accidental unwritten.
+                const auto place = std::make_pair(pitch.step, pitch.octave);
+                const auto known = alterInBar.find(place);
+                const int current = known == alterInBar.end() ? 0 : known->second;
+                if (current != pitch.alter) {
+                    Element("accidental", pitch.alter != 0 ? "sharp" : "natural");
+                    alterInBar[place] = pitch.alter;
+                }
+            }
+            Element("staff", staff);
+            if (event.tieFromBefore || event.tieToNext || staff == 2) {
+                Open("notations");
+                if (event.tieFromBefore) {
+                    Line("<tied type=\"stop\"/>");
+                }
+                if (event.tieToNext) {
+                    Line("<tied type=\"start\"/>");
+                }
+                if (staff == 2) {
+                    Open("technical");
+                    Element("string", kStringOfChordNote[n]);
+                    Element("fret", event.chord->frets[n]);
+                    Close("technical");
+                }
+                Close("notations");
+            }
+            Close("note");
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<NoteValue> WrittenValues(int start, int length) {
+    assert(start >= 0 && length > 0 && start + length <= kDivisionsPerBar);
+    std::vector<NoteValue> values;
+    while (length > 0) {
+        for (const Value& value : kValues) {
+            const bool dotted = value.length != value.plainLength;
+            const int alignment = dotted ? 2 * value.plainLength : value.plainLength;
+            if (value.length <= length && start % alignment == 0) {
+                values.push_back({start, value.length, value.type, dotted});
+                start += value.length;
+                length -= value.length;
+                break;
+            }
+        }
+    }
+    return values;
+}
+
+std::string ScoreOfLine(std::string_view riffLine, int tempo, const riffs::Tuning& tuning) {
+    std::vector<WrittenChord> chords;
+    std::int64_t at = 0;
+    for (const riffs::Beat& beat : riffs::ReadBeats(riffLine, tuning)) {
+        WrittenChord chord;
+        chord.keys = riffs::PowerChordKeys(tuning, beat.fret);
+        chord.frets = riffs::PowerChordFrets(tuning, beat.fret);
+        chord.start = at;
+        chord.length = riffs::TicksOfDuration(beat.durationCode) / kTicksPerDivision;
+        at += chord.length;
+        chords.push_back(chord);
+    }
+    return ScoreWriter(riffs::RiffNameOf(std::string(riffLine)), tempo, tuning).Write(chords);
+}
+
+std::vector<std::uint8_t> MusicXmlFileBytesOfLine(std::string_view riffLine, int tempo,
+                                                  const riffs::Tuning& tuning) {
+    const std::string score = ScoreOfLine(riffLine, tempo, tuning);
+    return {score.begin(), score.end()};
+}
+
+}  // namespace musicxml

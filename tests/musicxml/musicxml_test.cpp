@@ -1,0 +1,147 @@
+#include "musicxml/musicxml_file.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using musicxml::NoteValue;
+using musicxml::WrittenValues;
+
+struct SplitCase {
+    int start;
+    int length;
+    std::vector<NoteValue> values;
+};
+
+class WrittenValuesTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(WrittenValuesTest, WritesTheLengthInValuesThatStartWhereTheyMay) {
+    const SplitCase& c = GetParam();
+    EXPECT_EQ(WrittenValues(c.start, c.length), c.values);
+}
+
+// Lengths and places in sixteenths within a 4/4 bar.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrittenValuesTest,
+    testing::Values(
+        SplitCase{0, 16, {{0, 16, "whole", false}}},
+        SplitCase{0, 12, {{0, 12, "half", true}}},
+        SplitCase{0, 6, {{0, 6, "quarter", true}}},
+        SplitCase{8, 6, {{8, 6, "quarter", true}}},
+        SplitCase{4, 3, {{4, 3, "eighth", true}}},
+        SplitCase{15, 1, {{15, 1, "16th", false}}},
+        // A quarter off the beat is two tied eighths.
+        SplitCase{2, 4, {{2, 2, "eighth", false}, {4, 2, "eighth", false}}},
+        // A half note from the second beat shows the middle of the bar.
+        SplitCase{4, 8, {{4, 4, "quarter", false}, {8, 4, "quarter", false}}},
+        // The rest of a bar after an eighth and a quarter.
+        SplitCase{6, 10, {{6, 2, "eighth", false}, {8, 8, "half", false}}},
+        SplitCase{1, 15,
+                  {{1, 1, "16th", false},
+                   {2, 2, "eighth", false},
+                   {4, 4, "quarter", false},
+                   {8, 8, "half", false}}}));
+
+// The texts of every element `tag` in the score, in order.
+std::vector<std::string> Elements(const std::string& score, const std::string& tag) {
+    std::vector<std::string> found;
+    const std::regex pattern("<" + tag + ">([^<]*)</" + tag + ">");
+    for (auto it = std::sregex_iterator(score.begin(), score.end(), pattern);
+         it != std::sregex_iterator(); ++it) {
+        found.push_back((*it)[1]);
+    }
+    return found;
+}
+
+std::size_t Count(const std::string& score, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = score.find(text); at != std::string::npos; at = score.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(MusicXmlScore, ChordsCrossingBarLinesAreSplitAndTiedAndTheLastBarIsFilledWithRests) {
+    // 4 + 2 + 16 + 8 sixteenths: the whole note crosses into bar 2, the half
+    // note ends two sixteenths before the end of bar 2.
+    const std::string score = musicxml::ScoreOfLine("Riff3: E(1/4) G#(1/8) A(1) D#(1/2) ");
+    EXPECT_EQ(Count(score, "<measure "), 2u);
+    EXPECT_EQ(Count(score, "<barline location=\"right\">"), 1u);
+    // Per staff: the A chord in three notes (eighth, half | dotted quarter)
+    // and the D# chord in two, three notes of a chord each: (2 + 1) ties
+    // start in each of three notes, on two staves.
+    EXPECT_EQ(Count(score, "<tie type=\"start\"/>"), 2u * 3u * 3u);
+    EXPECT_EQ(Count(score, "<tie type=\"stop\"/>"), 2u * 3u * 3u);
+    EXPECT_EQ(Count(score, "<rest/>"), 2u);  // an eighth's rest on each staff
+    // Every bar holds 16 divisions on each staff.
+    int divisions = 0;
+    const std::regex note("<note>\\s*(<chord/>)?[\\s\\S]*?<duration>(\\d+)</duration>");
+    for (auto it = std::sregex_iterator(score.begin(), score.end(), note);
+         it != std::sregex_iterator(); ++it) {
+        if (!(*it)[1].matched) {
+            divisions += std::stoi((*it)[2]);
+        }
+    }
+    EXPECT_EQ(divisions, 2 * 2 * musicxml::kDivisionsPerBar);
+}
+
+TEST(MusicXmlScore, TheTabStaffHoldsTheChordsStringsAndFrets) {
+    const std::string score = musicxml::ScoreOfLine("Riff1: D#(1/8) ");
+    EXPECT_EQ(Elements(score, "string"), (std::vector<std::string>{"6", "5", "4"}));
+    EXPECT_EQ(Elements(score, "fret"), (std::vector<std::string>{"11", "13", "13"}));
+    const std::string dropD =
+        musicxml::ScoreOfLine("Riff1: D#(1/8) ", 120, *riffs::FindTuning("drop-d"));
+    EXPECT_EQ(Elements(dropD, "fret"), (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(Elements(dropD, "tuning-step"),
+              (std::vector<std::string>{"D", "A", "D", "G", "B", "E"}));
+    EXPECT_EQ(Elements(dropD, "tuning-octave"),
+              (std::vector<std::string>{"2", "2", "3", "3", "3", "4"}));
+    const std::string eFlat =
+        musicxml::ScoreOfLine("Riff1: E(1/8) ", 120, *riffs::FindTuning("e-flat-standard"));
+    EXPECT_EQ(Elements(eFlat, "tuning-step"),
+              (std::vector<std::string>{"D", "G", "C", "F", "A", "D"}));
+    EXPECT_EQ(Elements(eFlat, "tuning-alter").size(), 6u);
+    EXPECT_EQ(Elements(eFlat, "fret"), (std::vector<std::string>{"1", "3", "3"}));
+}
+
+TEST(MusicXmlScore, SharpsAreWrittenWhereTheySoundAndCancelledInTheBar) {
+    const std::string score = musicxml::ScoreOfLine("Riff2: F#(1/8) F(1/8) F#(1/8) F#(1/8) ");
+    const std::vector<std::string> sharps(3, "sharp");
+    const std::vector<std::string> naturals(3, "natural");
+    std::vector<std::string> expected = sharps;
+    expected.insert(expected.end(), naturals.begin(), naturals.end());
+    expected.insert(expected.end(), sharps.begin(), sharps.end());
+    // The fourth chord's sharps hold from the third; the tab staff has none.
+    EXPECT_EQ(Elements(score, "accidental"), expected);
+    EXPECT_EQ(Elements(score, "fifths"), std::vector<std::string>{"0"});
+}
+
+TEST(MusicXmlScore, TempoNameAndAnEmptyRiff) {
+    const std::string score = musicxml::ScoreOfLine("Riff12: ", 90);
+    EXPECT_EQ(Elements(score, "per-minute"), std::vector<std::string>{"90"});
+    EXPECT_EQ(Count(score, "<sound tempo=\"90\"/>"), 1u);
+    EXPECT_EQ(Elements(score, "work-title"), std::vector<std::string>{"Riff12"});
+    EXPECT_EQ(Elements(score, "part-name"), std::vector<std::string>{"Riff12"});
+    EXPECT_EQ(Count(score, "<measure "), 1u);
+    EXPECT_EQ(Count(score, "<pitch>"), 0u);
+    EXPECT_EQ(Elements(score, "type"), (std::vector<std::string>{"whole", "whole"}));
+}
+
+TEST(MusicXmlScore, TextFromTheLineIsEscapedAndWhatXmlCannotHoldIsReplaced) {
+    const std::string score = musicxml::ScoreOfLine("<a>&\"b'\x01\xff\xc3\xa9: E(1/8) ");
+    EXPECT_EQ(Elements(score, "work-title"),
+              std::vector<std::string>{"&lt;a&gt;&amp;&quot;b&apos;\xef\xbf\xbd\xef\xbf\xbd\xc3\xa9"});
+}
+
+TEST(MusicXmlScore, TheFileIsTheScoreInUtf8) {
+    const std::string score = musicxml::ScoreOfLine("Riff1: C(1/8) ");
+    const std::vector<std::uint8_t> bytes = musicxml::MusicXmlFileBytesOfLine("Riff1: C(1/8) ");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), score);
+    EXPECT_EQ(score.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u);
+}
+
+}  // namespace
