@@ -13,8 +13,12 @@
 
 #include <algorithm>
 
+#include "musicxml/musicxml_file.h"
 #include "shell/XServerTime.h"
 #include "tab/tab.h"
+
+const QString TRiffList::kMusicXmlMimeType = QString::fromUtf8(
+    musicxml::kMimeType.data(), static_cast<qsizetype>(musicxml::kMimeType.size()));
 
 TRiffList::TRiffList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -42,7 +46,13 @@ void TRiffList::CopySelection() {
         // A drop target may have left the connection's time in the future,
         // where the server refuses the claim of the clipboard.
         RepairXServerTime();
-        QGuiApplication::clipboard()->setText(SelectionText());
+        const QStringList lines = SelectedLines();
+        auto* data = new QMimeData();
+        data->setText(lines.join(u'\n'));
+        if (lines.size() == 1 && ScoreOfLine) {
+            data->setData(kMusicXmlMimeType, ScoreOfLine(lines.front()));
+        }
+        QGuiApplication::clipboard()->setMimeData(data);
     }
 }
 
@@ -67,6 +77,9 @@ QMimeData* TRiffList::mimeData(const QList<QListWidgetItem*>& items) const {
     }
     auto* data = new QMimeData();
     data->setText(lines.join(u'\n'));
+    if (lines.size() == 1 && ScoreOfLine) {
+        data->setData(kMusicXmlMimeType, ScoreOfLine(lines.front()));
+    }
     if (FilesForDrag) {
         const QList<QUrl> files = FilesForDrag(lines);
         if (!files.isEmpty()) {
@@ -77,7 +90,7 @@ QMimeData* TRiffList::mimeData(const QList<QListWidgetItem*>& items) const {
 }
 
 QStringList TRiffList::mimeTypes() const {
-    return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+    return {QStringLiteral("text/uri-list"), QStringLiteral("text/plain"), kMusicXmlMimeType};
 }
 
 Qt::DropActions TRiffList::supportedDropActions() const {

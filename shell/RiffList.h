@@ -6,6 +6,7 @@
 // inner area.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QListWidget>
 #include <QPixmap>
@@ -27,14 +28,17 @@ public:
     // The selected lines in list order, one per line, without a line break
     // after the last: the text Ctrl+C and a drag carry.
     QString SelectionText() const;
-    // Puts SelectionText on the clipboard; nothing when nothing is selected.
+    // Puts SelectionText on the clipboard, and with a single riff selected
+    // its MusicXML score too (kMusicXmlMimeType); nothing when nothing is
+    // selected.
     void CopySelection();
     // Puts the selected riffs on the clipboard as plain-text guitar tab, one
     // block per riff in list order; nothing when nothing is selected.
     void CopySelectionAsTab(const riffs::Tuning& tuning = riffs::StandardTuning());
 
     // What a drag of `items` carries: text/plain, the lines in list order,
-    // and text/uri-list, the files FilesForDrag gives for them.
+    // text/uri-list, the files FilesForDrag gives for them, and for a single
+    // riff its MusicXML score.
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
     QStringList mimeTypes() const override;
     // Lines are only ever copied out, never moved: a drop elsewhere must not
@@ -44,6 +48,11 @@ public:
     // Complete files standing for the given lines, for applications that
     // take files; none when not set.
     std::function<QList<QUrl>(const QStringList& lines)> FilesForDrag;
+    // The MusicXML score of a line, offered to notation programs beside the
+    // text (a score holds one riff, so only when one is copied or dragged);
+    // not offered when not set.
+    std::function<QByteArray(const QString& line)> ScoreOfLine;
+    static const QString kMusicXmlMimeType;
     // Called once a drag has ended, whatever became of it.
     std::function<void()> DragFinished;
     // Runs the drag and returns what the target did with it; QDrag::exec

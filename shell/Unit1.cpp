@@ -25,6 +25,7 @@
 
 #include "gp4/encoder.h"
 #include "midi/midi_file.h"
+#include "musicxml/musicxml_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
@@ -120,6 +121,7 @@ void TForm1::CreateRiffListActions() {
     CopyAction->setShortcutVisibleInContextMenu(true);
     CopyTabAction = new QAction(QStringLiteral("Копировать как табулатуру"), this);
     SaveMidiAction = new QAction(QStringLiteral("Сохранить как MIDI…"), this);
+    SaveMusicXmlAction = new QAction(QStringLiteral("Сохранить как MusicXML…"), this);
 }
 
 void TForm1::AddRiffListActions(QMenu* menu) {
@@ -129,6 +131,7 @@ void TForm1::AddRiffListActions(QMenu* menu) {
     menu->addAction(CopyAction);
     menu->addAction(CopyTabAction);
     menu->addAction(SaveMidiAction);
+    menu->addAction(SaveMusicXmlAction);
 }
 
 void TForm1::SetTabOrder() {
@@ -160,7 +163,13 @@ void TForm1::WireEvents() {
     wireAction(CopyAction, &TForm1::CopyClick);
     wireAction(CopyTabAction, &TForm1::CopyTabClick);
     wireAction(SaveMidiAction, &TForm1::SaveAsMidiClick);
+    wireAction(SaveMusicXmlAction, &TForm1::SaveAsMusicXmlClick);
     RiffList()->FilesForDrag = [this](const QStringList& lines) { return WriteDragFiles(lines); };
+    RiffList()->ScoreOfLine = [this](const QString& line) {
+        const std::string score = musicxml::ScoreOfLine(line.toStdString(),
+                                                        riffs::kQuartersPerMinute, Tuning());
+        return QByteArray(score.data(), static_cast<qsizetype>(score.size()));
+    };
     RiffList()->DragFinished = [this] { Application->Guard([this] { ReportDragFailures(); }); };
     Edit1->installEventFilter(this);
 }
@@ -369,20 +378,38 @@ void TForm1::CopyTabClick(QObject* /*Sender*/) {
 }
 
 void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
-    if (!AskWhereToSaveSelection(
-            {QStringLiteral("Сохранить как MIDI"),
-             {QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}})) {
+    SaveSelectionAs(
+        {QStringLiteral("Сохранить как MIDI"),
+         {QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}},
+        midi::kFileExtension, [this](const std::string& line) {
+            return midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning());
+        });
+}
+
+void TForm1::SaveAsMusicXmlClick(QObject* /*Sender*/) {
+    SaveSelectionAs(
+        {QStringLiteral("Сохранить как MusicXML"),
+         {QStringLiteral("Партитуры MusicXML (*.musicxml)"), QStringLiteral("Все файлы (*)")}},
+        musicxml::kFileExtension, [this](const std::string& line) {
+            return musicxml::MusicXmlFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning());
+        });
+}
+
+void TForm1::SaveSelectionAs(
+    const SaveDialogLook& look, std::string_view extension,
+    const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf) {
+    if (!AskWhereToSaveSelection(look)) {
         return;
     }
 
-    // MIDI files are small and written together, so the disk is asked to
+    // These files are small and written together, so the disk is asked to
     // flush the folder once rather than once a file.
     const std::filesystem::path chosen(SaveDialog1->FileName.toStdU16String());
     std::vector<saving::FileToWrite> files;
     for (const QString& text : RiffList()->SelectedLines()) {
         const std::string line = text.toStdString();
-        files.push_back({saving::TargetPath(chosen, riffs::RiffNameOf(line), midi::kFileExtension),
-                         midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning())});
+        files.push_back({saving::TargetPath(chosen, riffs::RiffNameOf(line), extension),
+                         bytesOf(line)});
     }
     const saving::WriteResults results = saving::WriteFilesSafely(files);
     std::vector<FailedWrite> failures;

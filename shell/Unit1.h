@@ -7,7 +7,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/Platform.h"
@@ -50,6 +53,7 @@ public:
     QAction* CopyAction;      // "Копировать", Ctrl+C
     QAction* CopyTabAction;   // "Копировать как табулатуру"
     QAction* SaveMidiAction;  // "Сохранить как MIDI…"
+    QAction* SaveMusicXmlAction;  // "Сохранить как MusicXML…"
 
     // The number of the next riff line.
     std::int32_t RiffNumber = 0;
@@ -70,6 +74,8 @@ public:
     void CopyTabClick(QObject* Sender);
     // Saves the selected riffs as MIDI files.
     void SaveAsMidiClick(QObject* Sender);
+    // Saves the selected riffs as MusicXML scores.
+    void SaveAsMusicXmlClick(QObject* Sender);
 
     // Adds the riff list's commands to a menu, after a separator when the
     // menu already holds something.
@@ -130,6 +136,11 @@ private:
     // message, then the save dialog; true when a name was chosen.
     // The song save keeps the plain save dialog; other saves name theirs.
     bool AskWhereToSaveSelection(const SaveDialogLook& look = {});
+    // Asks where, then writes each selected riff as the file
+    // name(RiffN)<extension> with the bytes `bytesOf` gives for its line, all
+    // safely, and reports the files that could not be written.
+    void SaveSelectionAs(const SaveDialogLook& look, std::string_view extension,
+                         const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf);
     // One message for the files a save could not write, if any.
     void ReportFailedWrites(const std::vector<FailedWrite>& failures,
                             const std::vector<saving::UnflushedFolder>& unflushed = {});

@@ -512,7 +512,8 @@ TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
                                      QStringLiteral("Практика…"), QStringLiteral("Строй и лад…"),
                                      QStringLiteral("Копировать"),
                                      QStringLiteral("Копировать как табулатуру"),
-                                     QStringLiteral("Сохранить как MIDI…")}));
+                                     QStringLiteral("Сохранить как MIDI…"),
+                                     QStringLiteral("Сохранить как MusicXML…")}));
     EXPECT_TRUE(Form1->LoopAction->isCheckable());
     EXPECT_FALSE(Form1->LoopAction->isChecked());
 

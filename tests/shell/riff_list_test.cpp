@@ -15,6 +15,7 @@
 
 #include "ShellFixture.h"
 #include "midi/midi_file.h"
+#include "musicxml/musicxml_file.h"
 #include "shell/RiffList.h"
 #include "support/TempFolder.h"
 #ifdef TOKS_HAVE_CLI
@@ -72,6 +73,7 @@ struct Dragged {
     QString text;
     QList<QUrl> urls;
     QImage image;
+    QByteArray score;  // the MusicXML offered, if any
 };
 
 class RiffList : public SavingTest {
@@ -83,7 +85,8 @@ protected:
         list = Form1->ListBox1;
         Form1->RiffList()->RunDrag = [this](QDrag& drag) {
             const QMimeData* data = drag.mimeData();
-            drags.push_back({data->formats(), data->text(), data->urls(), drag.pixmap().toImage()});
+            drags.push_back({data->formats(), data->text(), data->urls(), drag.pixmap().toImage(),
+                             data->data(TRiffList::kMusicXmlMimeType)});
             return Qt::CopyAction;
         };
     }
@@ -111,21 +114,23 @@ protected:
 TEST_F(RiffList, MenuEntriesFollowTheMenusOwnAfterASeparator) {
     QMenu empty;
     Form1->AddRiffListActions(&empty);
-    ASSERT_EQ(empty.actions().size(), 3);
+    ASSERT_EQ(empty.actions().size(), 4);
     EXPECT_EQ(empty.actions()[0]->text(), QStringLiteral("Копировать"));
     EXPECT_EQ(empty.actions()[1]->text(), QStringLiteral("Копировать как табулатуру"));
     EXPECT_EQ(empty.actions()[2]->text(), QStringLiteral("Сохранить как MIDI…"));
+    EXPECT_EQ(empty.actions()[3]->text(), QStringLiteral("Сохранить как MusicXML…"));
     EXPECT_EQ(Form1->CopyAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_TRUE(Form1->CopyAction->isShortcutVisibleInContextMenu());
 
     QMenu playing;
     playing.addAction(QStringLiteral("Прослушать"));
     Form1->AddRiffListActions(&playing);
-    ASSERT_EQ(playing.actions().size(), 5);
+    ASSERT_EQ(playing.actions().size(), 6);
     EXPECT_TRUE(playing.actions()[1]->isSeparator());
     EXPECT_EQ(playing.actions()[2], Form1->CopyAction);
     EXPECT_EQ(playing.actions()[3], Form1->CopyTabAction);
     EXPECT_EQ(playing.actions()[4], Form1->SaveMidiAction);
+    EXPECT_EQ(playing.actions()[5], Form1->SaveMusicXmlAction);
 }
 
 TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
@@ -139,7 +144,8 @@ TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
                                     QStringLiteral("Строй и лад…"),
                                     QStringLiteral("—"), QStringLiteral("Копировать"),
                                     QStringLiteral("Копировать как табулатуру"),
-                                    QStringLiteral("Сохранить как MIDI…")}));
+                                    QStringLiteral("Сохранить как MIDI…"),
+                                    QStringLiteral("Сохранить как MusicXML…")}));
 }
 
 // The selected riffs as tab, in list order, as toks-cli prints them.
@@ -180,7 +186,25 @@ TEST_F(RiffList, OneLineIsCopiedAsItIsAndNothingSelectedLeavesTheClipboard) {
     EXPECT_TRUE(fake.messages.empty());
 }
 
-// --- saving as MIDI ------------------------------------------------------
+// A notation program takes the score of a single riff beside the text; a
+// score holds one riff, so several lines go as text alone.
+TEST_F(RiffList, OneCopiedRiffIsAlsoOfferedAsItsMusicXmlScore) {
+    Select({1});
+    Form1->CopyAction->trigger();
+    const QMimeData* one = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->text(), kFiveLines[1]);
+    const std::string score = musicxml::ScoreOfLine(kFiveLines[1].toStdString());
+    EXPECT_EQ(one->data(TRiffList::kMusicXmlMimeType).toStdString(), score);
+
+    Select({1, 2});
+    Form1->CopyAction->trigger();
+    const QMimeData* two = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(two->text(), kFiveLines[1] + "\n" + kFiveLines[2]);
+    EXPECT_FALSE(two->hasFormat(TRiffList::kMusicXmlMimeType));
+}
+
+// --- saving as MIDI and MusicXML --------------------------------------------
 
 TEST_F(RiffList, SaveAsMidiNeedsRiffsAndASelectionBeforeAskingForAName) {
     list->clear();
@@ -227,6 +251,26 @@ TEST_F(RiffList, EachSaveDialogSaysWhatItSaves) {
               (QStringList{QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}));
     EXPECT_TRUE(fake.dialogLooks[1].title.isEmpty());
     EXPECT_TRUE(fake.dialogLooks[1].filters.isEmpty());
+}
+
+TEST_F(RiffList, SaveAsMusicXmlWritesEachSelectedRiffAsItsScore) {
+    Select({3, 1});
+    ChooseInDialog(folder / "take");
+    Form1->SaveMusicXmlAction->trigger();
+    ASSERT_EQ(fake.dialogLooks.size(), 1u);
+    EXPECT_EQ(fake.dialogLooks[0].title, QStringLiteral("Сохранить как MusicXML"));
+    EXPECT_EQ(fake.dialogLooks[0].filters,
+              (QStringList{QStringLiteral("Партитуры MusicXML (*.musicxml)"),
+                           QStringLiteral("Все файлы (*)")}));
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"take(Riff2).musicxml", "take(Riff4).musicxml"}));
+    for (const int row : {1, 3}) {
+        const std::string name = "take(Riff" + std::to_string(row + 1) + ").musicxml";
+        EXPECT_EQ(ReadBytes(folder / name),
+                  musicxml::MusicXmlFileBytesOfLine(kFiveLines[row].toStdString()))
+            << name;
+    }
 }
 
 TEST_F(RiffList, SaveAsMidiReportsFailedFilesAndStillWritesTheOthers) {
@@ -373,6 +417,18 @@ TEST_F(RiffList, MovingFromASelectedLineDragsTheSelectionAsTextAndMidiFiles) {
     EXPECT_TRUE(fake.messages.empty());
 }
 
+TEST_F(RiffList, ASingleDraggedRiffAlsoCarriesItsMusicXmlScore) {
+    Select({2});
+    PressMoveRelease(2, 4);
+    Select({0, 2});
+    PressMoveRelease(2, 4);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_TRUE(drags[0].formats.contains(TRiffList::kMusicXmlMimeType));
+    EXPECT_EQ(drags[0].score.toStdString(), musicxml::ScoreOfLine(kFiveLines[2].toStdString()));
+    EXPECT_FALSE(drags[1].formats.contains(TRiffList::kMusicXmlMimeType));
+    EXPECT_EQ(drags[1].urls.size(), 2);
+}
+
 // The image that follows the mouse is the pressed line; when more riffs go,
 // a badge beside it says how many.
 TEST_F(RiffList, TheDragImageCountsTheRiffs) {
@@ -433,7 +489,7 @@ TEST_F(RiffList, AFileThatCannotBeWrittenIsLeftOutOfTheDragAndReportedAfterIt) {
     Form1->RiffList()->RunDrag = [&](QDrag& drag) {
         messagesDuringDrag = fake.messages.size();
         drags.push_back(
-            {drag.mimeData()->formats(), drag.mimeData()->text(), drag.mimeData()->urls(), {}});
+            {drag.mimeData()->formats(), drag.mimeData()->text(), drag.mimeData()->urls(), {}, {}});
         return Qt::CopyAction;
     };
     PressMoveRelease(2, 4);

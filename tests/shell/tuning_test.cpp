@@ -11,6 +11,7 @@
 #include "ShellFixture.h"
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
+#include "musicxml/musicxml_file.h"
 #include "riffs/beats.h"
 #include "riffs/notation.h"
 #include "shell/Practice.h"
@@ -105,6 +106,7 @@ TEST_F(Tuning, SaveCopyAndPracticeUseTheTuning) {
     ChooseInDialog(folder / "take");
     Form1->Button3->click();
     Form1->SaveMidiAction->trigger();
+    Form1->SaveMusicXmlAction->trigger();
     for (const int row : {0, 4}) {
         const std::string line = kFiveLines[row].toStdString();
         const std::string name = riffs::RiffNameOf(line);
@@ -112,6 +114,9 @@ TEST_F(Tuning, SaveCopyAndPracticeUseTheTuning) {
             << line;
         EXPECT_EQ(ReadBytes(folder / ("take(" + name + ").mid")),
                   midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, DropD()))
+            << line;
+        EXPECT_EQ(ReadBytes(folder / ("take(" + name + ").musicxml")),
+                  musicxml::MusicXmlFileBytesOfLine(line, riffs::kQuartersPerMinute, DropD()))
             << line;
     }
 
