@@ -408,15 +408,16 @@ void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
                 Line("<tie type=\"start\"/>");
             }
             valueElements();
-            if (staff == 1 && !event.tieFromBefore) {
-                // A note tied over from before keeps its accidental unwritten.
+            if (staff == 1) {
                 const auto place = std::make_pair(pitch.step, pitch.octave);
                 const auto known = alterInBar.find(place);
                 const int current = known == alterInBar.end() ? 0 : known->second;
-                if (current != pitch.alter) {
+                // A note tied over a bar line keeps its accidental unwritten,
+                // but holds it for that note's place in the new bar.
+                if (current != pitch.alter && !event.tieFromBefore) {
                     Element("accidental", pitch.alter != 0 ? "sharp" : "natural");
-                    alterInBar[place] = pitch.alter;
                 }
+                alterInBar[place] = pitch.alter;
             }
             Element("staff", staff);
             if (event.tieFromBefore || event.tieToNext || staff == 2) {

@@ -118,6 +118,13 @@ TEST(MusicXmlScore, SharpsAreWrittenWhereTheySoundAndCancelledInTheBar) {
     // The fourth chord's sharps hold from the third; the tab staff has none.
     EXPECT_EQ(Elements(score, "accidental"), expected);
     EXPECT_EQ(Elements(score, "fifths"), std::vector<std::string>{"0"});
+
+    // D# tied over the bar line holds its sharp in bar 2, so the D after it
+    // there is written with naturals; the tied notes carry no accidental.
+    const std::string tied = musicxml::ScoreOfLine("Riff2: E(1/2) E(1/4) D#(1/2) D(1/8) ");
+    std::vector<std::string> sharpsThenNaturals = sharps;
+    sharpsThenNaturals.insert(sharpsThenNaturals.end(), naturals.begin(), naturals.end());
+    EXPECT_EQ(Elements(tied, "accidental"), sharpsThenNaturals);
 }
 
 TEST(MusicXmlScore, TempoNameAndAnEmptyRiff) {
