@@ -70,6 +70,11 @@ TEST_F(Export, WritesEverySelectedRiffInListOrderUnderTheOneChosenPath) {
 TEST_F(Export, KeepsAnExtensionTheUserTypedAndReplacesAnOlderFile) {
     Select({1});
     ChooseInDialog(folder / "take.gp4");
+    // The first dialog starts in the user's documents (or home), not in the
+    // folder the program runs in.
+    Form1->Button3->click();
+    EXPECT_EQ(fake.dialogStartedAt, TSaveDialog::FirstFolder());
+    EXPECT_TRUE(QDir(TSaveDialog::FirstFolder()).exists());
     toks_test::WriteText(folder / "take.gp4(Riff2).gp4", std::string(9000, 'o'));
     Form1->Button3->click();
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"take.gp4(Riff2).gp4"});
