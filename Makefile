@@ -47,14 +47,14 @@ WINDOWS_BUILD ?= build-windows
 windows:
 	scripts/build-windows $(WINDOWS_BUILD)
 
-# The window's test also compares its songs with the Linux build's toks-cli
-# when there is one. One Wine server is kept up for the whole run. A test
+# The window's test compares its songs, and a render test its sound, with
+# the Linux build's toks-cli. One Wine server is kept up for the whole run. A test
 # program that Wine now and then fails to start (it ends in 0.01 s without a
 # word) is started again, up to three times in all; a test that fails for
 # itself fails every time.
-windows-test: windows interop-deps
-	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-	    TOKS_LINUX_CLI=$(if $(wildcard $(BUILD)/cli/toks-cli),$(abspath $(BUILD))/cli/toks-cli) \
+windows-test: build windows interop-deps
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+	    TOKS_LINUX_CLI=$(abspath $(BUILD))/cli/toks-cli \
 	    tests/windows/with-wineserver \
 	    ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:3
 

@@ -34,7 +34,12 @@ struct Audio {
     std::size_t Frames() const { return samples.size() / kChannels; }
 };
 
-// The places a General MIDI SoundFont is looked for, in order.
+// The General MIDI font the Windows build ships beside its programs: the
+// guitar and the clicks of FluidR3_GM, cut by toks-soundfont-subset.
+inline constexpr const char* kShippedSoundFontName = "toks-gm.sf2";
+
+// The places a General MIDI SoundFont is looked for, in order: Debian's
+// fonts, and on Windows the one shipped beside the program.
 std::vector<std::filesystem::path> StandardSoundFontPaths();
 
 // The SoundFont to use: the chosen one when given (the TOKS_SOUNDFONT

@@ -1,7 +1,7 @@
 ; The Windows installer of TOKS, built on Debian with NSIS by
 ; scripts/build-windows from the staged program folder:
 ;
-;   makensis -DVERSION=1.0.0 -DSTAGE=<folder> -DFILES=<list> -DOUT=<setup.exe> toks.nsi
+;   makensis -DVERSION=1.0.0 -DSTAGE=<folder> -DFILES=<list> -DOUT=<setup.exe> -DSIZE_KB=<n> toks.nsi
 ;
 ; It installs for the current user or, with rights, for every user (asked on
 ; its first page; /CurrentUser or /AllUsers on the command line), puts
@@ -12,8 +12,8 @@
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
-!ifndef VERSION | STAGE | FILES | OUT
-  !error "VERSION, STAGE, FILES and OUT must be defined"
+!ifndef VERSION | STAGE | FILES | OUT | SIZE_KB
+  !error "VERSION, STAGE, FILES, OUT and SIZE_KB (the stage's size in KiB) must be defined"
 !endif
 
 !define NAME "ТОКС"
@@ -48,6 +48,8 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductName" "${NAME}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileDescription" "Установка ${NAME}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "TOKS developers"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "CompanyName" "TOKS"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductVersion" "${VERSION}"
 
 Function .onInit
   ; A folder given with /D stands; otherwise the install mode chooses one.
@@ -68,6 +70,8 @@ Section
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\toks.exe" "" "$INSTDIR\toks.ico"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "TOKS"
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\toks.ico"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode'

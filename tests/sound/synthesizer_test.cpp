@@ -243,10 +243,12 @@ std::vector<BadFontCase> BadFontCases() {
         {"another_riff_file", "sound.sf2", AWavFile(), Problem::kNotASoundFont},
         {"truncated", "cut.sf2", TruncatedSoundFont(), Problem::kNotLoaded},
         {"folder", "fonts.sf2", "", Problem::kNotLoaded, "folder", "it is a folder"},
-        {"link_loop", "loop.sf2", "", Problem::kNotLoaded, "loop", "lead round in a loop"},
         {"silent", "silent.sf2", SilentSoundFont(), Problem::kSilent, "", "makes no sound"},
     };
+    // Windows has no FIFOs, and its symbolic links need rights a user
+    // rarely has (Wine makes none).
 #ifndef _WIN32
+    cases.push_back({"link_loop", "loop.sf2", "", Problem::kNotLoaded, "loop", "lead round in a loop"});
     cases.push_back({"fifo", "pipe.sf2", "", Problem::kNotLoaded, "fifo", "not a regular file"});
 #endif
     return cases;
@@ -320,6 +322,14 @@ TEST(SoundFontLookup, TakesTheChosenFontEvenWhenItDoesNotExist) {
 
 TEST(SoundFontLookup, OtherwiseTakesTheFirstStandardFontThatExists) {
     const auto standard = sound::StandardSoundFontPaths();
+#ifdef _WIN32
+    // The font shipped beside the program, which the build puts beside the
+    // tests too.
+    ASSERT_EQ(standard.size(), 1u);
+    EXPECT_EQ(standard[0].filename(), sound::kShippedSoundFontName);
+    EXPECT_TRUE(std::filesystem::is_regular_file(standard[0])) << standard[0];
+    EXPECT_EQ(sound::FindSoundFont(std::nullopt), standard[0]);
+#else
     ASSERT_EQ(standard.size(), 3u);
     EXPECT_EQ(standard[0], "/usr/share/sounds/sf2/FluidR3_GM.sf2");
     EXPECT_EQ(standard[1], "/usr/share/sounds/sf2/default-GM.sf2");
@@ -332,6 +342,7 @@ TEST(SoundFontLookup, OtherwiseTakesTheFirstStandardFontThatExists) {
         }
     }
     EXPECT_EQ(sound::FindSoundFont(std::nullopt), expected);
+#endif
 }
 
 #ifndef _WIN32

@@ -8,7 +8,7 @@
 set -euo pipefail
 setup=$1
 stage=$2
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 fail() { echo "installer_test: $*" >&2; exit 1; }
 

@@ -14,7 +14,7 @@ set -euo pipefail
 toks=$1
 cli=$2
 linux_cli=${TOKS_LINUX_CLI:-}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 fail() {
   echo "window_test: $*" >&2

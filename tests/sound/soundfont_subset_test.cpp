@@ -1,0 +1,96 @@
+#include "sound/soundfont_subset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "riffs/beats.h"
+#include "sound/practice.h"
+#include "sound/synthesizer.h"
+#include "support/TempFolder.h"
+#include "support/TestSoundFont.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFullFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The presets of a font: bank and program of each phdr record but the last.
+std::vector<std::pair<int, int>> PresetsOf(const std::vector<std::uint8_t>& font) {
+    const std::string text(font.begin(), font.end());
+    const std::size_t phdr = text.find("phdr");
+    std::uint32_t size = 0;
+    std::memcpy(&size, font.data() + phdr + 4, 4);
+    std::vector<std::pair<int, int>> presets;
+    for (std::size_t at = phdr + 8; at + 38 < phdr + 8 + size; at += 38) {
+        presets.emplace_back(font[at + 22] | (font[at + 23] << 8), font[at + 20] | (font[at + 21] << 8));
+    }
+    return presets;
+}
+
+const std::vector<sound::PresetToKeep> kGuitarAndWoodBlocks = {
+    {0, 29, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}};
+
+// A note the cut font keeps sounds exactly as in the whole font: a riff in
+// every note over two octaves of roots, with count-in and metronome, renders
+// to the same samples.
+TEST(SoundFontSubset, TheGuitarAndTheClicksSoundExactlyAsInTheWholeFont) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
+    ASSERT_TRUE(fs::exists(kFullFont)) << "needs Debian's fluid-soundfont-gm: run scripts/install-deps";
+    const std::vector<std::uint8_t> cut =
+        sound::SoundFontSubset(ReadFile(kFullFont), kGuitarAndWoodBlocks, "test");
+    EXPECT_LT(cut.size(), 4u << 20);
+    EXPECT_EQ(PresetsOf(cut), (std::vector<std::pair<int, int>>{{0, 29}, {128, 0}}));
+
+    toks_test::TempFolder folder("toks-subset");
+    const fs::path cutPath = folder.path() / "cut.sf2";
+    WriteFile(cutPath, cut);
+    std::vector<riffs::TimedChord> chords;
+    std::int64_t at = 0;
+    for (int root = 35; root < 35 + 24; root += 1) {
+        chords.push_back({at, 240, {root, root + 7, root + 12}});
+        at += 240;
+    }
+    sound::PracticeOptions options;
+    options.countIn = true;
+    options.metronome = true;
+    const sound::Audio whole = sound::Synthesizer(kFullFont).RenderPractice(chords, options);
+    const sound::Audio part = sound::Synthesizer(cutPath).RenderPractice(chords, options);
+    ASSERT_FALSE(whole.samples.empty());
+    EXPECT_TRUE(whole.samples == part.samples);
+}
+
+TEST(SoundFontSubset, WhatIsNoSoundFontOrLacksAPresetIsRefused) {
+    const std::vector<std::uint8_t> small = ReadFile(toks_test::kTestSoundFont);
+    ASSERT_FALSE(small.empty()) << toks_test::kTestSoundFontMissing;
+    std::vector<std::uint8_t> truncated(small.begin(), small.begin() + 2000);
+    std::vector<std::uint8_t> notRiff = small;
+    notRiff[0] = 'X';
+    for (const auto& bytes : {notRiff, truncated, std::vector<std::uint8_t>{}}) {
+        EXPECT_THROW(sound::SoundFontSubset(bytes, kGuitarAndWoodBlocks, ""),
+                     sound::SoundFontFormatError);
+    }
+    EXPECT_THROW(sound::SoundFontSubset(small, {{5, 29, {}}}, ""), sound::SoundFontFormatError);
+    // The small font cut to its guitar alone is a font with that one preset.
+    const std::vector<std::uint8_t> guitar = sound::SoundFontSubset(small, {{0, 29, {}}}, "g");
+    EXPECT_EQ(PresetsOf(guitar), (std::vector<std::pair<int, int>>{{0, 29}}));
+    EXPECT_LT(guitar.size(), small.size());
+}
+
+}  // namespace
