@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -32,11 +34,47 @@ QLabel* MakeLabel(QWidget* window, const QString& text, int left, int top, int w
     return label;
 }
 
+int CaptionRoom(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = button->rect();
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+}
+
+void FitCaption(QPushButton* button) {
+    const QString text = button->text();
+    const int room = CaptionRoom(button);
+    QFont font = button->parentWidget() != nullptr ? button->parentWidget()->font() : button->font();
+    if (QFontMetrics(font).horizontalAdvance(text) <= room) {
+        return;  // the window's font, as it is
+    }
+    // Narrower first, then smaller: a scalable font keeps its size, squeezed
+    // a little; a bitmap font, which cannot be squeezed, comes in the next
+    // size down.
+    for (const int stretch : {97, 94, 91, 88}) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(text) <= room) {
+            button->setFont(font);
+            return;
+        }
+    }
+    font.setStretch(QFont::Unstretched);
+    for (qreal size = font.pointSizeF() - 0.25; size >= kSmallestCaptionPoints; size -= 0.25) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font).horizontalAdvance(text) <= room) {
+            break;
+        }
+    }
+    button->setFont(font);
+}
+
 QPushButton* MakeButton(QWidget* window, const QString& text, int left, int top, int width,
                         int height) {
     auto* button = new QPushButton(text, window);
     button->setAutoDefault(false);
     Place(button, left, top, width, height);
+    FitCaption(button);
     return button;
 }
 

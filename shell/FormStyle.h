@@ -22,7 +22,18 @@ void ApplyDialogFont(QWidget* window);
 // font in use is wider than the layout's, so a caption is never cut.
 void Place(QWidget* control, int left, int top, int width, int height);
 
+// The width a button's caption has: the button's less the style's frame and
+// margins.
+int CaptionRoom(const QPushButton* button);
+// Keeps a button's size and gives its caption the window's font, narrowed or
+// made smaller just enough for the caption to fit (never below
+// kSmallestCaptionPoints), where the system's font is wider than the classic
+// dialog font the sizes were made for.
+inline constexpr double kSmallestCaptionPoints = 6.0;
+void FitCaption(QPushButton* button);
+
 QLabel* MakeLabel(QWidget* window, const QString& text, int left, int top, int width, int height);
+// Makes a button at its layout position with its caption fitted.
 QPushButton* MakeButton(QWidget* window, const QString& text, int left, int top, int width,
                         int height);
 

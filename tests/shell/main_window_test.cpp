@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "ShellFixture.h"
+#include "shell/FormStyle.h"
 
 namespace {
 
@@ -91,9 +92,47 @@ TEST_F(MainWindow, ButtonCaptionsFitTheirButtons) {
         {Form1->Button5, QStringLiteral("Снять выделениевсе")}};
     for (const auto& [button, caption] : buttons) {
         EXPECT_EQ(button->text(), caption);
-        EXPECT_LE(button->fontMetrics().horizontalAdvance(caption), button->width() - 2)
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(caption), CaptionRoom(button))
             << caption.toStdString();
     }
+}
+
+// Where the system's font is wider than the classic one (as Wine's and
+// DejaVu Sans are), a caption that would be cut gets a font narrowed or
+// made smaller just enough; one that fits keeps the window's font, and every
+// button keeps its size.
+TEST_F(MainWindow, CaptionsFitInAWiderFontAtTheSameSizes) {
+    QWidget window;
+    QFont wide(QStringLiteral("DejaVu Sans"));
+    wide.setPointSize(9);
+    ASSERT_EQ(QFontInfo(wide).family(), QStringLiteral("DejaVu Sans"))
+        << "needs fonts-dejavu-core: run scripts/install-deps";
+    window.setFont(wide);
+    const struct {
+        QString caption;
+        int width;
+    } buttons[] = {{QStringLiteral("Сгенерить"), 105},
+                   {QStringLiteral("Сохранить рифф(ы)"), 105},
+                   {QStringLiteral("Снять выделениевсе"), 121},
+                   {QStringLiteral("Выделить все"), 121}};
+    for (const auto& [caption, width] : buttons) {
+        QPushButton* button = MakeButton(&window, caption, 8, 8, width, 25);
+        const std::string name = caption.toStdString();
+        EXPECT_EQ(button->geometry(), QRect(8, 8, width, 25)) << name;
+        const int room = CaptionRoom(button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(caption), room) << name;
+        const QFont font = button->font();
+        const bool asItWas = font.pointSizeF() == wide.pointSizeF() &&
+                             font.stretch() == wide.stretch() && font.family() == wide.family();
+        if (QFontMetrics(wide).horizontalAdvance(caption) <= room) {
+            EXPECT_TRUE(asItWas) << name;
+        } else {
+            EXPECT_FALSE(asItWas) << name;
+            EXPECT_GE(font.pointSizeF(), kSmallestCaptionPoints) << name;
+        }
+    }
+    // The two long captions did not fit as they were.
+    EXPECT_GT(QFontMetrics(wide).horizontalAdvance(QStringLiteral("Сохранить рифф(ы)")), 103);
 }
 
 TEST_F(MainWindow, TabsThroughItsControlsInLayoutOrder) {
