@@ -1,6 +1,7 @@
 #include "shell/DragFolder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <limits>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -21,6 +24,9 @@
 namespace {
 
 constexpr char kPrefix[] = "toks-drag-";
+#ifdef _WIN32
+constexpr char kLockName[] = "toks-drag.lock";
+#endif
 
 #ifndef _WIN32
 bool ProcessLives(qint64 id) {
@@ -90,11 +96,55 @@ int RemoveStaleDragFolders(const QString& tempPath) {
         }
     }
 #else
-    // A process id may be taken again at once on Windows; left for the
-    // system's own clean-up of the temporary folder.
-    (void)tempPath;
+    // A process id may be taken again at once on Windows, so the id in the
+    // name says nothing; the lock file a run holds open in its folder does.
+    // A folder whose lock can be opened for deletion has no run holding it;
+    // one without a lock is left for a minute, as its run may be making it.
+    QDirIterator entries(tempPath, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        if (!entry.fileName().startsWith(QLatin1String(kPrefix)) || entry.isSymLink()) {
+            continue;
+        }
+        const std::wstring lock =
+            QDir::toNativeSeparators(QDir(entry.filePath()).filePath(QLatin1String(kLockName)))
+                .toStdWString();
+        const HANDLE handle = ::CreateFileW(lock.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+        } else if (::GetLastError() != ERROR_FILE_NOT_FOUND ||
+                   entry.lastModified().secsTo(QDateTime::currentDateTime()) < 60) {
+            continue;  // held by a live run, or one just starting
+        }
+        if (QDir(entry.filePath()).removeRecursively()) {
+            ++removed;
+        }
+    }
 #endif
     return removed;
+}
+
+DragFolderLock::DragFolderLock(const QString& folder) {
+#ifdef _WIN32
+    const std::wstring lock =
+        QDir::toNativeSeparators(QDir(folder).filePath(QLatin1String(kLockName))).toStdWString();
+    // Shared with no one, and let go by the system when the process ends,
+    // however it ends.
+    handle_ = ::CreateFileW(lock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_HIDDEN, nullptr);
+#else
+    (void)folder;
+#endif
+}
+
+DragFolderLock::~DragFolderLock() {
+#ifdef _WIN32
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle_);
+    }
+#endif
 }
 
 void QuitOnTerminationSignals(QCoreApplication& app) {

@@ -16,6 +16,22 @@ QString DragFolderTemplate(const QString& tempPath);
 // left by a run that no longer lives. Returns how many were removed.
 int RemoveStaleDragFolders(const QString& tempPath);
 
+// Marks a drag folder as this run's while it lives. On Windows, whose
+// process ids are taken again at once, it holds a lock file in the folder
+// open, shared with no one; the system lets go of it when the process ends,
+// however it ends. Elsewhere the process id in the folder's name does this.
+// Must go before its folder is removed.
+class DragFolderLock {
+public:
+    explicit DragFolderLock(const QString& folder);
+    ~DragFolderLock();
+    DragFolderLock(const DragFolderLock&) = delete;
+    DragFolderLock& operator=(const DragFolderLock&) = delete;
+
+private:
+    [[maybe_unused]] void* handle_ = nullptr;
+};
+
 // SIGTERM and SIGINT end the event loop as closing the window would, so the
 // windows and the drag folder are cleaned up on the way out.
 void QuitOnTerminationSignals(QCoreApplication& app);

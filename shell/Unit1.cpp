@@ -432,6 +432,7 @@ QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
     if (!dragFolder_) {
         auto folder = std::make_unique<QTemporaryDir>(DragFolderTemplate(QDir::tempPath()));
         if (folder->isValid()) {
+            dragLock_ = std::make_unique<DragFolderLock>(folder->path());
             dragFolder_ = std::move(folder);
         }
     }

@@ -25,6 +25,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTemporaryDir;
+class DragFolderLock;
 class TRiffList;
 class TPracticeWindow;
 class TRiffPreview;
@@ -159,6 +160,8 @@ private:
     bool closeAfterGenerating_ = false;
     bool centred_ = false;
     std::unique_ptr<QTemporaryDir> dragFolder_;
+    // Declared after the folder, so it lets go of the folder first.
+    std::unique_ptr<DragFolderLock> dragLock_;
     std::vector<FailedWrite> dragFailures_;
 };
 

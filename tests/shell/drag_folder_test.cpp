@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,33 @@ TEST(DragFolder, TheProgramCleansUpAtStartAndEndsCleanlyOnASignal) {
             EXPECT_FALSE(name.starts_with("toks-drag-")) << name;
         }
     }
+}
+#endif
+
+#ifdef _WIN32
+// On Windows a run holds a lock file open in its folder: a folder whose lock
+// is held is kept, one whose lock is free is removed, whatever the process
+// id in its name; one without a lock yet is kept for a minute, as its run may
+// be making it.
+TEST(DragFolder, OnWindowsAFolderIsKeptWhileItsLockIsHeld) {
+    toks_test::TempFolder temp("toks-dragtest");
+    const auto folder = [&temp](const std::string& name) {
+        fs::create_directory(temp / name);
+        toks_test::WriteText(temp / name / "Riff1.mid", "MThd");
+        return QString::fromStdWString((temp / name).wstring());
+    };
+    auto held = std::make_unique<DragFolderLock>(folder("toks-drag-1-Held00"));
+    { DragFolderLock released(folder("toks-drag-1-Free00")); }
+    folder("toks-drag-2-NoLock");
+    folder("toks-other");
+
+    const QString tempPath = QString::fromStdWString(temp.path().wstring());
+    EXPECT_EQ(RemoveStaleDragFolders(tempPath), 1);
+    EXPECT_EQ(temp.Names(),
+              (std::vector<std::string>{"toks-drag-1-Held00", "toks-drag-2-NoLock", "toks-other"}));
+    held.reset();
+    EXPECT_EQ(RemoveStaleDragFolders(tempPath), 1);
+    EXPECT_EQ(temp.Names(), (std::vector<std::string>{"toks-drag-2-NoLock", "toks-other"}));
 }
 #endif
 
