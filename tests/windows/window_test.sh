@@ -25,10 +25,13 @@ for tool in Xvfb openbox xdotool; do
 done
 
 work=$(mktemp -d)
-display=":$((200 + RANDOM % 100))"
-# -noreset: a client starting while the server resets could not connect.
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+# A display no other server has: Xvfb picks it and says which. -noreset: a
+# client starting while the server resets could not connect.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(cat "$work/display")"
 wm=""
 toks_pid=""
 # The test ends its own program only: the Wine server and its other

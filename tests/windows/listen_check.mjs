@@ -1,0 +1,91 @@
+// node listen_check.mjs RECORDING.raw "RIFF LINE"
+//
+// Checks a recording of the riff line played at tempo 120 (16-bit stereo at
+// 44.1 kHz, as parec records the monitor of the test's sink) by ear: sound
+// starts once; in the middle of every chord the strongest of the twelve power
+// chords is the line's, each scored by the first six partials of its three
+// notes (Goertzel filters over a Hann window, as the Linux listening test
+// does); the last chord's release dies away into silence.
+import { readFileSync } from 'node:fs';
+
+const rate = 44100;
+const [path, line] = process.argv.slice(2);
+const bytes = readFileSync(path);
+const frames = Math.floor(bytes.length / 4);
+const mono = new Float64Array(frames);
+for (let i = 0; i < frames; i++) {
+    mono[i] = bytes.readInt16LE(4 * i) + bytes.readInt16LE(4 * i + 2);
+}
+
+const names = ['E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B', 'C', 'C#', 'D', 'D#'];
+const sixteenths = { '1': 16, '1/2': 8, '1/4': 4, '1/8': 2 };
+const chords = line.trim().split(' ').slice(1).map((token) => {
+    const [, name, length] = /^([A-G]#?)\(([0-9/]+)\)$/.exec(token);
+    return { root: names.indexOf(name), frames: (sixteenths[length] * rate) / 8 };
+});
+
+function magnitude(windowed, hz) {
+    const coefficient = 2 * Math.cos((2 * Math.PI * hz) / rate);
+    let previous = 0;
+    let beforePrevious = 0;
+    for (const x of windowed) {
+        const current = x + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    return Math.sqrt(Math.max(0, previous ** 2 + beforePrevious ** 2 - coefficient * previous * beforePrevious));
+}
+
+function strongestRoot(from, count) {
+    const windowed = new Float64Array(count);
+    for (let i = 0; i < count; i++) {
+        windowed[i] = (mono[from + i] ?? 0) * (0.5 - 0.5 * Math.cos((2 * Math.PI * i) / count));
+    }
+    const keyScores = [];
+    for (let key = 0; key < 24; key++) {
+        const hz = 440 * 2 ** ((40 + key - 69) / 12);
+        let score = 0;
+        for (let partial = 1; partial <= 6; partial++) {
+            score += magnitude(windowed, hz * partial);
+        }
+        keyScores.push(score);
+    }
+    const scores = names.map((_, root) => keyScores[root] + keyScores[root + 7] + keyScores[root + 12]);
+    return scores.indexOf(Math.max(...scores));
+}
+
+const problems = [];
+const loud = (i) => Math.abs(mono[i]) > 200;
+let start = 0;
+while (start < frames && !loud(start)) {
+    start++;
+}
+if (start === frames) {
+    console.error('nothing was heard');
+    process.exit(1);
+}
+let at = start;
+const heard = [];
+for (const chord of chords) {
+    const from = at + Math.floor(chord.frames * 0.2);
+    const root = strongestRoot(from, Math.floor(chord.frames * 0.6));
+    heard.push(names[root]);
+    if (root !== chord.root) {
+        problems.push(`at ${((at - start) / rate).toFixed(3)} s ${names[root]} sounds, not ${names[chord.root]}`);
+    }
+    at += chord.frames;
+}
+// The release dies away within two seconds, and nothing sounds after it.
+let last = frames - 1;
+while (last > at && !loud(last)) {
+    last--;
+}
+if (last > at + 2 * rate) {
+    problems.push(`sound goes on ${((last - at) / rate).toFixed(2)} s after the last chord`);
+}
+console.log(`heard from ${(start / rate).toFixed(3)} s: ${heard.join(' ')}; ` +
+    `the release ends ${((last - at) / rate).toFixed(2)} s after the last chord`);
+if (problems.length > 0) {
+    console.error(problems.join('\n'));
+    process.exit(1);
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# What a Windows user hears: toks.exe under Wine plays a riff through
+# FluidSynth's WASAPI driver, Wine's PulseAudio driver and the private
+# PulseAudio server tests/audio/with-private-pulse starts, whose null sink's
+# monitor is recorded and checked chord by chord (listen_check.mjs). The riff
+# is generated in the window, selected, copied (its line is the check's
+# expectation) and played with Space, as a guitarist would.
+#
+#   with-private-pulse listen_test.sh TOKS_EXE
+set -euo pipefail
+toks=$1
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+fail() {
+  echo "listen_test: $*" >&2
+  exit 1
+}
+[ -n "${PULSE_SERVER:-}" ] || fail "run under tests/audio/with-private-pulse"
+for tool in Xvfb openbox xdotool xclip parec node; do
+  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps --windows"
+done
+
+work=$(mktemp -d)
+xvfb="" wm="" toks_pid="" recorder=""
+cleanup() {
+  for pid in $recorder $toks_pid $wm $xvfb; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display no other server has: Xvfb picks it and says which.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+openbox >/dev/null 2>&1 &
+wm=$!
+
+window_named() {
+  local id
+  for _ in $(seq 1 600); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] &&
+      { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+wine "$toks" >"$work/toks.log" 2>&1 &
+toks_pid=$!
+main=$(window_named '^ТОКС \(ver1\.00\) - Генератор') || fail "the Main window did not show"
+xdotool windowactivate --sync "$main"
+
+# One riff: the count field, 1, Enter.
+xdotool mousemove --window "$main" 90 66 click --repeat 3 1
+xdotool key ctrl+a
+xdotool type 1
+xdotool key Return
+sleep 2
+# Its line: a click selects it, Ctrl+C copies it.
+xdotool mousemove --window "$main" 300 50 click 1
+sleep 0.3
+xdotool key ctrl+c
+line=""
+for _ in $(seq 1 50); do
+  line=$(xclip -o -selection clipboard 2>/dev/null || true)
+  [[ $line == Riff1:* ]] && break
+  sleep 0.1
+done
+[[ $line == Riff1:* ]] || fail "no riff line was copied (clipboard: ${line:-empty})"
+echo "listen_test: playing $line"
+
+parec -d toks_test.monitor --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
+  >"$work/heard.raw" &
+recorder=$!
+sleep 0.5
+xdotool key space
+# The riff at 120 quarters a minute, and time for its release and the
+# output's latency.
+seconds=$(node -e '
+  const s = { "1": 16, "1/2": 8, "1/4": 4, "1/8": 2 };
+  const total = process.argv[1].trim().split(" ").slice(1)
+    .reduce((sum, t) => sum + s[/\(([0-9/]+)\)/.exec(t)[1]], 0);
+  console.log(Math.ceil(total / 8) + 4);' "$line")
+sleep "$seconds"
+kill "$recorder"
+wait "$recorder" 2>/dev/null || true
+recorder=""
+node "$here/listen_check.mjs" "$work/heard.raw" "$line" || {
+  echo "listen_test: toks.exe said:" >&2
+  cat "$work/toks.log" >&2
+  exit 1
+}
