@@ -14,6 +14,8 @@ import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { loadManifest } from './samples.mjs';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const pinned = JSON.parse(readFileSync(join(here, 'package.json'), 'utf8')).devDependencies;
 
@@ -37,21 +39,6 @@ async function loadReader(name) {
     }
     // Both are CommonJS modules; their exports arrive as the default export.
     return { module: (await import(name)).default };
-}
-
-function loadManifest() {
-    const folder = process.env.TOKS_INTEROP_SAMPLES;
-    if (!folder) {
-        return {
-            problem: 'TOKS_INTEROP_SAMPLES is not set. Run this test through CTest ' +
-                '(`make test` or `ctest -R interop`), which writes the sample files first.',
-        };
-    }
-    const manifestPath = join(folder, 'manifest.json');
-    if (!existsSync(manifestPath)) {
-        return { problem: `${manifestPath} is missing: interop_write_samples did not run or failed.` };
-    }
-    return { folder, files: JSON.parse(readFileSync(manifestPath, 'utf8')).files };
 }
 
 const tone = await loadReader('@tonejs/midi');

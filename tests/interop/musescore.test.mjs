@@ -16,9 +16,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 
-import { expectedRiff, loadSamples, sixteenthsPerBar } from './musicxml_expected.mjs';
+import { expectedRiff, sixteenthsPerBar } from './musicxml_expected.mjs';
+import { loadManifest } from './samples.mjs';
 
-const { folder, files, problem } = loadSamples();
+const { folder, files, problem } = loadManifest();
 
 // MuseScore keeps settings and a runtime folder: give it its own.
 const scratch = mkdtempSync(join(tmpdir(), 'toks-musescore-'));

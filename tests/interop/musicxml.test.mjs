@@ -16,10 +16,11 @@ import { dirname, join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { expectedRiff, loadSamples, sixteenthsPerBar } from './musicxml_expected.mjs';
+import { expectedRiff, sixteenthsPerBar } from './musicxml_expected.mjs';
+import { loadManifest } from './samples.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const { folder, files, problem } = loadSamples();
+const { folder, files, problem } = loadManifest();
 
 const alphaTab = await import('@coderline/alphatab');
 const musicXmlIo = await import('musicxml-io');

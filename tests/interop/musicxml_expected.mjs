@@ -1,8 +1,5 @@
 // What a MusicXML sample should hold, worked out from its riff line and the
-// tuning's open strings alone (never with the C++ code that wrote it), and
-// the sample folder written by interop_write_samples.
-import { existsSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+// tuning's open strings alone (never with the C++ code that wrote it).
 
 export const sixteenthsPerBar = 16;
 
@@ -42,19 +39,4 @@ export function expectedRiff(sample) {
         chords,
         bars: Math.max(1, Math.ceil(start / sixteenthsPerBar)),
     };
-}
-
-export function loadSamples() {
-    const folder = process.env.TOKS_INTEROP_SAMPLES;
-    if (!folder) {
-        return {
-            problem: 'TOKS_INTEROP_SAMPLES is not set. Run this test through CTest ' +
-                '(`make test` or `ctest -R interop`), which writes the sample files first.',
-        };
-    }
-    const manifest = join(folder, 'manifest.json');
-    if (!existsSync(manifest)) {
-        return { problem: `${manifest} is missing: interop_write_samples did not run or failed.` };
-    }
-    return { folder, files: JSON.parse(readFileSync(manifest, 'utf8')).files };
 }

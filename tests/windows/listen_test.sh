@@ -16,40 +16,25 @@ fail() {
   echo "listen_test: $*" >&2
   exit 1
 }
+# shellcheck source=x-session.sh
+source "$here/x-session.sh"
 [ -n "${PULSE_SERVER:-}" ] || fail "run under tests/audio/with-private-pulse"
 for tool in Xvfb openbox xdotool xclip parec node; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps --windows"
 done
 
 work=$(mktemp -d)
-xvfb="" wm="" toks_pid="" recorder=""
+toks_pid="" recorder=""
 cleanup() {
-  for pid in $recorder $toks_pid $wm $xvfb; do
+  for pid in $recorder $toks_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  end_x_session
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A display no other server has: Xvfb picks it and says which.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-wm=$!
-
-window_named() {
-  local id
-  for _ in $(seq 1 600); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] &&
-      { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+start_x_session "$work" || fail "no X server"
 
 wine "$toks" >"$work/toks.log" 2>&1 &
 toks_pid=$!

@@ -20,19 +20,13 @@ fail() {
   echo "window_test: $*" >&2
   exit 1
 }
+# shellcheck source=x-session.sh
+source "$(dirname "$0")/x-session.sh"
 for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps --windows"
 done
 
 work=$(mktemp -d)
-# A display no other server has: Xvfb picks it and says which. -noreset: a
-# client starting while the server resets could not connect.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=":$(cat "$work/display")"
-wm=""
 toks_pid=""
 # The test ends its own program only: the Wine server and its other
 # programs belong to the whole test run.
@@ -41,26 +35,11 @@ cleanup() {
     kill "$toks_pid" 2>/dev/null || true
     wait "$toks_pid" 2>/dev/null || true
   fi
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  kill "$xvfb" 2>/dev/null || true
+  end_x_session
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-wm=$!
-
-# The first visible window whose title matches, within a minute.
-window_named() {
-  local id
-  for _ in $(seq 1 600); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] &&
-      { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+start_x_session "$work" || fail "no X server"
 
 wine "$toks" >"$work/toks.log" 2>&1 &
 toks_pid=$!
