@@ -1,15 +1,19 @@
-// node listen_check.mjs RECORDING.raw "RIFF LINE"
+// node listen_check.mjs RECORDING.raw "RIFF LINE" [--count-in]
 //
 // Checks a recording of the riff line played at tempo 120 (16-bit stereo at
 // 44.1 kHz, as parec records the monitor of the test's sink) by ear: sound
 // starts once; in the middle of every chord the strongest of the twelve power
 // chords is the line's, each scored by the first six partials of its three
 // notes (Goertzel filters over a Hann window, as the Linux listening test
-// does); the last chord's release dies away into silence.
+// does); the last chord's release dies away into silence. With --count-in
+// the sound starts with a bar of four clicks half a second apart, each loud
+// at its beat and dying away before the next, and the riff comes on the
+// next beat.
 import { readFileSync } from 'node:fs';
 
 const rate = 44100;
-const [path, line] = process.argv.slice(2);
+const [path, line, option] = process.argv.slice(2);
+const countIn = option === '--count-in';
 const bytes = readFileSync(path);
 const frames = Math.floor(bytes.length / 4);
 const mono = new Float64Array(frames);
@@ -64,7 +68,26 @@ if (start === frames) {
     console.error('nothing was heard');
     process.exit(1);
 }
-let at = start;
+const beat = rate / 2;
+if (countIn) {
+    const energy = (from, count) => {
+        let sum = 0;
+        for (let i = from; i < from + count; i++) {
+            sum += (mono[i] ?? 0) ** 2;
+        }
+        return sum / count;
+    };
+    for (let click = 0; click < 4; click++) {
+        const at = start + click * beat;
+        const struck = energy(at, rate / 20);
+        const after = energy(at + Math.floor(beat * 0.7), rate / 20);
+        if (!(struck > 20 * after)) {
+            problems.push(`count-in click ${click + 1} is not heard at its beat ` +
+                `(${struck.toFixed(0)} against ${after.toFixed(0)} before the next)`);
+        }
+    }
+}
+let at = start + (countIn ? 4 * beat : 0);
 const heard = [];
 for (const chord of chords) {
     const from = at + Math.floor(chord.frames * 0.2);
