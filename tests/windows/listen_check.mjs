@@ -1,4 +1,4 @@
-// node listen_check.mjs RECORDING.raw "RIFF LINE" [--count-in]
+// node listen_check.mjs RECORDING.raw "RIFF LINE" [--count-in] [--key-at SECONDS]
 //
 // Checks a recording of the riff line played at tempo 120 (16-bit stereo at
 // 44.1 kHz, as parec records the monitor of the test's sink) by ear: sound
@@ -8,12 +8,14 @@
 // does); the last chord's release dies away into silence. With --count-in
 // the sound starts with a bar of four clicks half a second apart, each loud
 // at its beat and dying away before the next, and the riff comes on the
-// next beat.
+// next beat. With --key-at, the second of the recording the key that
+// started the play was pressed at, it says how long the first sound took.
 import { readFileSync } from 'node:fs';
 
 const rate = 44100;
-const [path, line, option] = process.argv.slice(2);
-const countIn = option === '--count-in';
+const [path, line, ...options] = process.argv.slice(2);
+const countIn = options.includes('--count-in');
+const keyAt = options.includes('--key-at') ? Number(options[options.indexOf('--key-at') + 1]) : null;
 const bytes = readFileSync(path);
 const frames = Math.floor(bytes.length / 4);
 const mono = new Float64Array(frames);
@@ -106,7 +108,8 @@ while (last > at && !loud(last)) {
 if (last > at + 2 * rate) {
     problems.push(`sound goes on ${((last - at) / rate).toFixed(2)} s after the last chord`);
 }
-console.log(`heard from ${(start / rate).toFixed(3)} s: ${heard.join(' ')}; ` +
+const latency = keyAt === null ? '' : `, ${(start / rate - keyAt).toFixed(3)} s after the key`;
+console.log(`heard from ${(start / rate).toFixed(3)} s${latency}: ${heard.join(' ')}; ` +
     `the release ends ${((last - at) / rate).toFixed(2)} s after the last chord`);
 if (problems.length > 0) {
     console.error(problems.join('\n'));

@@ -60,10 +60,12 @@ done
 [[ $line == Riff1:* ]] || fail "no riff line was copied (clipboard: ${line:-empty})"
 echo "listen_test: playing $line"
 
+recording_from=$(date +%s.%N)
 parec -d toks_test.monitor --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
   >"$work/heard.raw" &
 recorder=$!
 sleep 0.5
+key_at=$(node -e "console.log(($(date +%s.%N) - $recording_from).toFixed(3))")
 xdotool key space
 # The riff at 120 quarters a minute, and time for its release and the
 # output's latency.
@@ -76,7 +78,7 @@ sleep "$seconds"
 kill "$recorder"
 wait "$recorder" 2>/dev/null || true
 recorder=""
-node "$here/listen_check.mjs" "$work/heard.raw" "$line" || {
+node "$here/listen_check.mjs" "$work/heard.raw" "$line" --key-at "$key_at" || {
   echo "listen_test: toks.exe said:" >&2
   cat "$work/toks.log" >&2
   exit 1
