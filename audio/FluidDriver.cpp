@@ -1,6 +1,7 @@
 #include "audio/FluidDriver.h"
 
 #include <exception>
+#include <string_view>
 
 #include "sound/fluid_library.h"
 #include "sound/synthesizer.h"
@@ -34,7 +35,6 @@ AudioStart FluidDriver::Open(Fill fill, void* data, std::unique_ptr<FluidDriver>
     fluid_settings_t* settings = opened->settings_;
     library->fluid_settings_setnum(settings, "synth.sample-rate", sound::kSampleRate);
     library->fluid_settings_setint(settings, "audio.period-size", kBufferFrames);
-    library->fluid_settings_setint(settings, "audio.periods", 2);
     // PulseAudio keeps the whole buffer for the stream, rather than sharing
     // its length with the sink: a sound server that is itself late on a busy
     // machine then still finds the samples it needs.
@@ -43,6 +43,12 @@ AudioStart FluidDriver::Open(Fill fill, void* data, std::unique_ptr<FluidDriver>
         if (library->fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK) {
             continue;  // not built into this FluidSynth
         }
+        // WASAPI shares the device at the device's own period (10 ms on most
+        // systems and under Wine) and ignores period-size: two such periods
+        // ran dry on a busy machine and the riff stumbled, so its buffer is
+        // given kWasapiPeriods of them.
+        library->fluid_settings_setint(settings, "audio.periods",
+                                       std::string_view(name) == "wasapi" ? kWasapiPeriods : 2);
         fluid::ClearError();
         opened->driver_ = library->new_fluid_audio_driver2(settings, fill, data);
         if (opened->driver_ != nullptr) {

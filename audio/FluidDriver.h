@@ -19,6 +19,11 @@ public:
     // FluidSynth's buffer, in frames: what a driver holds ahead of what is
     // heard. Their largest.
     static constexpr int kBufferFrames = 8192;
+    // Periods of WASAPI's buffer: at a 10 ms device period, 0.4 s. Under Wine
+    // with 2 the riff stumbled on every play, with 16 on one play in three,
+    // with 40 on the first play after a cold start only; the first sound
+    // still comes 0.06-0.17 s after the key.
+    static constexpr int kWasapiPeriods = 40;
 
     // Opens the first driver that opens and starts it; Failed without
     // FluidSynth, NoDevice when no driver opens.

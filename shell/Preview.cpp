@@ -36,8 +36,10 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
                 "Установите программу заново.");
         case Trouble::NoSoundFont:
             return QStringLiteral(
-                "Рифф нельзя прослушать: не найден звуковой банк General MIDI (SoundFont).\n"
-                "Укажите файл .sf2 в переменной окружения TOKS_SOUNDFONT.");
+                "Рифф нельзя прослушать: не найден звуковой банк General MIDI (SoundFont) "
+                "toks-gm.sf2.\n"
+                "Установите программу заново или укажите файл .sf2 в переменной окружения "
+                "TOKS_SOUNDFONT.");
 #else
         case Trouble::NoSynthesizer:
             return QStringLiteral(

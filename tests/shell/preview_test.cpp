@@ -306,13 +306,21 @@ TEST_F(Preview, EachTroubleIsToldOnceAndPlayingGoesOnWhenItIsGone) {
                  return &module;
              };
          },
+#ifdef _WIN32
+         [](FakePlatform&) { UseLinkedModule(); }, "libfluidsynth-3.dll"},
+#else
          [](FakePlatform&) { UseLinkedModule(); }, "libfluidsynth3"},
+#endif
         {"no SoundFont",
          [](FakePlatform&) {
              preview().FindSoundFont = [] { return std::optional<std::filesystem::path>(); };
          },
          [](FakePlatform&) { preview().FindSoundFont = [] { return toks_test::kTestSoundFont; }; },
+#ifdef _WIN32
+         "toks-gm.sf2"},
+#else
          "fluid-soundfont-gm"},
+#endif
         {"a SoundFont that does not load",
          [missing](FakePlatform&) { preview().FindSoundFont = [missing] { return missing; }; },
          [](FakePlatform&) { preview().FindSoundFont = [] { return toks_test::kTestSoundFont; }; },

@@ -11,6 +11,7 @@
 #include <QTest>
 #include "tab/tab.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "ShellFixture.h"
@@ -412,8 +413,16 @@ TEST_F(RiffList, MovingFromASelectedLineDragsTheSelectionAsTextAndMidiFiles) {
     EXPECT_EQ(PathOf(dragged.urls[1].toLocalFile()), dragFolder / "Riff3.mid");
     EXPECT_EQ(ReadBytes(dragFolder / "Riff1.mid"), MidiOf(0));
     EXPECT_EQ(ReadBytes(dragFolder / "Riff3.mid"), MidiOf(2));
-    // Complete files only: nothing half-written is left beside them.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dragFolder), fs::directory_iterator()), 2);
+    // Complete files only: nothing half-written is left beside them (on
+    // Windows the run's lock file is there too).
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dragFolder)) {
+        if (entry.path().filename() != "toks-drag.lock") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Riff1.mid", "Riff3.mid"}));
     EXPECT_TRUE(fake.messages.empty());
 }
 

@@ -42,7 +42,7 @@ function magnitude(windowed, hz) {
     return Math.sqrt(Math.max(0, previous ** 2 + beforePrevious ** 2 - coefficient * previous * beforePrevious));
 }
 
-function strongestRoot(from, count) {
+function rootsByStrength(from, count) {
     const windowed = new Float64Array(count);
     for (let i = 0; i < count; i++) {
         windowed[i] = (mono[from + i] ?? 0) * (0.5 - 0.5 * Math.cos((2 * Math.PI * i) / count));
@@ -57,7 +57,7 @@ function strongestRoot(from, count) {
         keyScores.push(score);
     }
     const scores = names.map((_, root) => keyScores[root] + keyScores[root + 7] + keyScores[root + 12]);
-    return scores.indexOf(Math.max(...scores));
+    return names.map((_, root) => root).sort((a, b) => scores[b] - scores[a]);
 }
 
 const problems = [];
@@ -91,15 +91,20 @@ if (countIn) {
 }
 let at = start + (countIn ? 4 * beat : 0);
 const heard = [];
-for (const chord of chords) {
-    const from = at + Math.floor(chord.frames * 0.2);
-    const root = strongestRoot(from, Math.floor(chord.frames * 0.6));
+chords.forEach((chord, i) => {
+    // The chord's later part, where the one before has died away most; a
+    // short chord after a long one may still hear its release strongest,
+    // so there the chord must come right after it.
+    const [first, second] = rootsByStrength(at + Math.floor(chord.frames * 0.3),
+        Math.floor(chord.frames * 0.65));
+    const before = i > 0 ? chords[i - 1].root : -1;
+    const root = first === before && second === chord.root ? second : first;
     heard.push(names[root]);
     if (root !== chord.root) {
         problems.push(`at ${((at - start) / rate).toFixed(3)} s ${names[root]} sounds, not ${names[chord.root]}`);
     }
     at += chord.frames;
-}
+});
 // The release dies away within two seconds, and nothing sounds after it.
 let last = frames - 1;
 while (last > at && !loud(last)) {

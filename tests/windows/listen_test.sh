@@ -60,26 +60,57 @@ done
 [[ $line == Riff1:* ]] || fail "no riff line was copied (clipboard: ${line:-empty})"
 echo "listen_test: playing $line"
 
-recording_from=$(date +%s.%N)
-parec -d toks_test.monitor --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
-  >"$work/heard.raw" &
-recorder=$!
-sleep 0.5
-key_at=$(node -e "console.log(($(date +%s.%N) - $recording_from).toFixed(3))")
-xdotool key space
-# The riff at 120 quarters a minute, and time for its release and the
-# output's latency.
+# Records the sink's monitor into FILE until stop_recording; the key is
+# pressed once the recording runs (parec may take a while to start on a
+# busy machine), and key_at is where the recording stood then, in seconds.
+record_and_press() {
+  local file=$1 key=$2 before
+  parec -d toks_test.monitor --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
+    >"$file" &
+  recorder=$!
+  for _ in $(seq 1 100); do [ "$(stat -c %s "$file")" -gt 44100 ] && break; sleep 0.1; done
+  [ "$(stat -c %s "$file")" -gt 44100 ] || fail "parec records nothing"
+  before=$(stat -c %s "$file")
+  xdotool key "$key"
+  key_at=$(node -e "console.log(($before + $(stat -c %s "$file")) / 2 / 176400)")
+}
+stop_recording() {
+  kill "$recorder"
+  wait "$recorder" 2>/dev/null || true
+  recorder=""
+}
+check() {
+  node "$here/listen_check.mjs" "$@" || {
+    echo "listen_test: toks.exe said:" >&2
+    cat "$work/toks.log" >&2
+    exit 1
+  }
+}
+# The riff's length at 120 quarters a minute, in whole seconds.
 seconds=$(node -e '
   const s = { "1": 16, "1/2": 8, "1/4": 4, "1/8": 2 };
   const total = process.argv[1].trim().split(" ").slice(1)
     .reduce((sum, t) => sum + s[/\(([0-9/]+)\)/.exec(t)[1]], 0);
-  console.log(Math.ceil(total / 8) + 4);' "$line")
-sleep "$seconds"
-kill "$recorder"
-wait "$recorder" 2>/dev/null || true
-recorder=""
-node "$here/listen_check.mjs" "$work/heard.raw" "$line" --key-at "$key_at" || {
-  echo "listen_test: toks.exe said:" >&2
-  cat "$work/toks.log" >&2
-  exit 1
-}
+  console.log(Math.ceil(total / 8));' "$line")
+
+# Space in the list plays the riff; time for its release and the output's
+# latency is given.
+record_and_press "$work/heard.raw" space
+sleep $((seconds + 4))
+stop_recording
+check "$work/heard.raw" "$line" --key-at "$key_at"
+
+# The Practice window (Ctrl+P): once through, with the count-in and the
+# metronome. Its check boxes are clicked where the window lays them out in
+# the prefix's font; Space plays.
+xdotool key ctrl+p
+practice=$(window_named '^Практика') || fail "the Practice window did not show"
+xdotool windowactivate --sync "$practice"
+for box in 17 90 187; do  # По кругу (off), Отсчёт такта, Метроном (on)
+  xdotool mousemove --window "$practice" "$box" 219 click 1
+  sleep 0.2
+done
+record_and_press "$work/practice.raw" space
+sleep $((seconds + 2 + 4))
+stop_recording
+check "$work/practice.raw" "$line" --count-in --key-at "$key_at"
