@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "sound/practice.h"
@@ -20,10 +19,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: toks-soundfont-subset FONT OUT\n";
         return 2;
     }
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(argv[1], sizeError);
+    std::vector<std::uint8_t> font(sizeError ? 0 : static_cast<std::size_t>(size));
     std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<std::uint8_t> font((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
+    in.read(reinterpret_cast<char*>(font.data()), static_cast<std::streamsize>(font.size()));
+    if (sizeError || !in) {
         std::cerr << "toks-soundfont-subset: cannot read " << argv[1] << '\n';
         return 1;
     }

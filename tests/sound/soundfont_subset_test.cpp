@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,17 @@ namespace fs = std::filesystem;
 
 const fs::path kFullFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
+// In one read: a 148 MB font byte by byte takes minutes in a sanitizer build.
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
