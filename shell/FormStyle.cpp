@@ -11,8 +11,19 @@
 
 QFont DialogFont() {
     QFont font;
+#ifdef Q_OS_WIN
+    // On Windows "MS Sans Serif" is a bitmap font: Qt draws it only at the
+    // pixel sizes the font file has (13 px for 8 points under Wine) and most
+    // of its files have no Cyrillic letters, so the captions would mix two
+    // fonts. "Microsoft Sans Serif", its outline twin with the same metrics
+    // and Cyrillic, is in every Windows; Tahoma is the dialog font Wine has
+    // in its place.
+    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+#else
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+#endif
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;

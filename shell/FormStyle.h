@@ -11,8 +11,9 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// "MS Sans Serif" where the machine has it, else the nearest sans serif, at
-// 8 points: the font of every window, control and box of the program.
+// "MS Sans Serif" where the machine has it (on Windows its outline twin
+// "Microsoft Sans Serif"), else the nearest sans serif, at 8 points: the
+// font of every window, control and box of the program.
 QFont DialogFont();
 
 // Gives the window and all its controls the dialog font.
