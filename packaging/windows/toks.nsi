@@ -86,4 +86,11 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${NAME}.lnk"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ; The uninstaller runs from a copy of itself in a folder of its own in the
+  ; temporary folder (~nsuN.tmp), which cannot go while that copy runs: the
+  ; copy, then its folder, are given to Windows to remove at the next
+  ; restart, in that order (NSIS names the folder first, which then fails).
+  StrCmp $EXEDIR $INSTDIR +3
+    Delete /REBOOTOK "$EXEPATH"
+    RMDir /REBOOTOK "$EXEDIR"
 SectionEnd

@@ -30,6 +30,13 @@ public:
     }
     ~TempFolder() {
         std::error_code ignored;
+        // Windows deletes no read-only file, and remove_all stops at the
+        // first it cannot delete: what a test made read-only is made
+        // writable again first.
+        for (auto entry = fs::recursive_directory_iterator(path_, ignored);
+             entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
+            fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
         fs::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;

@@ -2,7 +2,8 @@
 # The Windows installer under Wine: a silent install for the current user
 # into a folder of the test's own puts every staged file there and a Start
 # menu entry; the installed toks-cli.exe writes a song file; the silent
-# uninstall removes all of it, and leaves a file of the user's own alone.
+# uninstall removes all of it, and leaves a file of the user's own alone;
+# the copy the uninstaller ran from is gone after a restart.
 #
 #   installer_test.sh SETUP.EXE STAGE_FOLDER
 set -euo pipefail
@@ -41,6 +42,12 @@ wine "$dir/toks-cli.exe" export --seed 42 --count 1 --out "$(winepath -w "$work"
 head -c 31 "$work/take(Riff1).gp4" | grep -aq 'FICHIER GUITAR PRO v4' ||
   fail "the installed toks-cli.exe wrote no song file"
 
+# The folders the uninstallers' copies run from (~nsuN.tmp) in the user's
+# temporary folder, before this test's.
+temp=$(winepath -u "$(wine cmd /c echo %TEMP% | tr -d '\r')")
+nsis_copies() { find "$temp" -maxdepth 1 -name '~nsu*.tmp' | sort; }
+copies_before=$(nsis_copies)
+
 echo "a file of the user's own" > "$dir/notes.txt"
 # The uninstaller runs from a copy of itself, which goes on after the
 # program started here has exited: its work is done when its own file and the
@@ -51,4 +58,9 @@ wait_until test ! -e "$shortcut" || true
 [ -f "$shortcut" ] && fail "the Start menu entry is still there"
 [ "$(cd "$dir" && find . -mindepth 1)" = "./notes.txt" ] ||
   fail "the uninstaller left or removed other files: $(cd "$dir" && find . -mindepth 1)"
+# The uninstaller's copy cannot remove itself while it runs; Windows
+# removes it, and its folder, at the next restart (wineboot -r is Wine's).
+wine wineboot -r
+left=$(comm -13 <(echo "$copies_before") <(nsis_copies) | sed '/^$/d')
+[ -z "$left" ] || fail "the uninstaller's copy is still there after a restart: $left"
 echo "installer_test: installed, used and removed"
