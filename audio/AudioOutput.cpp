@@ -29,6 +29,12 @@ constexpr qint64 kStallMilliseconds = 1500;
 constexpr int kPollMilliseconds = 20;
 // How long the program waits at exit for a fade under way.
 constexpr int kExitFadeMilliseconds = 300;
+// How long a stream through FluidSynth's drivers goes on giving silence once
+// its sound has been taken: an output may hold more than the driver knows of
+// (a Bluetooth or network sink behind the system's mixer, or behind Wine's
+// PulseAudio driver, holds a second or more), and closing the stream drops
+// what it still holds.
+constexpr qint64 kLingerMilliseconds = 2500;
 
 // A stream keeps the pieces it has passed this long: a stop may write the
 // sound again from shortly after the frame being heard.
@@ -176,6 +182,9 @@ struct StreamAudioOutput::Playback {
     // Where a stop was asked, and the progress the stall watch goes by.
     std::uint64_t stoppedAt = 0;
     std::uint64_t lastSeen = 0;
+    // A finished playback's stream kept open for what the output holds.
+    bool lingering = false;
+    QElapsedTimer sinceFinished;
     QElapsedTimer sinceProgress;
     // A stream's: where it gets its pieces, where the next one starts, where
     // the sound of those given ends, and the frame last said to be heard.
@@ -256,7 +265,9 @@ StreamAudioOutput::~StreamAudioOutput() {
     clock.start();
     while (clock.elapsed() < kExitFadeMilliseconds &&
            std::any_of(fading_.begin(), fading_.end(),
-                       [](const auto& playback) { return !playback->FadeHeard(true); })) {
+                       [](const auto& playback) {
+                           return !playback->lingering && !playback->FadeHeard(true);
+                       })) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (auto& playback : fading_) {
@@ -426,11 +437,15 @@ void StreamAudioOutput::Poll() {
         }
         return playback.Lost() || playback.Stalled();
     };
-    // Stopped ones end once their fade has been heard, or their output is
-    // gone.
+    // Stopped ones end once their fade has been heard, finished ones once
+    // their output has had time to play what it held, either once their
+    // output is gone.
     for (auto it = fading_.begin(); it != fading_.end();) {
         Playback& playback = **it;
-        if (playback.FadeHeard(false) || stalled(playback)) {
+        const bool over = playback.lingering
+                              ? playback.sinceFinished.elapsed() >= kLingerMilliseconds
+                              : playback.FadeHeard(false);
+        if (over || stalled(playback)) {
             std::unique_ptr<Playback> done = std::move(*it);
             it = fading_.erase(it);
             Close(std::move(done));
@@ -455,7 +470,13 @@ void StreamAudioOutput::Poll() {
             const AudioEnd end = !failed                 ? AudioEnd::Finished
                                  : done->NeverStarted() ? AudioEnd::NoOutput
                                                         : AudioEnd::Failed;
-            Close(std::move(done));
+            if (end == AudioEnd::Finished && done->driver) {
+                done->lingering = true;
+                done->sinceFinished.start();
+                fading_.push_back(std::move(done));
+            } else {
+                Close(std::move(done));
+            }
             if (ended) {
                 ended(end);  // may start the next playback
             }

@@ -4,7 +4,9 @@
 # PulseAudio server tests/audio/with-private-pulse starts, whose null sink's
 # monitor is recorded and checked chord by chord (listen_check.mjs). The riff
 # is generated in the window, selected, copied (its line is the check's
-# expectation) and played with Space, as a guitarist would.
+# expectation) and played with Space, as a guitarist would; then practised
+# once with count-in and metronome, and played again on a sink that holds
+# over a second.
 #
 #   with-private-pulse listen_test.sh TOKS_EXE
 set -euo pipefail
@@ -60,21 +62,40 @@ done
 [[ $line == Riff1:* ]] || fail "no riff line was copied (clipboard: ${line:-empty})"
 echo "listen_test: playing $line"
 
-# Records the sink's monitor into FILE until stop_recording; the key is
+# Records the sink's monitor into FILE until stop_recording_after; the key is
 # pressed once the recording runs (parec may take a while to start on a
 # busy machine), and key_at is where the recording stood then, in seconds.
+# A recorder at 10 ms keeps the sink fast; one at parec's default latency
+# (LATENCY "slow") takes its sound in fragments of seconds, and the sink then
+# holds over a second, as Bluetooth and network outputs do.
 record_and_press() {
-  local file=$1 key=$2 before
-  parec -d toks_test.monitor --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
+  local file=$1 key=$2 latency=${3:-fast} before
+  local options=(--latency-msec=10)
+  [ "$latency" = slow ] && options=()
+  parec -d toks_test.monitor --format=s16le --rate=44100 --channels=2 "${options[@]}" \
     >"$file" &
   recorder=$!
   for _ in $(seq 1 100); do [ "$(stat -c %s "$file")" -gt 44100 ] && break; sleep 0.1; done
   [ "$(stat -c %s "$file")" -gt 44100 ] || fail "parec records nothing"
+  if [ "$latency" = slow ]; then
+    local held
+    held=$(pactl list sinks | sed -n 's/.*configured \([0-9]*\) usec.*/\1/p' | head -1)
+    [ "${held:-0}" -gt 1000000 ] || fail "the sink holds ${held:-no} usec, not over a second"
+  fi
   before=$(stat -c %s "$file")
   xdotool key "$key"
   key_at=$(node -e "console.log(($before + $(stat -c %s "$file")) / 2 / 176400)")
 }
-stop_recording() {
+# Ends the recording once it holds SECONDS after the key (a slow recorder
+# gives its sound late), or a quarter of a minute after that.
+stop_recording_after() {
+  local file=$1 seconds=$2
+  local bytes
+  bytes=$(node -e "console.log(Math.ceil(($key_at + $seconds) * 176400))")
+  for _ in $(seq 1 $(((seconds + 15) * 10))); do
+    [ "$(stat -c %s "$file")" -ge "$bytes" ] && break
+    sleep 0.1
+  done
   kill "$recorder"
   wait "$recorder" 2>/dev/null || true
   recorder=""
@@ -96,8 +117,7 @@ seconds=$(node -e '
 # Space in the list plays the riff; time for its release and the output's
 # latency is given.
 record_and_press "$work/heard.raw" space
-sleep $((seconds + 4))
-stop_recording
+stop_recording_after "$work/heard.raw" $((seconds + 4))
 check "$work/heard.raw" "$line" --key-at "$key_at"
 
 # The Practice window (Ctrl+P): once through, with the count-in and the
@@ -111,6 +131,22 @@ for box in 17 90 187; do  # По кругу (off), Отсчёт такта, Ме
   sleep 0.2
 done
 record_and_press "$work/practice.raw" space
-sleep $((seconds + 2 + 4))
-stop_recording
+stop_recording_after "$work/practice.raw" $((seconds + 2 + 4))
 check "$work/practice.raw" "$line" --count-in --key-at "$key_at"
+
+# On a sink that holds over a second the riff is heard whole to its end
+# (the stream was closed while the sink still held its last second). The
+# monitor of such a sink lacks the first moments of a new stream, which
+# the check allows for. Escape closes the Practice window; Space in the
+# list plays.
+xdotool key Escape
+# A finished stream stays open a while for what the output holds; the sink
+# becomes slow once no stream asks for less.
+for _ in $(seq 1 100); do
+  [ -z "$(pactl list short sink-inputs)" ] && break
+  sleep 0.1
+done
+xdotool windowactivate --sync "$main"
+record_and_press "$work/slow.raw" space slow
+stop_recording_after "$work/slow.raw" $((seconds + 6))
+check "$work/slow.raw" "$line" --slow-sink --key-at "$key_at"
