@@ -64,7 +64,9 @@ public:
     std::unique_ptr<RiffRenderer> NewRenderer(const std::filesystem::path& soundFont) override {
         return std::make_unique<SynthesizerRenderer>(soundFont);
     }
-    std::unique_ptr<AudioPlayer> NewPlayer() override { return std::make_unique<StreamAudioPlayer>(); }
+    std::unique_ptr<AudioPlayer> NewPlayer() override {
+        return std::make_unique<StreamAudioPlayer>();
+    }
 };
 
 }  // namespace

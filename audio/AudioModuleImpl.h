@@ -1,5 +1,5 @@
-// The audio module's contents: rendering and playing with FluidSynth. The program reaches them through the loaded module only; test
-// programs may link them in.
+// The audio module's contents: rendering and playing with FluidSynth. The program reaches them
+// through the loaded module only; test programs may link them in.
 #pragma once
 
 #include "shell/AudioModule.h"

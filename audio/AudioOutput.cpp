@@ -202,8 +202,9 @@ struct StreamAudioOutput::Playback {
             // What was written twice the latency ago has been heard, should
             // the server's timing stall: the latency asked for, or the
             // server's own when its output holds more.
-            const std::uint64_t surelyHeard = 2 * std::max<std::uint64_t>(
-                sound::kSampleRate * PulseStream::kLatencyMs / 1000, pulse->LatencyFrames());
+            const std::uint64_t surelyHeard =
+                2 * std::max<std::uint64_t>(sound::kSampleRate * PulseStream::kLatencyMs / 1000,
+                                            pulse->LatencyFrames());
             return std::max(pulse->HeardFrame(), taken > surelyHeard ? taken - surelyHeard : 0);
         }
 #endif
@@ -220,7 +221,7 @@ struct StreamAudioOutput::Playback {
             return pulse->Ready() &&
                    sinceProgress.elapsed() >
                        kStallMilliseconds + static_cast<qint64>(2 * pulse->LatencyFrames() * 1000 /
-                                                                 sound::kSampleRate);
+                                                                sound::kSampleRate);
         }
 #endif
         return sinceProgress.elapsed() > kStallMilliseconds;
@@ -264,10 +265,9 @@ StreamAudioOutput::~StreamAudioOutput() {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kExitFadeMilliseconds &&
-           std::any_of(fading_.begin(), fading_.end(),
-                       [](const auto& playback) {
-                           return !playback->lingering && !playback->FadeHeard(true);
-                       })) {
+           std::any_of(fading_.begin(), fading_.end(), [](const auto& playback) {
+               return !playback->lingering && !playback->FadeHeard(true);
+           })) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (auto& playback : fading_) {
@@ -359,14 +359,14 @@ std::uint64_t StreamAudioOutput::HeardFrame() {
 
 AudioStart StreamAudioOutput::Open(std::unique_ptr<Playback> playback) {
 #ifdef TOKS_PULSE_STREAM
-    playback->pulse = PulseStream::Open([feed = playback->feed](int frames, float* left,
-                                                                float* right) {
-        float* out[] = {left, right};
-        FillPeriod(feed.get(), frames, 0, nullptr, 2, out);
-    });
-    const AudioStart start = playback->pulse
-                                 ? AudioStart::Playing
-                                 : FluidDriver::Open(FillPeriod, playback->feed.get(), playback->driver);
+    playback->pulse =
+        PulseStream::Open([feed = playback->feed](int frames, float* left, float* right) {
+            float* out[] = {left, right};
+            FillPeriod(feed.get(), frames, 0, nullptr, 2, out);
+        });
+    const AudioStart start =
+        playback->pulse ? AudioStart::Playing
+                        : FluidDriver::Open(FillPeriod, playback->feed.get(), playback->driver);
 #else
     const AudioStart start = FluidDriver::Open(FillPeriod, playback->feed.get(), playback->driver);
 #endif
@@ -406,9 +406,8 @@ void StreamAudioOutput::Stop() {
     // The owner learns that the output worked, later, as from the loop:
     // it may be stopping this very playback now.
     if (current_->ended && current_->Heard() > 0) {
-        QTimer::singleShot(0, &context_, [ended = std::move(current_->ended)] {
-            ended(AudioEnd::Stopped);
-        });
+        QTimer::singleShot(0, &context_,
+                           [ended = std::move(current_->ended)] { ended(AudioEnd::Stopped); });
     }
     current_->ended = nullptr;
     current_->stoppedAt = current_->feed->delivered.load();
@@ -467,7 +466,7 @@ void StreamAudioOutput::Poll() {
         if (heard || failed) {
             std::unique_ptr<Playback> done = std::move(current_);
             const std::function<void(AudioEnd)> ended = std::move(done->ended);
-            const AudioEnd end = !failed                 ? AudioEnd::Finished
+            const AudioEnd end = !failed                ? AudioEnd::Finished
                                  : done->NeverStarted() ? AudioEnd::NoOutput
                                                         : AudioEnd::Failed;
             if (end == AudioEnd::Finished && done->driver) {
@@ -517,10 +516,10 @@ void StreamAudioOutput::Close(std::unique_ptr<Playback> playback) {
     if (!playback->driver) {
         return;
     }
-    closing_.push_back({std::thread([driver = std::move(playback->driver), feed = playback->feed,
-                                     done]() mutable {
-                            driver.reset();
-                            done->store(true);
-                        }),
-                        done});
+    closing_.push_back(
+        {std::thread([driver = std::move(playback->driver), feed = playback->feed, done]() mutable {
+             driver.reset();
+             done->store(true);
+         }),
+         done});
 }

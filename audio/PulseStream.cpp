@@ -215,9 +215,9 @@ void PulseStream::Write(std::size_t bytes) {
         }
         // Frames go where the count says: after a rewrite, over what the
         // server held there.
-        if (pa_stream_write(stream_, interleaved_.data(), static_cast<std::size_t>(chunk) * kFrameBytes,
-                            nullptr, static_cast<std::int64_t>(written_ * kFrameBytes),
-                            PA_SEEK_ABSOLUTE) < 0) {
+        if (pa_stream_write(
+                stream_, interleaved_.data(), static_cast<std::size_t>(chunk) * kFrameBytes,
+                nullptr, static_cast<std::int64_t>(written_ * kFrameBytes), PA_SEEK_ABSOLUTE) < 0) {
             failed_.store(true);
             return;
         }
@@ -239,8 +239,8 @@ std::uint64_t PulseStream::HeardFrameLocked() {
     const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
     if (timing != nullptr && !timing->playing && !timing->read_index_corrupt &&
         timing->read_index >= 0) {
-        heard = std::min<std::uint64_t>(heard,
-                                        static_cast<std::uint64_t>(timing->read_index) / kFrameBytes);
+        heard = std::min<std::uint64_t>(
+            heard, static_cast<std::uint64_t>(timing->read_index) / kFrameBytes);
     }
     return std::min(heard, written_);
 }
@@ -251,7 +251,8 @@ std::uint64_t PulseStream::HeardFrame() {
 }
 
 std::uint64_t PulseStream::SinkLatencyFramesLocked() {
-    const pa_timing_info* timing = stream_ != nullptr ? pa_stream_get_timing_info(stream_) : nullptr;
+    const pa_timing_info* timing =
+        stream_ != nullptr ? pa_stream_get_timing_info(stream_) : nullptr;
     if (timing == nullptr || timing->sink_usec == 0) {
         return 0;
     }

@@ -35,7 +35,9 @@ public:
     void ShowError(QWidget*, const QString&, const QString& text) override {
         throw std::runtime_error("unexpected error: " + text.toStdString());
     }
-    std::optional<QString> RunSaveDialog(QWidget*, const QString&, const SaveDialogLook&) override { return chosen_; }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString&, const SaveDialogLook&) override {
+        return chosen_;
+    }
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 0; }
@@ -167,8 +169,9 @@ void BM_ExportMidiThroughTheWindow(benchmark::State& state) {
 }
 
 void BM_FloorMidiStandardLibraryWrites(benchmark::State& state) {
-    FloorStandardLibraryWrites(state, midi::kFileExtension,
-                               [](std::string_view line) { return midi::MidiFileBytesOfLine(line); });
+    FloorStandardLibraryWrites(state, midi::kFileExtension, [](std::string_view line) {
+        return midi::MidiFileBytesOfLine(line);
+    });
 }
 
 BENCHMARK(BM_ExportThroughTheWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -26,17 +26,17 @@
 #include <QProcess>
 #include <QSpinBox>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <memory>
 #include <stdexcept>
 
+#include "audio/AudioOutput.h"
 #include "riffs/generator.h"
 #include "shell/Application.h"
 #include "shell/AudioModule.h"
-#include "audio/AudioOutput.h"
 #include "shell/Practice.h"
 #include "shell/Preview.h"
 
@@ -50,7 +50,9 @@ public:
     void ShowError(QWidget*, const QString&, const QString& text) override {
         throw std::runtime_error("unexpected error: " + text.toStdString());
     }
-    std::optional<QString> RunSaveDialog(QWidget*, const QString&, const SaveDialogLook&) override { return {}; }
+    std::optional<QString> RunSaveDialog(QWidget*, const QString&, const SaveDialogLook&) override {
+        return {};
+    }
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 0; }
@@ -132,7 +134,8 @@ int MeasureModuleLoad() {
 void BM_LoadAudioModule(benchmark::State& state) {
     for (auto _ : state) {
         QProcess fresh;
-        fresh.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kMeasureModuleLoad)});
+        fresh.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kMeasureModuleLoad)});
         bool read = false;
         const qlonglong microseconds =
             fresh.waitForFinished(60000) && fresh.exitCode() == 0

@@ -54,7 +54,8 @@ void BM_DrawRiffOfEightNotes(benchmark::State& state) {
         next = (next + 1) % kSeeds;
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(state.range(0) == 0 ? "items = riffs, all notes" : "items = riffs, A minor pentatonic");
+    state.SetLabel(state.range(0) == 0 ? "items = riffs, all notes"
+                                       : "items = riffs, A minor pentatonic");
 }
 
 // The same number of Random31 steps, seed by seed, with nothing else.

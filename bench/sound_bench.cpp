@@ -77,7 +77,6 @@ BENCHMARK(BM_FirstRender)
 
 }  // namespace
 
-
 namespace {
 
 // A minute of practice: the typical riff at 120 (3.75 s) repeated 16 times

@@ -175,8 +175,7 @@ struct BatchOptions {
                    ->excludes(count);
         scale = command
                     .add_option("--scale", scaleName,
-                                "Draw the roots from a scale of --key only: " +
-                                    riffs::ScaleIds() +
+                                "Draw the roots from a scale of --key only: " + riffs::ScaleIds() +
                                     " (default all: every note, the riffs of older versions)")
                     ->type_name("NAME")
                     ->check(OneOf(riffs::FindScale, riffs::ScaleIds(), "scale"));
@@ -833,18 +832,18 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                 gp4::kFileExtension,
                 [&tuning](const std::string& line) { return gp4::SongFileBytes(line, tuning); },
                 nullptr};
-            const FileFormat midiFile{
-                midi::kFileExtension,
-                [exportTempo, &tuning](const std::string& line) {
-                    return midi::MidiFileBytesOfLine(line, exportTempo, tuning);
-                },
-                nullptr};
-            const FileFormat score{
-                musicxml::kFileExtension,
-                [exportTempo, &tuning](const std::string& line) {
-                    return musicxml::MusicXmlFileBytesOfLine(line, exportTempo, tuning);
-                },
-                nullptr};
+            const FileFormat midiFile{midi::kFileExtension,
+                                      [exportTempo, &tuning](const std::string& line) {
+                                          return midi::MidiFileBytesOfLine(line, exportTempo,
+                                                                           tuning);
+                                      },
+                                      nullptr};
+            const FileFormat score{musicxml::kFileExtension,
+                                   [exportTempo, &tuning](const std::string& line) {
+                                       return musicxml::MusicXmlFileBytesOfLine(line, exportTempo,
+                                                                                tuning);
+                                   },
+                                   nullptr};
             return exportCommand.Run(formatName == "mid"        ? midiFile
                                      : formatName == "musicxml" ? score
                                                                 : songFile,
@@ -855,8 +854,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         // written: memory holds the riff rendered once and its clicks, never
         // the whole take (a slow tempo repeated 64 times is hundreds of MB).
         const FileFormat waveFile{
-            sound::kWavFileExtension,
-            nullptr,
+            sound::kWavFileExtension, nullptr,
             [&] {
                 synthesizer = LoadedSynthesizer(soundFontOption, err);
                 if (synthesizer && (practice.countIn || practice.metronome) &&

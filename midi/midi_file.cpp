@@ -146,8 +146,7 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
     tempoMap.TrackName(trackName);
     std::vector<std::uint8_t> microseconds;
     // Microseconds per quarter note, rounded to the nearest (90: 666667).
-    AppendBigEndian(microseconds,
-                    static_cast<std::uint32_t>((60'000'000 + tempo / 2) / tempo), 3);
+    AppendBigEndian(microseconds, static_cast<std::uint32_t>((60'000'000 + tempo / 2) / tempo), 3);
     tempoMap.Meta(0, kSetTempo, microseconds);
     tempoMap.Meta(0, kTimeSignature, kFourFour);
     tempoMap.AppendChunkTo(file, 0);

@@ -1,8 +1,8 @@
 #include "musicxml/musicxml_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
-#include <algorithm>
 #include <map>
 #include <type_traits>
 #include <utility>
@@ -42,8 +42,18 @@ struct Pitch {
 
 Pitch PitchOf(int key) {
     static constexpr std::array<std::pair<char, int>, 12> kSpelling = {{
-        {'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0},
-        {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0},
+        {'C', 0},
+        {'C', 1},
+        {'D', 0},
+        {'D', 1},
+        {'E', 0},
+        {'F', 0},
+        {'F', 1},
+        {'G', 0},
+        {'G', 1},
+        {'A', 0},
+        {'A', 1},
+        {'B', 0},
     }};
     const auto [step, alter] = kSpelling[static_cast<std::size_t>(key % 12)];
     return {step, alter, key / 12 - 1};
@@ -215,7 +225,8 @@ std::string ScoreWriter::Write(const std::vector<WrittenChord>& chords) {
     for (const WrittenChord& chord : chords) {
         end = chord.start + chord.length;
     }
-    const std::int64_t bars = std::max<std::int64_t>(1, (end + kDivisionsPerBar - 1) / kDivisionsPerBar);
+    const std::int64_t bars =
+        std::max<std::int64_t>(1, (end + kDivisionsPerBar - 1) / kDivisionsPerBar);
 
     Line("<part id=\"P1\">");
     ++depth_;
@@ -258,8 +269,9 @@ std::string ScoreWriter::Write(const std::vector<WrittenChord>& chords) {
 
 void ScoreWriter::Header() {
     Line("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
-    Line("<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
-         "\"http://www.musicxml.org/dtds/partwise.dtd\">");
+    Line(
+        "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+        "\"http://www.musicxml.org/dtds/partwise.dtd\">");
     Line("<score-partwise version=\"4.0\">");
     ++depth_;
     Open("work");

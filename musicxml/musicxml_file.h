@@ -28,8 +28,8 @@ inline constexpr int kDivisionsPerBar = 4 * kDivisionsPerQuarter;
 // One written note value: a plain or dotted whole, half, quarter, eighth or
 // sixteenth, in divisions.
 struct NoteValue {
-    int start = 0;   // from the start of its bar
-    int length = 0;  // 1 to 16
+    int start = 0;          // from the start of its bar
+    int length = 0;         // 1 to 16
     std::string_view type;  // MusicXML's name: "whole" ... "16th"
     bool dotted = false;
 

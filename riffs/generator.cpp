@@ -41,8 +41,7 @@ std::string RiffLine(std::int32_t number, std::string_view notes) {
 }
 
 void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t firstNumber,
-                     const std::function<void(const std::string&)>& take,
-                     const NotePool& pool) {
+                     const std::function<void(const std::string&)>& take, const NotePool& pool) {
     RandomSource source;
     RiffGenerator generator(source, pool);
     for (int i = 0; i < count; ++i) {
@@ -51,14 +50,14 @@ void ForEachRiffLine(std::uint32_t firstSeed, int notes, int count, std::int32_t
     }
 }
 
-std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index,
-                          std::int32_t firstNumber, const NotePool& pool) {
+std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index, std::int32_t firstNumber,
+                          const NotePool& pool) {
     RandomSource source;
     RiffGenerator generator(source, pool);
     std::string text;
     for (int i = 0; i < index; ++i) {
-        text = generator.DrawRiff(static_cast<std::uint32_t>(firstSeed + static_cast<std::uint32_t>(i)),
-                                  notes);
+        text = generator.DrawRiff(
+            static_cast<std::uint32_t>(firstSeed + static_cast<std::uint32_t>(i)), notes);
     }
     return RiffLine(firstNumber + index - 1, text);
 }

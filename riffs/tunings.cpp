@@ -33,9 +33,13 @@ const typename Table::value_type* FindById(const Table& table, std::string_view 
 
 }  // namespace
 
-const Tuning* FindTuning(std::string_view id) { return FindById(kTunings, id); }
+const Tuning* FindTuning(std::string_view id) {
+    return FindById(kTunings, id);
+}
 
-std::string TuningIds() { return IdsOf(kTunings); }
+std::string TuningIds() {
+    return IdsOf(kTunings);
+}
 
 std::int32_t RootFretIn(const Tuning& tuning, std::int32_t standardFret) {
     if (standardFret < 0 || standardFret >= kSemitones) {
@@ -62,9 +66,13 @@ std::string_view OpenStringName(const Tuning& tuning, int stringFromLowest) {
     return kNoteNames[static_cast<std::size_t>(fromE)];
 }
 
-const Scale* FindScale(std::string_view id) { return FindById(kScales, id); }
+const Scale* FindScale(std::string_view id) {
+    return FindById(kScales, id);
+}
 
-std::string ScaleIds() { return IdsOf(kScales); }
+std::string ScaleIds() {
+    return IdsOf(kScales);
+}
 
 int FindKey(std::string_view name) {
     for (std::size_t i = 0; i < kNoteNames.size(); ++i) {

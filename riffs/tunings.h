@@ -42,7 +42,9 @@ inline constexpr std::array<Tuning, 10> kTunings = {{
     {"drop-b", "Drop B (B F♯ B E G♯ C♯)", {35, 42, 47, 52, 56, 61}, true},
 }};
 
-inline constexpr const Tuning& StandardTuning() { return kTunings[0]; }
+inline constexpr const Tuning& StandardTuning() {
+    return kTunings[0];
+}
 
 // The tuning of an id, or nullptr.
 const Tuning* FindTuning(std::string_view id);
@@ -95,7 +97,9 @@ inline constexpr std::array<Scale, 7> kScales = {{
     {"major", "Мажор", detail::kMajorSteps},
 }};
 
-inline constexpr const Scale& AllNotes() { return kScales[0]; }
+inline constexpr const Scale& AllNotes() {
+    return kScales[0];
+}
 
 // The scale of an id, or nullptr.
 const Scale* FindScale(std::string_view id);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <new>
 #include <cerrno>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>

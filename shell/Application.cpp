@@ -44,8 +44,8 @@ bool UseRussianQtTexts(QCoreApplication& app) {
     // Windows build puts them.
     if (!translator->load(QStringLiteral("qtbase_ru"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        !translator->load(QStringLiteral("qtbase_ru"),
-                          QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
+        !translator->load(QStringLiteral("qtbase_ru"), QCoreApplication::applicationDirPath() +
+                                                           QStringLiteral("/translations"))) {
         delete translator;
         return false;
     }

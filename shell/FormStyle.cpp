@@ -56,7 +56,8 @@ int CaptionRoom(const QPushButton* button) {
 void FitCaption(QPushButton* button) {
     const QString text = button->text();
     const int room = CaptionRoom(button);
-    QFont font = button->parentWidget() != nullptr ? button->parentWidget()->font() : button->font();
+    QFont font =
+        button->parentWidget() != nullptr ? button->parentWidget()->font() : button->font();
     if (QFontMetrics(font).horizontalAdvance(text) <= room) {
         return;  // the window's font, as it is
     }

@@ -267,8 +267,10 @@ void TPracticeWindow::KeepOnScreen() {
     const QRect available = screen()->availableGeometry();
     const QRect frame = frameGeometry();
     QPoint place = frame.topLeft();
-    place.setX(std::max(available.left(), std::min(place.x(), available.right() + 1 - frame.width())));
-    place.setY(std::max(available.top(), std::min(place.y(), available.bottom() + 1 - frame.height())));
+    place.setX(
+        std::max(available.left(), std::min(place.x(), available.right() + 1 - frame.width())));
+    place.setY(
+        std::max(available.top(), std::min(place.y(), available.bottom() + 1 - frame.height())));
     if (place != frame.topLeft()) {
         move(place);  // the frame's place
     }

@@ -39,12 +39,12 @@ public:
 
     TTabView* TabView1;
     QLabel* RiffLabel;
-    QSpinBox* TempoEdit;     // 30..300 quarter notes per minute
+    QSpinBox* TempoEdit;  // 30..300 quarter notes per minute
     QSlider* TempoSlider;
-    QCheckBox* LoopBox;      // "По кругу"
-    QCheckBox* CountInBox;   // "Отсчёт такта"
-    QCheckBox* MetronomeBox; // "Метроном"
-    QGroupBox* TrainerBox;   // "Тренажёр скорости", checkable
+    QCheckBox* LoopBox;       // "По кругу"
+    QCheckBox* CountInBox;    // "Отсчёт такта"
+    QCheckBox* MetronomeBox;  // "Метроном"
+    QGroupBox* TrainerBox;    // "Тренажёр скорости", checkable
     QSpinBox* TrainerStartEdit;
     QSpinBox* TrainerStepEdit;
     QSpinBox* TrainerPassesEdit;

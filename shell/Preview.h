@@ -8,14 +8,14 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <mutex>
-#include <atomic>
 #include <vector>
 
 #include "riffs/beats.h"
@@ -71,7 +71,6 @@ public:
     // Told when a line is about to play, so that other players stop: one
     // sound at a time.
     std::function<void()> StartingToPlay;
-
 
     // Off: rendering runs on the window's thread, before Play returns; tests
     // take this to stay free of threads.

@@ -160,8 +160,9 @@ QString UnflushedFoldersReport(const std::vector<saving::UnflushedFolder>& unflu
         folders << QStringLiteral("%1 (%2)").arg(
             Shortened(shown), DescribeWriteError(folder.error, folder.folder / "x"));
     }
-    return QStringLiteral("Риффы сохранены, но папку не удалось сбросить на диск: %1.\n\n"
-                          "При внезапном отключении питания сохранённое может пропасть.")
+    return QStringLiteral(
+               "Риффы сохранены, но папку не удалось сбросить на диск: %1.\n\n"
+               "При внезапном отключении питания сохранённое может пропасть.")
         .arg(folders.join(QStringLiteral(", ")));
 }
 

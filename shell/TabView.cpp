@@ -11,7 +11,7 @@ constexpr int kStringGap = 16;
 constexpr int kTop = 14;
 constexpr int kNamesWidth = 22;  // the string names left of the first bar line
 constexpr int kInset = 14;       // from a bar line to the first chord or the cursor's end
-constexpr int kBarGap = 20;  // the room a bar line inside the riff takes
+constexpr int kBarGap = 20;      // the room a bar line inside the riff takes
 constexpr int kRight = 12;
 constexpr int kNoteRow = 44;  // the duration notes, under the strings
 constexpr int kBottom = 10;
@@ -79,9 +79,8 @@ int TTabView::XOfTick(std::int64_t tick) const {
     const int from = kNamesWidth + kInset;
     const int to = width() - kRight - kInset - InnerBarLines() * kBarGap;
     const std::int64_t ticks = std::max<std::int64_t>(Ticks(), 1);
-    const auto barsBefore = static_cast<int>(
-        std::min<std::int64_t>(std::max<std::int64_t>(tick, 0) / tab::kTicksPerBar,
-                               InnerBarLines()));
+    const auto barsBefore = static_cast<int>(std::min<std::int64_t>(
+        std::max<std::int64_t>(tick, 0) / tab::kTicksPerBar, InnerBarLines()));
     return from + barsBefore * kBarGap + static_cast<int>(tick * std::max(to - from, 1) / ticks);
 }
 

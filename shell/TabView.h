@@ -35,7 +35,7 @@ public:
     // in the gap the layout leaves there.
     std::vector<int> BarLineXs() const;
     int YOfString(int string) const;  // 0 is the high e
-    QRect NoteRect(int chord) const;   // the duration's note under the chord
+    QRect NoteRect(int chord) const;  // the duration's note under the chord
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

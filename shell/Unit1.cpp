@@ -166,8 +166,8 @@ void TForm1::WireEvents() {
     wireAction(SaveMusicXmlAction, &TForm1::SaveAsMusicXmlClick);
     RiffList()->FilesForDrag = [this](const QStringList& lines) { return WriteDragFiles(lines); };
     RiffList()->ScoreOfLine = [this](const QString& line) {
-        const std::string score = musicxml::ScoreOfLine(line.toStdString(),
-                                                        riffs::kQuartersPerMinute, Tuning());
+        const std::string score =
+            musicxml::ScoreOfLine(line.toStdString(), riffs::kQuartersPerMinute, Tuning());
         return QByteArray(score.data(), static_cast<qsizetype>(score.size()));
     };
     RiffList()->DragFinished = [this] { Application->Guard([this] { ReportDragFailures(); }); };
@@ -378,12 +378,11 @@ void TForm1::CopyTabClick(QObject* /*Sender*/) {
 }
 
 void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
-    SaveSelectionAs(
-        {QStringLiteral("Сохранить как MIDI"),
-         {QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}},
-        midi::kFileExtension, [this](const std::string& line) {
-            return midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning());
-        });
+    SaveSelectionAs({QStringLiteral("Сохранить как MIDI"),
+                     {QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}},
+                    midi::kFileExtension, [this](const std::string& line) {
+                        return midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning());
+                    });
 }
 
 void TForm1::SaveAsMusicXmlClick(QObject* /*Sender*/) {
@@ -408,8 +407,8 @@ void TForm1::SaveSelectionAs(
     std::vector<saving::FileToWrite> files;
     for (const QString& text : RiffList()->SelectedLines()) {
         const std::string line = text.toStdString();
-        files.push_back({saving::TargetPath(chosen, riffs::RiffNameOf(line), extension),
-                         bytesOf(line)});
+        files.push_back(
+            {saving::TargetPath(chosen, riffs::RiffNameOf(line), extension), bytesOf(line)});
     }
     const saving::WriteResults results = saving::WriteFilesSafely(files);
     std::vector<FailedWrite> failures;
@@ -452,9 +451,8 @@ QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
             continue;
         }
         // A riff dragged again overwrites its earlier file.
-        if (const std::error_code error =
-                saving::WriteFileSafely(target, midi::MidiFileBytesOfLine(
-                                                    line, riffs::kQuartersPerMinute, Tuning()))) {
+        if (const std::error_code error = saving::WriteFileSafely(
+                target, midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning()))) {
             dragFailures_.push_back({target, error});
         } else if (names.insert(name).second) {
             files << QUrl::fromLocalFile(QString::fromStdU16String(target.u16string()));
@@ -674,8 +672,7 @@ void TForm1::PracticeClick(QObject* /*Sender*/) {
         std::vector<QRect> controls;
         for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (control != ListBox1 && !control->isWindow() && control->isVisible()) {
-                controls.emplace_back(mapToGlobal(control->geometry().topLeft()),
-                                      control->size());
+                controls.emplace_back(mapToGlobal(control->geometry().topLeft()), control->size());
             }
         }
         const auto covered = [&controls](const QRect& place) {

@@ -51,9 +51,9 @@ public:
     QPushButton* Button5;
 
     // The riff list's own commands, for its context menu.
-    QAction* CopyAction;      // "Копировать", Ctrl+C
-    QAction* CopyTabAction;   // "Копировать как табулатуру"
-    QAction* SaveMidiAction;  // "Сохранить как MIDI…"
+    QAction* CopyAction;          // "Копировать", Ctrl+C
+    QAction* CopyTabAction;       // "Копировать как табулатуру"
+    QAction* SaveMidiAction;      // "Сохранить как MIDI…"
     QAction* SaveMusicXmlAction;  // "Сохранить как MusicXML…"
 
     // The number of the next riff line.
@@ -91,9 +91,9 @@ public:
     // Listening to the riffs of the list: the list's context menu, acting on
     // the current line, and the preview that plays one line at a time.
     QMenu* ListMenu;
-    QAction* PlayAction;  // "Прослушать"
-    QAction* StopAction;  // "Остановить"
-    QAction* LoopAction;  // "Повторять по кругу"
+    QAction* PlayAction;      // "Прослушать"
+    QAction* StopAction;      // "Остановить"
+    QAction* LoopAction;      // "Повторять по кругу"
     QAction* PracticeAction;  // "Практика…", Ctrl+P
     QAction* TuningAction;    // "Строй и лад…", Ctrl+T
     TRiffPreview* Preview;
@@ -140,8 +140,9 @@ private:
     // Asks where, then writes each selected riff as the file
     // name(RiffN)<extension> with the bytes `bytesOf` gives for its line, all
     // safely, and reports the files that could not be written.
-    void SaveSelectionAs(const SaveDialogLook& look, std::string_view extension,
-                         const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf);
+    void SaveSelectionAs(
+        const SaveDialogLook& look, std::string_view extension,
+        const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf);
     // One message for the files a save could not write, if any.
     void ReportFailedWrites(const std::vector<FailedWrite>& failures,
                             const std::vector<saving::UnflushedFolder>& unflushed = {});

@@ -1,8 +1,8 @@
 #include "shell/XServerTime.h"
 
+#include <qpa/qplatformnativeinterface.h>
 #include <QGuiApplication>
 #include <QScreen>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <cstdint>
 
@@ -34,8 +34,8 @@ bool RepairXServerTime() {
     using SetTime = void (*)(QScreen*, std::uint32_t);
     // The native interface hands every function out under one type; this
     // one takes the screen and the time.
-    const auto setTime = reinterpret_cast<SetTime>(reinterpret_cast<void (*)()>(
-        native->nativeResourceFunctionForScreen("setapptime")));
+    const auto setTime = reinterpret_cast<SetTime>(
+        reinterpret_cast<void (*)()>(native->nativeResourceFunctionForScreen("setapptime")));
     if (server == 0 || setTime == nullptr || !IsLater(known, server)) {
         return false;
     }

@@ -11,28 +11,28 @@
 namespace sound::fluid {
 
 // The functions of FluidSynth the synthesizer calls.
-#define TOKS_FLUID_FUNCTIONS(X)    \
-    X(new_fluid_settings)          \
-    X(delete_fluid_settings)       \
-    X(fluid_settings_setint)       \
-    X(fluid_settings_setnum)       \
-    X(fluid_settings_setstr)       \
-    X(new_fluid_audio_driver2)     \
-    X(delete_fluid_audio_driver)   \
-    X(new_fluid_synth)             \
-    X(delete_fluid_synth)          \
-    X(fluid_set_log_function)      \
-    X(new_fluid_defsfloader)       \
+#define TOKS_FLUID_FUNCTIONS(X)     \
+    X(new_fluid_settings)           \
+    X(delete_fluid_settings)        \
+    X(fluid_settings_setint)        \
+    X(fluid_settings_setnum)        \
+    X(fluid_settings_setstr)        \
+    X(new_fluid_audio_driver2)      \
+    X(delete_fluid_audio_driver)    \
+    X(new_fluid_synth)              \
+    X(delete_fluid_synth)           \
+    X(fluid_set_log_function)       \
+    X(new_fluid_defsfloader)        \
     X(fluid_sfloader_set_callbacks) \
-    X(fluid_synth_add_sfloader)    \
-    X(fluid_synth_sfload)          \
-    X(fluid_synth_get_sfont_by_id) \
-    X(fluid_synth_add_sfont)       \
-    X(fluid_synth_remove_sfont)    \
-    X(fluid_synth_program_select)  \
-    X(fluid_synth_noteon)          \
-    X(fluid_synth_noteoff)         \
-    X(fluid_synth_write_float)     \
+    X(fluid_synth_add_sfloader)     \
+    X(fluid_synth_sfload)           \
+    X(fluid_synth_get_sfont_by_id)  \
+    X(fluid_synth_add_sfont)        \
+    X(fluid_synth_remove_sfont)     \
+    X(fluid_synth_program_select)   \
+    X(fluid_synth_noteon)           \
+    X(fluid_synth_noteoff)          \
+    X(fluid_synth_write_float)      \
     X(fluid_synth_get_active_voice_count)
 
 struct Library {

@@ -158,8 +158,8 @@ std::string Quoted(const std::filesystem::path& path) {
 
 [[noreturn]] void Fail(SoundFontError::Problem problem, const std::filesystem::path& path,
                        const std::string& why) {
-    throw SoundFontError(problem, "The SoundFont " + Quoted(path) + " could not be loaded: " +
-                                      why + ".");
+    throw SoundFontError(problem,
+                         "The SoundFont " + Quoted(path) + " could not be loaded: " + why + ".");
 }
 
 // Says what the path is when it could not be opened.
@@ -171,7 +171,8 @@ std::string Quoted(const std::filesystem::path& path) {
         Fail(Problem::kNotLoaded, path, "its symbolic links lead round in a loop");
     }
     if (reason == ENOENT || status.type() == std::filesystem::file_type::not_found) {
-        throw SoundFontError(Problem::kMissing, "The SoundFont " + Quoted(path) + " does not exist.");
+        throw SoundFontError(Problem::kMissing,
+                             "The SoundFont " + Quoted(path) + " does not exist.");
     }
     if (status.type() == std::filesystem::file_type::directory) {
         Fail(Problem::kNotLoaded, path, "it is a folder");

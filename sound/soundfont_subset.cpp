@@ -52,8 +52,8 @@ std::vector<Chunk> ChunksIn(const std::uint8_t* data, std::size_t size) {
         if (length > size - at - 8) {
             throw SoundFontFormatError("a chunk runs past the end of its list");
         }
-        chunks.push_back({std::string_view(reinterpret_cast<const char*>(data + at), 4),
-                          data + at + 8, length});
+        chunks.push_back(
+            {std::string_view(reinterpret_cast<const char*>(data + at), 4), data + at + 8, length});
         at += 8 + length + (length & 1);
     }
     return chunks;
@@ -106,8 +106,9 @@ void AppendChunk(std::vector<std::uint8_t>& out, std::string_view id,
     }
 }
 
-std::vector<std::uint8_t> ListBody(std::string_view type,
-                                   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
+std::vector<std::uint8_t> ListBody(
+    std::string_view type,
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
     std::vector<std::uint8_t> body(type.begin(), type.end());
     for (const auto& [id, bytes] : chunks) {
         AppendChunk(body, id, bytes);
@@ -161,8 +162,8 @@ struct Zone {
 // The zones of item `index` of a header list whose bag index sits at
 // `bagField` of each record.
 template <std::size_t N>
-std::vector<Zone> ZonesOf(const std::vector<std::array<std::uint8_t, N>>& headers, std::size_t index,
-                          std::size_t bagField, const std::vector<Bag>& bags,
+std::vector<Zone> ZonesOf(const std::vector<std::array<std::uint8_t, N>>& headers,
+                          std::size_t index, std::size_t bagField, const std::vector<Bag>& bags,
                           const std::vector<Gen>& gens, const std::vector<Mod>& mods) {
     const std::uint16_t first = U16(headers[index].data() + bagField);
     const std::uint16_t last = U16(headers[index + 1].data() + bagField);
@@ -178,7 +179,8 @@ std::vector<Zone> ZonesOf(const std::vector<std::array<std::uint8_t, N>>& header
         if (g0 > g1 || g1 >= gens.size() || m0 > m1 || m1 >= mods.size()) {
             throw SoundFontFormatError("a zone's generators or modulators are out of order");
         }
-        zones.push_back({{gens.begin() + g0, gens.begin() + g1}, {mods.begin() + m0, mods.begin() + m1}});
+        zones.push_back(
+            {{gens.begin() + g0, gens.begin() + g1}, {mods.begin() + m0, mods.begin() + m1}});
     }
     return zones;
 }
@@ -275,7 +277,8 @@ std::vector<std::uint8_t> SoundFontSubset(const std::vector<std::uint8_t>& font,
         }
         std::size_t found = phdr.size();
         for (std::size_t p = 0; p + 1 < phdr.size(); ++p) {
-            if (U16(phdr[p].data() + 20) == wanted.program && U16(phdr[p].data() + 22) == wanted.bank) {
+            if (U16(phdr[p].data() + 20) == wanted.program &&
+                U16(phdr[p].data() + 22) == wanted.bank) {
                 found = p;
                 break;
             }
@@ -416,7 +419,8 @@ std::vector<std::uint8_t> SoundFontSubset(const std::vector<std::uint8_t>& font,
     }
     infoChunks.emplace_back("ICMT", text);
 
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sampleChunks = {{"smpl", newSmpl}};
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sampleChunks = {
+        {"smpl", newSmpl}};
     if (!newSm24.empty()) {
         sampleChunks.emplace_back("sm24", newSm24);
     }

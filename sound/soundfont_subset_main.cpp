@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> cut;
     try {
         cut = sound::SoundFontSubset(
-            font,
-            {{0, 29, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}},
+            font, {{0, 29, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}},
             "TOKS: the overdriven guitar (bank 0, program 29) and the wood blocks of the drum "
             "kit (bank 128, program 0, keys 76 and 77) of " +
                 std::filesystem::path(argv[1]).filename().string() +

@@ -291,9 +291,9 @@ void AddInto(std::span<std::int16_t> out, std::size_t from, const Audio& sound, 
     for (std::size_t frame = first; frame < last; ++frame) {
         for (std::size_t c = 0; c < kChannels; ++c) {
             std::int16_t& sample = out[(frame - from) * kChannels + c];
-            sample = static_cast<std::int16_t>(std::clamp(
-                static_cast<int>(sample) + sound.samples[(frame - at) * kChannels + c], -32768,
-                32767));
+            sample = static_cast<std::int16_t>(
+                std::clamp(static_cast<int>(sample) + sound.samples[(frame - at) * kChannels + c],
+                           -32768, 32767));
         }
     }
 }

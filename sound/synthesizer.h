@@ -113,8 +113,7 @@ public:
     // with a count-in and a metronome from the font's drum kit. Render is
     // this with the default options. Throws SoundFontError as Render does,
     // and when clicks are asked of a font without a drum kit.
-    Audio RenderPractice(std::span<const riffs::TimedChord> chords,
-                         const PracticeOptions& options);
+    Audio RenderPractice(std::span<const riffs::TimedChord> chords, const PracticeOptions& options);
     // The same take, to be mixed a piece at a time.
     PracticeTake PrepareTake(std::span<const riffs::TimedChord> chords,
                              const PracticeOptions& options);

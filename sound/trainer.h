@@ -10,8 +10,8 @@ namespace sound {
 
 struct TrainerSettings {
     int startTempo = 80;
-    int step = 5;            // BPM, 1 to 50
-    int passesPerStep = 2;   // 1 to 99
+    int step = 5;           // BPM, 1 to 50
+    int passesPerStep = 2;  // 1 to 99
     int targetTempo = 120;
 };
 

@@ -83,8 +83,8 @@ std::error_code WriteWavFile(
         const std::span<std::int16_t> piece(samples.data(), frames * kChannels);
         take.Mix(from, piece);
         PutSamples(piece, bytes.data());
-        if (const std::error_code error =
-                write(std::span<const std::uint8_t>(bytes.data(), piece.size() * kBytesPerSample))) {
+        if (const std::error_code error = write(
+                std::span<const std::uint8_t>(bytes.data(), piece.size() * kBytesPerSample))) {
             return error;
         }
     }

@@ -59,9 +59,9 @@ inline constexpr std::int64_t kTicksPerBar = 4 * riffs::kTicksPerQuarter;
 // duration marks and the six strings from e to E, each "X|-" ... "|", with a
 // bar line "|-" after every 4/4 bar. A staff longer than kBarsPerLine bars
 // goes on below, after an empty line, marks and strings again, so no line is
-// longer than 80 columns (81 with two-letter string names). Lines end in "\n". In any tuning but standard, the
-// strings carry its names and a line "Tuning: D A D G B E" (lowest string
-// first) and an empty line come first.
+// longer than 80 columns (81 with two-letter string names). Lines end in "\n". In any tuning but
+// standard, the strings carry its names and a line "Tuning: D A D G B E" (lowest string first) and
+// an empty line come first.
 std::string TabText(std::string_view riffLine,
                     const riffs::Tuning& tuning = riffs::StandardTuning());
 

@@ -17,10 +17,10 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <thread>
 
 #include "shell/Application.h"
 #include "shell/AudioModule.h"

@@ -189,8 +189,8 @@ TEST(Riffs, ARiffOfARunIsMadeAgainAloneWithRiff) {
     for (const Case& c : {Case{"0", 1, "1"}, Case{"0", 2, "1"}, Case{"7", 5, "1"},
                           Case{"4294967295", 3, "1"}, Case{"123", 8, "40"}}) {
         SCOPED_TRACE(c.seed + " " + std::to_string(c.index) + " " + c.first);
-        const std::vector<std::string> run = Lines(
-            RunToks({"riffs", "--seed", c.seed, "--count", "8", "--first", c.first}).out);
+        const std::vector<std::string> run =
+            Lines(RunToks({"riffs", "--seed", c.seed, "--count", "8", "--first", c.first}).out);
         ASSERT_EQ(run.size(), 8u);
         const Result alone = RunToks(
             {"riffs", "--seed", c.seed, "--riff", std::to_string(c.index), "--first", c.first});
@@ -270,8 +270,8 @@ void ExpectSongFilesAndPaths(const TempFolder& folder, const std::string& out,
 // Only the notes of the key's scale, and the riffs the engine draws from
 // them for the seed.
 TEST(Riffs, AKeyAndScaleGiveRootsOfThatScaleOnly) {
-    const Result result =
-        RunToks({"riffs", "--seed", "9", "--count", "40", "--key", "E", "--scale", "minor-pentatonic"});
+    const Result result = RunToks(
+        {"riffs", "--seed", "9", "--count", "40", "--key", "E", "--scale", "minor-pentatonic"});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = Lines(result.out);
     EXPECT_EQ(lines, riffs::GenerateRiffLines(
@@ -304,14 +304,14 @@ TEST(Export, ATuningGivesItsTabSongsAndMidiFiles) {
                                        "3", "--format", format, "--tuning", "drop-d"});
         EXPECT_EQ(result.status, 0) << result.err;
         for (const std::string& line : lines) {
-            const fs::path target = saving::TargetPath(folder.Path() / "take",
-                                                       riffs::RiffNameOf(line), "." + format);
-            EXPECT_EQ(ReadBytes(target),
-                      format == "gp4"   ? gp4::SongFileBytes(line, dropD)
-                      : format == "mid" ? midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute,
-                                                                    dropD)
-                                        : musicxml::MusicXmlFileBytesOfLine(
-                                              line, riffs::kQuartersPerMinute, dropD))
+            const fs::path target =
+                saving::TargetPath(folder.Path() / "take", riffs::RiffNameOf(line), "." + format);
+            EXPECT_EQ(
+                ReadBytes(target),
+                format == "gp4" ? gp4::SongFileBytes(line, dropD)
+                : format == "mid"
+                    ? midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, dropD)
+                    : musicxml::MusicXmlFileBytesOfLine(line, riffs::kQuartersPerMinute, dropD))
                 << target;
         }
     }
@@ -948,7 +948,8 @@ TEST(ExportLines, TakesALineAsTOKSShowsItElsewhere) {
          {tabHeader, line.substr(0, line.size() - 1), line + "  ", line + "\t", line + " \t "}) {
         SCOPED_TRACE("\"" + shown + "\"");
         TempFolder other;
-        const Result result = RunToks({"export", "--out", other.Out(), "--lines", "-"}, shown + "\n");
+        const Result result =
+            RunToks({"export", "--out", other.Out(), "--lines", "-"}, shown + "\n");
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(toks_test::ReadBytes(other.Target("Riff3")), expected);
     }
@@ -973,8 +974,7 @@ TEST(BadLinesReport, FileMessagesNameTheFile) {
     const fs::path lines = folder.WriteText("lines.txt", "Riff1: E(1) \nRiff2: H(1) \n");
     const Result result = RunToks({"export", "--out", folder.Out(), "--lines", lines.string()});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err,
-              "toks-cli: " + lines.string() + ": line 2: unknown note name \"H\"\n");
+    EXPECT_EQ(result.err, "toks-cli: " + lines.string() + ": line 2: unknown note name \"H\"\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"lines.txt"});
 }
 
@@ -1156,7 +1156,8 @@ const std::vector<HelpCase> kHelpCases = {
     {{"--help"}, {"Usage: toks-cli", "riffs", "export", "--version"}},
     {{"riffs", "--help"}, {"Usage: toks-cli riffs", "--notes", "--count", "--seed", "--first"}},
     {{"export", "--help"},
-     {"Usage: toks-cli export", "--out", "--lines", "--seed", "--format", "FORMAT:{gp4,mid,musicxml}"}},
+     {"Usage: toks-cli export", "--out", "--lines", "--seed", "--format",
+      "FORMAT:{gp4,mid,musicxml}"}},
     {{"--version"}, {"toks-cli " TOKS_VERSION "\n"}},
 };
 

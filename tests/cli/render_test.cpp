@@ -68,8 +68,8 @@ protected:
                                   sound::kWavFileExtension);
     }
     // The bytes the renderer in this process makes of a line.
-    static std::vector<std::uint8_t> WavOf(
-        const std::string& line, const riffs::Tuning& tuning = riffs::StandardTuning()) {
+    static std::vector<std::uint8_t> WavOf(const std::string& line,
+                                           const riffs::Tuning& tuning = riffs::StandardTuning()) {
         static sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
         const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line, tuning), tuning);
         return sound::WavFileBytes(synthesizer.Render(chords));
@@ -110,9 +110,9 @@ TEST_F(Render, WritesTheRiffsOfTheBatchAsTheRendererInProcessDoes) {
 TEST_F(Render, PlaysTheChordsOfTheTuning) {
     TOKS_SKIP_WITHOUT_SYNTHESIZER();
     const std::string input = "Riff1: E(1/4) G(1/8) \nRiff2: D(1/4) \n";
-    const Result result = RunToks({"render", "--soundfont", font_, "--out", Out(), "--lines", "-",
-                                   "--tuning", "drop-d"},
-                                  input);
+    const Result result = RunToks(
+        {"render", "--soundfont", font_, "--out", Out(), "--lines", "-", "--tuning", "drop-d"},
+        input);
     ASSERT_EQ(result.status, 0) << result.err;
     const riffs::Tuning& dropD = *riffs::FindTuning("drop-d");
     EXPECT_EQ(toks_test::ReadBytes(Target("Riff1: ")), WavOf("Riff1: E(1/4) G(1/8) "));

@@ -129,10 +129,12 @@ TEST(SongFile, InATuningCarriesItsStringsAndItsFrets) {
         const std::vector<std::uint8_t> bytes = gp4::SongFileBytes(line, tuning);
         ASSERT_EQ(bytes.size(), standard.size()) << c.tuning;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const bool tuningByte = i >= gp4::kTuningOffset && i < gp4::kTuningOffset + gp4::kTuningSize;
+            const bool tuningByte =
+                i >= gp4::kTuningOffset && i < gp4::kTuningOffset + gp4::kTuningSize;
             const bool beatByte = i >= gp4::kHeaderSize && i < bytes.size() - gp4::kTrailerSize;
             if (tuningByte) {
-                EXPECT_EQ(bytes[i], c.tuningBytes[i - gp4::kTuningOffset]) << c.tuning << " byte " << i;
+                EXPECT_EQ(bytes[i], c.tuningBytes[i - gp4::kTuningOffset])
+                    << c.tuning << " byte " << i;
             } else if (!beatByte) {
                 EXPECT_EQ(bytes[i], standard[i]) << c.tuning << " byte " << i;
             }

@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         manifest += "    {\"path\": " + jsonString(utf8Of(target.filename())) +
-                    ", \"riff\": " + jsonString(line) +
-                    ", \"tuning\": " + jsonString(tuning.id) + ", \"strings\": [" +
+                    ", \"riff\": " + jsonString(line) + ", \"tuning\": " + jsonString(tuning.id) +
+                    ", \"strings\": [" +
                     [&tuning] {
                         std::string strings;
                         for (const int key : tuning.openStrings) {
@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
                         }
                         return strings;
                     }() +
-                    "]" +
-                    ", \"size\": " + std::to_string(bytes.size()) + "}";
+                    "]" + ", \"size\": " + std::to_string(bytes.size()) + "}";
         manifest += i + 1 < kSamples.size() ? ",\n" : "\n";
     }
     manifest += "  ]\n}\n";

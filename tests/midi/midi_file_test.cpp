@@ -259,9 +259,8 @@ TEST(MidiFile, TheTempoIsTheNearestWholeMicrosecondsPerQuarter) {
         int tempo;
         std::int64_t microseconds;
     };
-    for (const Case& c : {Case{120, 500000}, Case{90, 666667}, Case{70, 857143},
-                          Case{30, 2000000}, Case{300, 200000}, Case{77, 779221},
-                          Case{110, 545455}}) {
+    for (const Case& c : {Case{120, 500000}, Case{90, 666667}, Case{70, 857143}, Case{30, 2000000},
+                          Case{300, 200000}, Case{77, 779221}, Case{110, 545455}}) {
         SCOPED_TRACE(c.tempo);
         const ReadFile file = ReadMidi(midi::MidiFileBytesOfLine("Riff1: E(1/4) ", c.tempo));
         ASSERT_FALSE(file.tracks.empty());

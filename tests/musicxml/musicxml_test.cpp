@@ -28,19 +28,17 @@ TEST_P(WrittenValuesTest, WritesTheLengthInValuesThatStartWhereTheyMay) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrittenValuesTest,
     testing::Values(
-        SplitCase{0, 16, {{0, 16, "whole", false}}},
-        SplitCase{0, 12, {{0, 12, "half", true}}},
-        SplitCase{0, 6, {{0, 6, "quarter", true}}},
-        SplitCase{8, 6, {{8, 6, "quarter", true}}},
-        SplitCase{4, 3, {{4, 3, "eighth", true}}},
-        SplitCase{15, 1, {{15, 1, "16th", false}}},
+        SplitCase{0, 16, {{0, 16, "whole", false}}}, SplitCase{0, 12, {{0, 12, "half", true}}},
+        SplitCase{0, 6, {{0, 6, "quarter", true}}}, SplitCase{8, 6, {{8, 6, "quarter", true}}},
+        SplitCase{4, 3, {{4, 3, "eighth", true}}}, SplitCase{15, 1, {{15, 1, "16th", false}}},
         // A quarter off the beat is two tied eighths.
         SplitCase{2, 4, {{2, 2, "eighth", false}, {4, 2, "eighth", false}}},
         // A half note from the second beat shows the middle of the bar.
         SplitCase{4, 8, {{4, 4, "quarter", false}, {8, 4, "quarter", false}}},
         // The rest of a bar after an eighth and a quarter.
         SplitCase{6, 10, {{6, 2, "eighth", false}, {8, 8, "half", false}}},
-        SplitCase{1, 15,
+        SplitCase{1,
+                  15,
                   {{1, 1, "16th", false},
                    {2, 2, "eighth", false},
                    {4, 4, "quarter", false},
@@ -59,7 +57,8 @@ std::vector<std::string> Elements(const std::string& score, const std::string& t
 
 std::size_t Count(const std::string& score, const std::string& text) {
     std::size_t count = 0;
-    for (std::size_t at = score.find(text); at != std::string::npos; at = score.find(text, at + 1)) {
+    for (std::size_t at = score.find(text); at != std::string::npos;
+         at = score.find(text, at + 1)) {
         ++count;
     }
     return count;
@@ -140,8 +139,9 @@ TEST(MusicXmlScore, TempoNameAndAnEmptyRiff) {
 
 TEST(MusicXmlScore, TextFromTheLineIsEscapedAndWhatXmlCannotHoldIsReplaced) {
     const std::string score = musicxml::ScoreOfLine("<a>&\"b'\x01\xff\xc3\xa9: E(1/8) ");
-    EXPECT_EQ(Elements(score, "work-title"),
-              std::vector<std::string>{"&lt;a&gt;&amp;&quot;b&apos;\xef\xbf\xbd\xef\xbf\xbd\xc3\xa9"});
+    EXPECT_EQ(
+        Elements(score, "work-title"),
+        std::vector<std::string>{"&lt;a&gt;&amp;&quot;b&apos;\xef\xbf\xbd\xef\xbf\xbd\xc3\xa9"});
 }
 
 TEST(MusicXmlScore, TheFileIsTheScoreInUtf8) {

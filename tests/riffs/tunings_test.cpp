@@ -41,13 +41,15 @@ TEST_P(EveryTuning, PlaysEachNoteAsWrittenWithItsShape) {
         EXPECT_EQ(keys[1], keys[0] + 7) << line;
         EXPECT_EQ(keys[2], keys[0] + 12) << line;
         const int up = tuning.drop ? 0 : 2;
-        EXPECT_EQ(riffs::PowerChordFrets(tuning, fret), (std::array<int, 3>{fret, fret + up, fret + up}))
+        EXPECT_EQ(riffs::PowerChordFrets(tuning, fret),
+                  (std::array<int, 3>{fret, fret + up, fret + up}))
             << line;
         // The chord's keys are the open strings plus its frets.
         const std::array<int, 3> frets = riffs::PowerChordFrets(tuning, fret);
         for (int s = 0; s < 3; ++s) {
             EXPECT_EQ(keys[static_cast<std::size_t>(s)],
-                      tuning.openStrings[static_cast<std::size_t>(s)] + frets[static_cast<std::size_t>(s)])
+                      tuning.openStrings[static_cast<std::size_t>(s)] +
+                          frets[static_cast<std::size_t>(s)])
                 << line << " string " << s;
         }
     }
@@ -86,14 +88,17 @@ TEST(Tunings, PinnedChordsOfEachKind) {
         const riffs::Tuning& tuning = *riffs::FindTuning(c.tuning);
         const auto beats = riffs::ReadBeats("Riff1: " + std::string(c.token) + " ", tuning);
         ASSERT_EQ(beats.size(), 1u);
-        EXPECT_EQ(riffs::PowerChordFrets(tuning, beats[0].fret), c.frets) << c.tuning << " " << c.token;
-        EXPECT_EQ(riffs::TimedChordsOf(beats, tuning)[0].keys, c.keys) << c.tuning << " " << c.token;
+        EXPECT_EQ(riffs::PowerChordFrets(tuning, beats[0].fret), c.frets)
+            << c.tuning << " " << c.token;
+        EXPECT_EQ(riffs::TimedChordsOf(beats, tuning)[0].keys, c.keys)
+            << c.tuning << " " << c.token;
     }
 }
 
 TEST(Tunings, StandardIsTheDefaultAndATokenNamingNoNoteKeepsItsFret) {
     EXPECT_EQ(riffs::StandardTuning().id, "e-standard");
-    EXPECT_EQ(riffs::FindTuning("drop-d")->openStrings, (std::array<int, 6>{38, 45, 50, 55, 59, 64}));
+    EXPECT_EQ(riffs::FindTuning("drop-d")->openStrings,
+              (std::array<int, 6>{38, 45, 50, 55, 59, 64}));
     EXPECT_EQ(riffs::FindTuning("Drop-D"), nullptr);
     EXPECT_EQ(riffs::FindTuning(""), nullptr);
     // The fret of an unknown name is the song file's 16 in any tuning.
@@ -131,8 +136,8 @@ TEST(Scales, RootsComeFromTheScaleOnlyAndReachAllOfIt) {
             for (const std::string& line :
                  riffs::GenerateRiffLines(1'700'000'000u, 8, 300, 1, riffs::NotePool(scale, key))) {
                 for (const riffs::Beat& beat : riffs::ReadBeats(line)) {
-                    EXPECT_TRUE(allowed.contains(beat.fret)) << scale.id << " in " << NameOf(key)
-                                                             << ": " << line;
+                    EXPECT_TRUE(allowed.contains(beat.fret))
+                        << scale.id << " in " << NameOf(key) << ": " << line;
                     seen.insert(beat.fret);
                 }
             }

@@ -378,9 +378,9 @@ TEST_F(FileWriter, AnotherUsersLinkEarlierInThePathIsNotFollowed) {
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
         const fs::path victim = victims / c.below;
         WriteText(victim, "keep me");
-        const std::vector<std::string> before = toks_test::TempFolder::NamesIn(victim.parent_path());
-        ExpectFollowedOrRefused(saving::WriteFileSafely(link / c.below, song_), victim,
-                                c.followed);
+        const std::vector<std::string> before =
+            toks_test::TempFolder::NamesIn(victim.parent_path());
+        ExpectFollowedOrRefused(saving::WriteFileSafely(link / c.below, song_), victim, c.followed);
         if (!c.followed) {
             EXPECT_EQ(toks_test::TempFolder::NamesIn(victim.parent_path()), before);
         }
@@ -398,9 +398,9 @@ TEST_F(FileWriter, AnotherUsersStaleTemporaryFileIsKept) {
         std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year{2001} / 1 / 1)));
     for (const auto& [name, owner] : {std::pair{".toks-4242.tmp", 65534}, {".toks-17.tmp", 0}}) {
         WriteText(shared / name, "leftover");
-        ASSERT_EQ(::chown((shared / name).c_str(), static_cast<uid_t>(owner),
-                          static_cast<gid_t>(owner)),
-                  0);
+        ASSERT_EQ(
+            ::chown((shared / name).c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(owner)),
+            0);
         fs::last_write_time(shared / name, longAgo);
     }
     EXPECT_FALSE(saving::WriteFileSafely(shared / "take(Riff1).gp4", song_));
@@ -726,8 +726,8 @@ TEST_F(FileWriter, AFileWrittenInPiecesLandsWholeOrNotAtAll) {
     EXPECT_EQ(ReadBytes(files[0].target), Bytes("first piece, second piece"));
     EXPECT_EQ(ReadBytes(files[1].target), Bytes("older take"));
     EXPECT_EQ(ReadBytes(files[2].target), Bytes("at once"));
-    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"take(Riff1).wav", "take(Riff2).wav",
-                                                         "take(Riff3).wav"}));
+    EXPECT_EQ(folder_.Names(),
+              (std::vector<std::string>{"take(Riff1).wav", "take(Riff2).wav", "take(Riff3).wav"}));
 }
 
 // --- leftovers of killed exports -----------------------------------------

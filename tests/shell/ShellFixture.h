@@ -129,8 +129,8 @@ public:
     std::vector<QString> errorCaptions;
     std::optional<QString> dialogAnswer;
     std::vector<SaveDialogLook> dialogLooks;
-    std::vector<AudioLoop> loops;          // how each playback was to repeat
-    std::vector<bool> loopingChanges;      // SetAudioLooping, in order
+    std::vector<AudioLoop> loops;      // how each playback was to repeat
+    std::vector<bool> loopingChanges;  // SetAudioLooping, in order
     int dialogRuns = 0;
     QString dialogStartedAt;
     std::vector<int> waitedMilliseconds;

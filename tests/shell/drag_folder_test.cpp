@@ -42,8 +42,9 @@ TEST(DragFolder, OnlyFoldersOfEndedRunsOfTheUserAreRemoved) {
     toks_test::TempFolder temp("toks-dragtest");
     const std::string ended = std::to_string(EndedProcess());
     const std::string alive = std::to_string(::getpid());
-    for (const std::string& name : std::vector<std::string>{"toks-drag-" + ended + "-a1B2c3", "toks-drag-" + alive + "-a1B2c3",
-          "toks-drag-x-a1B2c3", "toks-drag-" + ended + "-toolong", "toks-other"}) {
+    for (const std::string& name : std::vector<std::string>{
+             "toks-drag-" + ended + "-a1B2c3", "toks-drag-" + alive + "-a1B2c3",
+             "toks-drag-x-a1B2c3", "toks-drag-" + ended + "-toolong", "toks-other"}) {
         fs::create_directory(temp / name);
         toks_test::WriteText(temp / name / "Riff1.mid", "MThd");
     }
@@ -52,11 +53,10 @@ TEST(DragFolder, OnlyFoldersOfEndedRunsOfTheUserAreRemoved) {
     fs::create_directory_symlink(temp / "kept", temp / ("toks-drag-" + ended + "-Link00"));
 
     EXPECT_EQ(RemoveStaleDragFolders(QString::fromStdString(temp.path().string())), 1);
-    EXPECT_EQ(temp.Names(), (std::vector<std::string>{
-                                "kept", "toks-drag-" + alive + "-a1B2c3",
-                                "toks-drag-" + ended + "-Link00",
-                                "toks-drag-" + ended + "-toolong", "toks-drag-x-a1B2c3",
-                                "toks-other"}));
+    EXPECT_EQ(temp.Names(),
+              (std::vector<std::string>{
+                  "kept", "toks-drag-" + alive + "-a1B2c3", "toks-drag-" + ended + "-Link00",
+                  "toks-drag-" + ended + "-toolong", "toks-drag-x-a1B2c3", "toks-other"}));
 }
 
 TEST(DragFolder, ItsNameCarriesTheProcessId) {

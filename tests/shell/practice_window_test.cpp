@@ -145,8 +145,8 @@ TEST_F(PracticeWindow, BelongsToTheMainWindowAndCoversNoneOfItsControls) {
         }
         const QRect place(Form1->mapToGlobal(control->geometry().topLeft()), control->size());
         EXPECT_FALSE(window.frameGeometry().intersects(place))
-            << control->metaObject()->className() << " at " << place.x() << "," << place.y()
-            << " " << place.width() << "x" << place.height() << "; the window at "
+            << control->metaObject()->className() << " at " << place.x() << "," << place.y() << " "
+            << place.width() << "x" << place.height() << "; the window at "
             << window.frameGeometry().x() << "," << window.frameGeometry().y();
     }
 }
@@ -172,9 +172,10 @@ TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
         int chord;
         QString status;
     };
-    for (const Case& c : {Case{0, 0, 0, QStringLiteral("Темп 120 уд/мин, проход 1.")},
-                          Case{22050, 480, 1, QStringLiteral("Темп 120 уд/мин, проход 1.")},
-                          Case{66150 + 11025, 240, 0, QStringLiteral("Темп 120 уд/мин, проход 2.")}}) {
+    for (const Case& c :
+         {Case{0, 0, 0, QStringLiteral("Темп 120 уд/мин, проход 1.")},
+          Case{22050, 480, 1, QStringLiteral("Темп 120 уд/мин, проход 1.")},
+          Case{66150 + 11025, 240, 0, QStringLiteral("Темп 120 уд/мин, проход 2.")}}) {
         SCOPED_TRACE(c.heard);
         fake.heardFrame = c.heard;
         window.ShowHeard();

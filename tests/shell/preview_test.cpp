@@ -503,8 +503,7 @@ TEST_F(Preview, AnOutputThatNeverAnsweredIsToldAsMissing) {
     PlayRow(0);
     fake.EndPlayback(AudioEnd::NoOutput);
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0],
-              TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
+    EXPECT_EQ(fake.messages[0], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
     EXPECT_EQ(preview().PlayingRow(), -1);
 }
 
@@ -515,13 +514,13 @@ TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
             captions << action->text();
         }
     }
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
-                                     QStringLiteral("Повторять по кругу"),
-                                     QStringLiteral("Практика…"), QStringLiteral("Строй и лад…"),
-                                     QStringLiteral("Копировать"),
-                                     QStringLiteral("Копировать как табулатуру"),
-                                     QStringLiteral("Сохранить как MIDI…"),
-                                     QStringLiteral("Сохранить как MusicXML…")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
+                           QStringLiteral("Повторять по кругу"), QStringLiteral("Практика…"),
+                           QStringLiteral("Строй и лад…"), QStringLiteral("Копировать"),
+                           QStringLiteral("Копировать как табулатуру"),
+                           QStringLiteral("Сохранить как MIDI…"),
+                           QStringLiteral("Сохранить как MusicXML…")}));
     EXPECT_TRUE(Form1->LoopAction->isCheckable());
     EXPECT_FALSE(Form1->LoopAction->isChecked());
 

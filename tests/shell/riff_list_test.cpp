@@ -139,14 +139,14 @@ TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
     for (const QAction* action : Form1->ListMenu->actions()) {
         entries << (action->isSeparator() ? QStringLiteral("—") : action->text());
     }
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
-                                    QStringLiteral("—"), QStringLiteral("Повторять по кругу"),
-                                    QStringLiteral("—"), QStringLiteral("Практика…"),
-                                    QStringLiteral("Строй и лад…"),
-                                    QStringLiteral("—"), QStringLiteral("Копировать"),
-                                    QStringLiteral("Копировать как табулатуру"),
-                                    QStringLiteral("Сохранить как MIDI…"),
-                                    QStringLiteral("Сохранить как MusicXML…")}));
+    EXPECT_EQ(
+        entries,
+        (QStringList{
+            QStringLiteral("Прослушать"), QStringLiteral("Остановить"), QStringLiteral("—"),
+            QStringLiteral("Повторять по кругу"), QStringLiteral("—"), QStringLiteral("Практика…"),
+            QStringLiteral("Строй и лад…"), QStringLiteral("—"), QStringLiteral("Копировать"),
+            QStringLiteral("Копировать как табулатуру"), QStringLiteral("Сохранить как MIDI…"),
+            QStringLiteral("Сохранить как MusicXML…")}));
 }
 
 // The selected riffs as tab, in list order, as toks-cli prints them.

@@ -21,7 +21,6 @@ constexpr int kOverQuota = EDQUOT;
 constexpr int kOverQuota = ENOSPC;
 #endif
 
-
 namespace fs = std::filesystem;
 
 std::error_code Errno(int value) {
@@ -176,8 +175,9 @@ TEST(SaveReport, GroupsFailuresByFolderAndReasonAndFitsTheScreen) {
          0},
         {"mixed reasons",
          Joined({Failures(existing.path(), 21, ENOSPC), Failures(existing.path(), 1, EISDIR, 22),
-                 Failures(existing.path(), 1, kOverQuota, 23), Failures(existing.path(), 1, EACCES, 24),
-                 Failures(existing.path(), 1, EIO, 25), Failures(existing.path(), 2, EROFS, 26)}),
+                 Failures(existing.path(), 1, kOverQuota, 23),
+                 Failures(existing.path(), 1, EACCES, 24), Failures(existing.path(), 1, EIO, 25),
+                 Failures(existing.path(), 2, EROFS, 26)}),
          head + "22 риффа не сохранены в " + here +
              ": на диске нет места.\n"
              "take(Riff1).gp4, take(Riff2).gp4, take(Riff3).gp4 и ещё 19\n\n"

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     // Qt's offscreen platform finds no fonts on Windows by itself (every
     // text would measure as boxes): it is shown the system's font folder.
     if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
-        qputenv("QT_QPA_FONTDIR", (qEnvironmentVariable("WINDIR") + QStringLiteral("\\Fonts")).toLocal8Bit());
+        qputenv("QT_QPA_FONTDIR",
+                (qEnvironmentVariable("WINDIR") + QStringLiteral("\\Fonts")).toLocal8Bit());
     }
 #endif
     TApplication app(argc, argv);

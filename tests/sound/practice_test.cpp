@@ -133,9 +133,9 @@ std::vector<std::pair<std::size_t, bool>> Clicks(const sound::PracticeSchedule& 
 // take's end are rounded apart, which once gave a click on the end itself.
 TEST(Schedule, TheMetronomeClicksEveryQuarterOfTheTakeAndNoneAtItsEnd) {
     const std::vector<std::string> riffs = {
-        kEighths,                                     // four quarters
+        kEighths,                                             // four quarters
         "Riff1: E(1/4) F(1/4) G(1/4) A(1/4) E(1/4) F(1/4) ",  // six quarters
-        "Riff1: E(1/8) F(1/4) ",                      // a quarter and a half
+        "Riff1: E(1/8) F(1/4) ",                              // a quarter and a half
         "Riff1: E(1/8) F(1/8) G(1/8) A(1/4) E(1/8) F(1/8) ",  // an odd number of eighths
         "Riff1: E(1) F(1/2) G(1/8) ",
     };
@@ -156,7 +156,8 @@ TEST(Schedule, TheMetronomeClicksEveryQuarterOfTheTakeAndNoneAtItsEnd) {
                     EXPECT_EQ(clicks[i].second, i % sound::kQuartersPerBar == 0) << "click " << i;
                     if (i > 0) {
                         // A quarter apart, give or take the frame each is rounded to.
-                        const auto apart = static_cast<long long>(clicks[i].first - clicks[i - 1].first);
+                        const auto apart =
+                            static_cast<long long>(clicks[i].first - clicks[i - 1].first);
                         EXPECT_NEAR(apart, sound::FrameOfTick(riffs::kTicksPerQuarter, tempo), 2)
                             << "click " << i;
                     }

@@ -35,7 +35,8 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // The presets of a font: bank and program of each phdr record but the last.
@@ -46,7 +47,8 @@ std::vector<std::pair<int, int>> PresetsOf(const std::vector<std::uint8_t>& font
     std::memcpy(&size, font.data() + phdr + 4, 4);
     std::vector<std::pair<int, int>> presets;
     for (std::size_t at = phdr + 8; at + 38 < phdr + 8 + size; at += 38) {
-        presets.emplace_back(font[at + 22] | (font[at + 23] << 8), font[at + 20] | (font[at + 21] << 8));
+        presets.emplace_back(font[at + 22] | (font[at + 23] << 8),
+                             font[at + 20] | (font[at + 21] << 8));
     }
     return presets;
 }
@@ -59,7 +61,8 @@ const std::vector<sound::PresetToKeep> kGuitarAndWoodBlocks = {
 // to the same samples.
 TEST(SoundFontSubset, TheGuitarAndTheClicksSoundExactlyAsInTheWholeFont) {
     TOKS_SKIP_WITHOUT_SYNTHESIZER();
-    ASSERT_TRUE(fs::exists(kFullFont)) << "needs Debian's fluid-soundfont-gm: run scripts/install-deps";
+    ASSERT_TRUE(fs::exists(kFullFont))
+        << "needs Debian's fluid-soundfont-gm: run scripts/install-deps";
     const std::vector<std::uint8_t> cut =
         sound::SoundFontSubset(ReadFile(kFullFont), kGuitarAndWoodBlocks, "test");
     EXPECT_LT(cut.size(), 4u << 20);

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -221,8 +221,8 @@ std::string SilentSoundFont() {
     const auto byteAt = [&bytes](std::size_t at) {
         return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]));
     };
-    const std::size_t size = byteAt(chunk + 4) | byteAt(chunk + 5) << 8 |
-                             byteAt(chunk + 6) << 16 | byteAt(chunk + 7) << 24;
+    const std::size_t size = byteAt(chunk + 4) | byteAt(chunk + 5) << 8 | byteAt(chunk + 6) << 16 |
+                             byteAt(chunk + 7) << 24;
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(chunk + 8),
                 std::min(size, bytes.size() - chunk - 8), '\0');
     return bytes;
@@ -248,7 +248,8 @@ std::vector<BadFontCase> BadFontCases() {
     // Windows has no FIFOs, and its symbolic links need rights a user
     // rarely has (Wine makes none).
 #ifndef _WIN32
-    cases.push_back({"link_loop", "loop.sf2", "", Problem::kNotLoaded, "loop", "lead round in a loop"});
+    cases.push_back(
+        {"link_loop", "loop.sf2", "", Problem::kNotLoaded, "loop", "lead round in a loop"});
     cases.push_back({"fifo", "pipe.sf2", "", Problem::kNotLoaded, "fifo", "not a regular file"});
 #endif
     return cases;
@@ -411,7 +412,8 @@ std::size_t FirstLoud(std::span<const std::int16_t> samples, std::size_t from, i
 bool OnsetsAt(std::span<const std::int16_t> samples, const std::vector<std::size_t>& expected) {
     constexpr int kLevel = 400;
     for (const std::size_t frame : expected) {
-        const std::size_t onset = FirstLoud(samples, frame - std::min(frame, 4 * kFramesPer5Ms), kLevel);
+        const std::size_t onset =
+            FirstLoud(samples, frame - std::min(frame, 4 * kFramesPer5Ms), kLevel);
         if (onset + kFramesPer5Ms < frame || onset > frame + kFramesPer5Ms) {
             return false;
         }
@@ -448,9 +450,9 @@ TEST_F(Practice, AWavFileWrittenInPiecesIsTheWholeTakesFile) {
         std::string line;
         PracticeOptions options;
     };
-    for (const Case& c : {Case{odd, {}}, Case{odd, {77, 3, false, true}},
-                          Case{kQuarters, {200, 5, true, true}},
-                          Case{"Riff1: E(1) D#(1/2) ", {45, 4, true, false}}}) {
+    for (const Case& c :
+         {Case{odd, {}}, Case{odd, {77, 3, false, true}}, Case{kQuarters, {200, 5, true, true}},
+          Case{"Riff1: E(1) D#(1/2) ", {45, 4, true, false}}}) {
         SCOPED_TRACE(c.line + " at " + std::to_string(c.options.tempo));
         const auto chords = ChordsOf(c.line);
         const std::vector<std::uint8_t> whole =
@@ -458,8 +460,7 @@ TEST_F(Practice, AWavFileWrittenInPiecesIsTheWholeTakesFile) {
         std::vector<std::uint8_t> pieces;
         int writes = 0;
         const std::error_code error = sound::WriteWavFile(
-            synthesizer_->PrepareTake(chords, c.options),
-            [&](std::span<const std::uint8_t> bytes) {
+            synthesizer_->PrepareTake(chords, c.options), [&](std::span<const std::uint8_t> bytes) {
                 pieces.insert(pieces.end(), bytes.begin(), bytes.end());
                 ++writes;
                 return std::error_code();
@@ -547,9 +548,10 @@ TEST_F(Practice, RepeatsComeExactlyOnePeriodApartToTheSample) {
                                audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period),
                                audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period)));
         // One sample off would not be equal.
-        EXPECT_FALSE(std::equal(audio.samples.begin() + static_cast<std::ptrdiff_t>(period),
-                                audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period),
-                                audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period + 2)));
+        EXPECT_FALSE(
+            std::equal(audio.samples.begin() + static_cast<std::ptrdiff_t>(period),
+                       audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period),
+                       audio.samples.begin() + static_cast<std::ptrdiff_t>(2 * period + 2)));
     }
 }
 

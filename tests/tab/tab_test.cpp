@@ -42,28 +42,31 @@ const GoldenTab kGolden[] = {
      "E|-1--|\n"},
     // Eight bars: three to a line, the staff going on below twice.
     {"EightWholes", "Riff2: E(1) E(1) E(1) E(1) E(1) E(1) E(1) E(1) ",
-     "Riff2: E(1) E(1) E(1) E(1) E(1) E(1) E(1) E(1)\n" + [] {
-         std::string text;
-         for (const int bars : {3, 3, 2}) {
-             if (!text.empty()) {
-                 text += "\n";
-             }
-             std::string marks = "   W";
-             for (int i = 1; i < bars; ++i) {
-                 marks += std::string(25, ' ') + "W";
-             }
-             text += marks + "\n";
-             for (const std::string string : {"e", "B", "G", "D", "A", "E"}) {
-                 const std::string fret = string == "E" ? "0" : string == "D" || string == "A" ? "2" : "-";
-                 text += string + "|";
-                 for (int i = 0; i < bars; ++i) {
-                     text += "-" + fret + std::string(23, '-') + "|";
+     "Riff2: E(1) E(1) E(1) E(1) E(1) E(1) E(1) E(1)\n" +
+         [] {
+             std::string text;
+             for (const int bars : {3, 3, 2}) {
+                 if (!text.empty()) {
+                     text += "\n";
                  }
-                 text += "\n";
+                 std::string marks = "   W";
+                 for (int i = 1; i < bars; ++i) {
+                     marks += std::string(25, ' ') + "W";
+                 }
+                 text += marks + "\n";
+                 for (const std::string string : {"e", "B", "G", "D", "A", "E"}) {
+                     const std::string fret = string == "E"                    ? "0"
+                                              : string == "D" || string == "A" ? "2"
+                                                                               : "-";
+                     text += string + "|";
+                     for (int i = 0; i < bars; ++i) {
+                         text += "-" + fret + std::string(23, '-') + "|";
+                     }
+                     text += "\n";
+                 }
              }
-         }
-         return text;
-     }()},
+             return text;
+         }()},
     {"EightEighths", "Riff4: E(1/8) F(1/8) F#(1/8) G(1/8) G#(1/8) A(1/8) A#(1/8) D#(1/8) ",
      "Riff4: E(1/8) F(1/8) F#(1/8) G(1/8) G#(1/8) A(1/8) A#(1/8) D#(1/8)\n"
      "   E  E  E  E  E  E  E  E\n"
@@ -134,7 +137,8 @@ TEST(TabText, BarsOfFourQuartersInLinesOfAtMost80ColumnsFretsFollowedByADash) {
 }
 
 TEST(TabLayout, ColumnsFollowTheDurationsAndTheTicksOfTheTiming) {
-    const tab::TabLayout layout = tab::LayoutOf(riffs::ReadBeats("Riff3: E(1/4) G#(1/8) A(1) D#(1/2) "));
+    const tab::TabLayout layout =
+        tab::LayoutOf(riffs::ReadBeats("Riff3: E(1/4) G#(1/8) A(1) D#(1/2) "));
     ASSERT_EQ(layout.chords.size(), 4u);
     EXPECT_EQ(layout.width, 6 + 3 + 24 + 12);
     const int columns[] = {0, 6, 9, 33};

@@ -44,9 +44,8 @@ public:
 
     xcb_window_t ClipboardOwner() {
         const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> reply(
-            xcb_get_selection_owner_reply(connection_,
-                                          xcb_get_selection_owner(connection_, clipboard_),
-                                          nullptr),
+            xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr),
             &free);
         return reply ? reply->owner : XCB_NONE;
     }
