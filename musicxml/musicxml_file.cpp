@@ -481,7 +481,7 @@ std::string ScoreOfLine(std::string_view riffLine, int tempo, const riffs::Tunin
         chord.keys = riffs::PowerChordKeys(tuning, beat.fret);
         chord.frets = riffs::PowerChordFrets(tuning, beat.fret);
         chord.start = at;
-        chord.length = riffs::TicksOfDuration(beat.durationCode) / kTicksPerDivision;
+        chord.length = beat.ticks / kTicksPerDivision;
         at += chord.length;
         chords.push_back(chord);
     }

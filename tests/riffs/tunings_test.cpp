@@ -157,7 +157,7 @@ TEST(Scales, ASeedGivesTheSameRiffsAndTheDurationsOfAllNotes) {
         const auto allBeats = riffs::ReadBeats(all[i]);
         ASSERT_EQ(scaleBeats.size(), allBeats.size());
         for (std::size_t j = 0; j < scaleBeats.size(); ++j) {
-            EXPECT_EQ(scaleBeats[j].durationCode, allBeats[j].durationCode) << once[i];
+            EXPECT_EQ(scaleBeats[j].ticks, allBeats[j].ticks) << once[i];
         }
     }
     // A key and scale of all notes is no narrowing at all.
