@@ -1,12 +1,16 @@
 // The cost of drawing one riff of eight notes, the largest a run makes,
 // beside the cost of the raw source steps that riff consumes: the draws
-// themselves set the floor, and everything else is overhead.
+// themselves set the floor, and everything else is overhead. Beside them,
+// one riff of each style counted in bars, which should cost no more than
+// twice a classic riff.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 
 #include "riffs/generator.h"
 #include "riffs/random.h"
+#include "riffs/styles.h"
 #include "riffs/tunings.h"
 
 namespace {
@@ -83,8 +87,45 @@ void BM_RawDrawsOfOneRiff(benchmark::State& state) {
     state.SetLabel("items = riffs' worth of draws");
 }
 
+// The classic riff through the run's generator, as the window and toks-cli
+// draw it now: the style's choice costs nothing beside the draws.
+void BM_RunGeneratorClassicRiff(benchmark::State& state) {
+    const auto seeds = Seeds();
+    riffs::RandomSource source;
+    riffs::RiffRecipe recipe;
+    recipe.pool = riffs::NotePool(*riffs::FindScale("minor-pentatonic"), riffs::FindKey("A"));
+    riffs::RunGenerator generator(source, recipe);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(generator.DrawRiff(seeds[next]));
+        next = (next + 1) % kSeeds;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items = riffs, classic, eight notes, A minor pentatonic");
+}
+
+// One riff of a style (its index in kStyles) of two bars, the default, or
+// four, the longest, in A minor pentatonic.
+void BM_DrawStyledRiff(benchmark::State& state) {
+    const auto seeds = Seeds();
+    const riffs::Style& style = riffs::kStyles[static_cast<std::size_t>(state.range(0))];
+    const auto bars = static_cast<int>(state.range(1));
+    const riffs::NotePool pool(*riffs::FindScale("minor-pentatonic"), riffs::FindKey("A"));
+    riffs::RandomSource source;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(riffs::DrawStyledRiff(source, style, bars, seeds[next], pool));
+        next = (next + 1) % kSeeds;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items = riffs, " + std::string(style.id) + ", " + std::to_string(bars) +
+                   " bars");
+}
+
 BENCHMARK(BM_DrawRiffOfEightNotes)->Arg(0)->Arg(1);
 BENCHMARK(BM_RawDrawsOfOneRiff);
+BENCHMARK(BM_RunGeneratorClassicRiff);
+BENCHMARK(BM_DrawStyledRiff)->ArgsProduct({{1, 2, 3, 4, 5}, {2, 4}});
 
 }  // namespace
 

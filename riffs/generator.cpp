@@ -72,6 +72,36 @@ std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, i
     return lines;
 }
 
+std::string RunGenerator::DrawRiff(std::uint32_t seed) {
+    if (!IsCountedInBars(*recipe_.style)) {
+        return classic_.DrawRiff(seed, recipe_.notes);
+    }
+    return DrawStyledRiff(source_, *recipe_.style, recipe_.bars, seed, recipe_.pool,
+                          *recipe_.tuning);
+}
+
+void ForEachRiffLine(std::uint32_t firstSeed, int count, std::int32_t firstNumber,
+                     const RiffRecipe& recipe,
+                     const std::function<void(const std::string&)>& take) {
+    RandomSource source;
+    RunGenerator generator(source, recipe);
+    for (int i = 0; i < count; ++i) {
+        const auto seed = static_cast<std::uint32_t>(firstSeed + static_cast<std::uint32_t>(i));
+        take(RiffLine(firstNumber + i, generator.DrawRiff(seed)));
+    }
+}
+
+std::string RiffLineOfRun(std::uint32_t firstSeed, int index, std::int32_t firstNumber,
+                          const RiffRecipe& recipe) {
+    if (!IsCountedInBars(*recipe.style)) {
+        return RiffLineOfRun(firstSeed, recipe.notes, index, firstNumber, recipe.pool);
+    }
+    RandomSource source;
+    const auto seed = static_cast<std::uint32_t>(firstSeed + static_cast<std::uint32_t>(index - 1));
+    return RiffLine(firstNumber + index - 1, DrawStyledRiff(source, *recipe.style, recipe.bars,
+                                                            seed, recipe.pool, *recipe.tuning));
+}
+
 RiffCount ParseRiffCount(std::string_view text) {
     if (text.empty()) {
         return {RiffCount::Status::Empty, 0};

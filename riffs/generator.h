@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "riffs/random.h"
+#include "riffs/styles.h"
 #include "riffs/tunings.h"
 
 namespace riffs {
@@ -65,6 +66,47 @@ std::string RiffLineOfRun(std::uint32_t firstSeed, int notes, int index, std::in
 // The same lines, all at once.
 std::vector<std::string> GenerateRiffLines(std::uint32_t firstSeed, int notes, int count,
                                            std::int32_t firstNumber, const NotePool& pool = {});
+
+// What the riffs of a run are made from: the style, and the length that
+// style counts in (notes for the classic draw, bars for the others), the
+// notes the roots are drawn from, and the tuning (whose open lowest string
+// is the home note of a style's riffs when the pool holds all twelve).
+struct RiffRecipe {
+    const Style* style = &ClassicStyle();
+    int notes = kMaxNotes;    // the classic style's
+    int bars = kDefaultBars;  // every other style's: one of kBarCounts
+    NotePool pool;
+    const Tuning* tuning = &StandardTuning();
+};
+
+// Draws the riffs of one run in any style. The classic style draws exactly
+// as RiffGenerator, its durations carried from riff to riff; in every other
+// style a riff depends only on its own seed.
+class RunGenerator {
+public:
+    RunGenerator(RandomSource& source, const RiffRecipe& recipe)
+        : source_(source), recipe_(recipe), classic_(source, recipe.pool) {}
+
+    // The notes text of the next riff of the run, drawn after reseeding
+    // with `seed`.
+    std::string DrawRiff(std::uint32_t seed);
+
+private:
+    RandomSource& source_;
+    RiffRecipe recipe_;
+    RiffGenerator classic_;
+};
+
+// The riff lines of a run (as ForEachRiffLine above) in the recipe's style.
+void ForEachRiffLine(std::uint32_t firstSeed, int count, std::int32_t firstNumber,
+                     const RiffRecipe& recipe, const std::function<void(const std::string&)>& take);
+
+// Riff `index` (from 1) of such a run alone, exactly as the whole run makes
+// it: in the classic style the riffs before it are drawn for their carried
+// durations; in any other style it is made from its seed, firstSeed +
+// index - 1, at once.
+std::string RiffLineOfRun(std::uint32_t firstSeed, int index, std::int32_t firstNumber,
+                          const RiffRecipe& recipe);
 
 // The riff count typed into the count field: digits only, leading zeros
 // allowed.

@@ -104,6 +104,78 @@ TEST(RiffGenerator, NamesAndDurationsFollowTheirOdds) {
     }
 }
 
+// The classic style is the generator as it always was: the lines of these
+// runs, in three pools and every note count, hash to what the generator made
+// before styles existed (measured on that build, and there on 564,480 lines
+// of runs alike).
+TEST(RunGenerator, TheClassicStyleMakesTheRiffsOfOlderVersionsByteForByte) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
+    int lines = 0;
+    const auto take = [&](const std::string& line) {
+        for (const unsigned char c : line + "\n") {
+            hash = (hash ^ c) * 1099511628211ull;
+        }
+        ++lines;
+    };
+    const std::pair<std::string_view, int> pools[] = {
+        {"all", 0}, {"natural-minor", 5}, {"phrygian", 11}};
+    for (const auto& [scale, key] : pools) {
+        for (int notes = riffs::kMinNotes; notes <= riffs::kMaxNotes; ++notes) {
+            for (const std::uint32_t first : {0u, 1'700'000'000u, 0xFFFFFFF8u}) {
+                riffs::RiffRecipe recipe;
+                recipe.notes = notes;
+                recipe.pool = riffs::NotePool(*riffs::FindScale(scale), key);
+                riffs::ForEachRiffLine(first, 12, 1, recipe, take);
+                take(riffs::RiffLineOfRun(first, 12, 1, recipe));
+            }
+        }
+    }
+    EXPECT_EQ(lines, 936);
+    EXPECT_EQ(hash, 0xa2690cac17b444e5ull);
+
+    riffs::RiffRecipe recipe;
+    recipe.notes = 3;
+    EXPECT_EQ(riffs::RiffLineOfRun(0, 1, 5, recipe), "Riff5: E(1/8) F#(1) A#(1/8) ");
+}
+
+// The window draws riff after riff with the shared source; toks-cli makes a
+// run, or one riff of it; all three agree in every style, and in a style
+// counted in bars riff i is made from its seed alone.
+TEST(RunGenerator, TheWindowsRunAndOneRiffOfARunAgreeInEveryStyle) {
+    for (const riffs::Style& style : riffs::kStyles) {
+        riffs::RiffRecipe recipe;
+        recipe.style = &style;
+        recipe.notes = 5;
+        recipe.bars = 4;
+        recipe.pool = riffs::NotePool(*riffs::FindScale("blues"), riffs::FindKey("A"));
+        recipe.tuning = riffs::FindTuning("drop-c");
+        const std::uint32_t first = 0xFFFFFFFDu;  // the seeds wrap around
+        std::vector<std::string> run;
+        riffs::ForEachRiffLine(first, 6, 3, recipe,
+                               [&run](const std::string& line) { run.push_back(line); });
+        ASSERT_EQ(run.size(), 6u);
+        riffs::RandomSource& shared = riffs::SharedRandomSource();
+        riffs::RunGenerator window(shared, recipe);
+        for (int i = 0; i < 6; ++i) {
+            const auto seed = static_cast<std::uint32_t>(first + static_cast<std::uint32_t>(i));
+            EXPECT_EQ(riffs::RiffLine(3 + i, window.DrawRiff(seed)),
+                      run[static_cast<std::size_t>(i)])
+                << style.id;
+            EXPECT_EQ(riffs::RiffLineOfRun(first, i + 1, 3, recipe),
+                      run[static_cast<std::size_t>(i)])
+                << style.id;
+        }
+        if (riffs::IsCountedInBars(style)) {
+            riffs::RandomSource alone;
+            EXPECT_EQ("Riff8: " + riffs::DrawStyledRiff(alone, style, 4, first + 5, recipe.pool,
+                                                        *recipe.tuning),
+                      run[5]);
+        } else {
+            EXPECT_EQ(run, riffs::GenerateRiffLines(first, 5, 6, 3, recipe.pool));
+        }
+    }
+}
+
 TEST(RiffCount, AcceptsDigitsOnly) {
     using Status = riffs::RiffCount::Status;
     struct Case {
