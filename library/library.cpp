@@ -244,13 +244,10 @@ public:
           tagsOf(database, "SELECT tag FROM riff_tag WHERE riff_id = ? ORDER BY position"),
           keptWithNotes(database, "SELECT id FROM riff WHERE notes_key = ? ORDER BY id"),
           childrenOf(database, Sql("SELECT ", " FROM riff WHERE parent_id = ? ORDER BY id")),
-          allRiffs(database,
-                   Sql("SELECT ",
-                       ", practice.takes, practice.best, practice.seconds, practice.last "
-                       "FROM riff LEFT JOIN (SELECT notes_key, count(*) AS takes, "
-                       "max(best_tempo) AS best, total(seconds) AS seconds, "
-                       "max(started_at) AS last FROM take GROUP BY notes_key) AS practice "
-                       "ON practice.notes_key = riff.notes_key ORDER BY riff.id")),
+          allRiffs(database, Sql("SELECT ",
+                                 ", practice.takes, practice.best_tempo, practice.seconds, "
+                                 "practice.last_started_at FROM riff LEFT JOIN practice "
+                                 "ON practice.notes_key = riff.notes_key ORDER BY riff.id")),
           allTags(database, "SELECT riff_id, tag FROM riff_tag ORDER BY riff_id, position"),
           insertTake(database,
                      "INSERT INTO take (notes_key, started_at, utc_offset, first_tempo, "
@@ -430,15 +427,29 @@ Result<std::unique_ptr<Library>> Library::Open(const fs::path& path, const OpenO
         return fail(Problem::Corrupt, name + ": a TOKS library without a version");
     }
     if (!empty) {
-        // A damaged library is told before anything is written to it.
-        Statement check(database, "PRAGMA quick_check(1)");
-        code = check.Step();
-        if (code != SQLITE_ROW) {
-            return failWith(code);
+        // A damaged library is told before anything is written to it. The
+        // tables the window reads are checked (a few milliseconds); damage
+        // among the takes, which would take ten times as long to look
+        // through, is told when they are read or written.
+        std::vector<const char*> checks = {"PRAGMA quick_check(riff)",
+                                           "PRAGMA quick_check(riff_tag)"};
+        if (header.version >= 2) {
+            checks.push_back("PRAGMA quick_check(practice)");
         }
-        if (const std::string verdict = check.Text(0); verdict != "ok") {
-            sqlite3_close_v2(database);
-            return fail(Problem::Corrupt, name + ": " + verdict);
+        for (const char* check : checks) {
+            std::string verdict;
+            {
+                Statement statement(database, check);
+                code = statement.Step();
+                verdict = code == SQLITE_ROW ? statement.Text(0) : "";
+            }
+            if (code != SQLITE_ROW) {
+                return failWith(code);
+            }
+            if (verdict != "ok") {
+                sqlite3_close_v2(database);
+                return fail(Problem::Corrupt, name + ": " + verdict);
+            }
         }
     }
     if (place.writable) {

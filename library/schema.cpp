@@ -60,7 +60,32 @@ CREATE TABLE practice_setting (
 ) WITHOUT ROWID;
 )sql";
 
-constexpr std::array<std::string_view, 1> kSteps = {kVersion1};
+// Version 2: what each riff's notes were practised, kept beside the takes
+// and added to by every take logged, so the library opens without adding
+// up all the takes (10,000 riffs with 100,000 takes took 100 ms that way).
+constexpr std::string_view kVersion2 = R"sql(
+CREATE TABLE practice (
+    notes_key TEXT PRIMARY KEY,
+    takes INTEGER NOT NULL,
+    best_tempo INTEGER NOT NULL,
+    seconds REAL NOT NULL,
+    last_started_at INTEGER NOT NULL
+) WITHOUT ROWID;
+INSERT INTO practice (notes_key, takes, best_tempo, seconds, last_started_at)
+    SELECT notes_key, count(*), max(best_tempo), total(seconds), max(started_at)
+    FROM take GROUP BY notes_key;
+CREATE TRIGGER take_adds_to_practice AFTER INSERT ON take BEGIN
+    INSERT INTO practice (notes_key, takes, best_tempo, seconds, last_started_at)
+        VALUES (new.notes_key, 1, new.best_tempo, new.seconds, new.started_at)
+        ON CONFLICT (notes_key) DO UPDATE SET
+            takes = takes + 1,
+            best_tempo = max(best_tempo, excluded.best_tempo),
+            seconds = seconds + excluded.seconds,
+            last_started_at = max(last_started_at, excluded.last_started_at);
+END;
+)sql";
+
+constexpr std::array<std::string_view, 2> kSteps = {kVersion1, kVersion2};
 
 }  // namespace
 

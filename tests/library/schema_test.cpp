@@ -64,7 +64,11 @@ TEST(Schema, ALibraryOfTheFirstVersionOpensWithEverythingInIt) {
         first.note = "куплет";
         first.tags = {"doom", "медленно"};
         EXPECT_EQ(all.value[0].riff, first);
-        EXPECT_EQ(all.value[0].practice, (library::PracticeSummary{3, 130, 250.0, 1710534600}));
+        // Its practice added up from the takes when the file was brought
+        // up to date, and with a take of the first run since.
+        EXPECT_EQ(all.value[0].practice,
+                  run == 0 ? (library::PracticeSummary{3, 130, 250.0, 1710534600})
+                           : (library::PracticeSummary{4, 140, 260.0, 1710600000}));
 
         const KeptRiff& variation = all.value[2].riff;
         EXPECT_EQ(variation.origin.parentId, 1);
@@ -76,12 +80,16 @@ TEST(Schema, ALibraryOfTheFirstVersionOpensWithEverythingInIt) {
         EXPECT_EQ(library->FamilyOf(3).value.size(), 2u);
 
         const auto history = library->HistoryOf(first.notes);
-        ASSERT_EQ(history.value.days.size(), 2u);
+        ASSERT_GE(history.value.days.size(), 2u);
         EXPECT_EQ(history.value.days[1], (library::PracticeDay{19797, 130, 100.0, 1}));
         EXPECT_EQ(library->SettingsOf(first.notes).value.at("tempo"), "125");
         // And it is written as any library, the removed riff's id not
         // given again.
         EXPECT_EQ(library->Keep(first).value, 5 + run);
+        if (run == 0) {
+            const library::Take take{first.notes, 1710600000, 0, 140, 140, 140, false, 2, 10};
+            ASSERT_TRUE(library->LogTake(take).ok());
+        }
         library.reset();
         EXPECT_EQ(QueryText(file, "PRAGMA integrity_check"), "ok");
         // The riff kept in the first run is the fourth.
