@@ -9,6 +9,10 @@
 
 namespace toks_test {
 
+// A program built into the same folder as the test program ("library_writer"
+// names library_writer.exe on Windows).
+std::filesystem::path ProgramBeside(const std::string& name);
+
 class ChildProcess {
 public:
     // Starts the program with the arguments, its output to a pipe the test

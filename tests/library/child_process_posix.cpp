@@ -8,6 +8,10 @@
 
 namespace toks_test {
 
+std::filesystem::path ProgramBeside(const std::string& name) {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
 struct ChildProcess::State {
     pid_t pid = -1;
     FILE* output = nullptr;

@@ -36,6 +36,12 @@ std::wstring Quoted(const std::wstring& argument) {
 
 }  // namespace
 
+std::filesystem::path ProgramBeside(const std::string& name) {
+    wchar_t self[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, sizeof self / sizeof self[0]);
+    return std::filesystem::path(std::wstring(self, length)).parent_path() / (name + ".exe");
+}
+
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments)
     : state_(std::make_unique<State>()) {

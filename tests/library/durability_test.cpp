@@ -31,7 +31,7 @@ std::set<long> NumbersIn(library::Library& library) {
 }
 
 ChildProcess StartWriter(const fs::path& file, long first, long count, int busyTimeoutMs) {
-    return ChildProcess(TOKS_LIBRARY_WRITER,
+    return ChildProcess(toks_test::ProgramBeside("library_writer"),
                         {file.string(), std::to_string(first), std::to_string(count),
                          std::to_string(busyTimeoutMs)});
 }
