@@ -127,8 +127,9 @@ BENCHMARK(BM_ExportFiles)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillis
 // 10,000 song files exported into a folder that already holds range(0)
 // other files, beside the floor: a C program writing as many files of the
 // same size with the same durability and nothing else (bench/export_floor.c).
-// A full folder once cost 1.8 times the floor, as the export listed it for
-// stale temporary files before every group of 256.
+// A full folder once cost about 1.5 times the floor (an empty one 1.2), as
+// the export listed it for stale temporary files before every group of
+// 256; now it lists it once, and both cost about the same.
 constexpr int kFilesIntoAFullFolder = 10000;
 constexpr std::size_t kSongFileBytes = 1126;  // a riff of eight chords
 
