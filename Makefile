@@ -1,25 +1,47 @@
 # The two commands a new machine needs: `make run` and `make test`. Both
-# install what is missing, configure and build first.
+# install what is missing, configure and build first: `make run` the
+# program alone (toks, toks-cli and the toks-audio module, with the run
+# group of scripts/install-deps), `make test` everything, with the tests.
+# They share one build folder: a folder `make run` made first is configured
+# without the tests, which `make test` turns on there, rebuilding nothing
+# that is built already; a later `make run` keeps what is configured.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 INTEROP := tests/interop
+PROGRAM_TARGETS := toks toks-cli toks-audio
 
-.PHONY: all deps configure build run test bench package interop-deps windows windows-test clean
+.PHONY: all deps deps-run configure configure-run build program run test bench package \
+        interop-deps windows windows-test clean
 
 all: build
 
-deps:
+deps-run:
 	scripts/install-deps
 
+deps:
+	scripts/install-deps --test
+
+configure-run: deps-run
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
+	    echo cmake -S . -B $(BUILD) -DTOKS_BUILD_TESTS=OFF -DTOKS_BUILD_BENCH=OFF $(CMAKE_FLAGS); \
+	    cmake -S . -B $(BUILD) -DTOKS_BUILD_TESTS=OFF -DTOKS_BUILD_BENCH=OFF $(CMAKE_FLAGS); \
+	elif [ -n "$(CMAKE_FLAGS)" ]; then \
+	    echo cmake -S . -B $(BUILD) $(CMAKE_FLAGS); \
+	    cmake -S . -B $(BUILD) $(CMAKE_FLAGS); \
+	fi
+
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DTOKS_BUILD_TESTS=ON -DTOKS_BUILD_BENCH=ON $(CMAKE_FLAGS)
+
+program: configure-run
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+
+run: program
+	$(BUILD)/shell/toks
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	$(BUILD)/shell/toks
 
 # The independent Guitar Pro reader the tests check our files with.
 interop-deps: deps
@@ -37,7 +59,8 @@ bench: build
 
 # The Debian package $(BUILD)/toks_<version>_amd64.deb, compiled with
 # Debian's hardening flags in $(BUILD)-deb so $(BUILD) keeps its own.
-package: deps
+package:
+	scripts/install-deps --package
 	JOBS=$(JOBS) packaging/build-deb $(BUILD) $(BUILD)-deb
 
 # The Windows build (MinGW-w64) in build-windows, and its tests run under

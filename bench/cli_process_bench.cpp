@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -22,12 +23,20 @@ namespace fs = std::filesystem;
 constexpr int kRiffsPrinted = 10000;
 constexpr int kFilesExported = 1000;
 
-// Runs toks-cli with the given arguments, its standard output and error sent
-// to /dev/null, and returns its exit status (-1 if it did not exit normally).
-// `peakKilobytes`, when given, gets the most memory the process held.
-int RunToksCli(const std::vector<std::string>& args, long* peakKilobytes = nullptr) {
+// The toks-cli measured: the build's own, or another one named by
+// TOKS_CLI_BENCH_PROGRAM (an older build, to compare before and after).
+std::string ToksCliPath() {
+    const char* other = std::getenv("TOKS_CLI_BENCH_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : TOKS_CLI_PATH;
+}
+
+// Runs a program with the given arguments, its standard output and error
+// sent to /dev/null, and returns its exit status (-1 if it did not exit
+// normally). `peakKilobytes`, when given, gets the most memory the process
+// held.
+int RunProgram(std::string program, const std::vector<std::string>& args,
+               long* peakKilobytes = nullptr) {
     std::vector<char*> argv;
-    std::string program = TOKS_CLI_PATH;
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) {
@@ -55,6 +64,10 @@ int RunToksCli(const std::vector<std::string>& args, long* peakKilobytes = nullp
         *peakKilobytes = usage.ru_maxrss;
     }
     return WEXITSTATUS(status);
+}
+
+int RunToksCli(const std::vector<std::string>& args, long* peakKilobytes = nullptr) {
+    return RunProgram(ToksCliPath(), args, peakKilobytes);
 }
 
 fs::path FreshFolder() {
@@ -110,6 +123,82 @@ void BM_ExportFiles(benchmark::State& state) {
     state.SetLabel("files");
 }
 BENCHMARK(BM_ExportFiles)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 10,000 song files exported into a folder that already holds range(0)
+// other files, beside the floor: a C program writing as many files of the
+// same size with the same durability and nothing else (bench/export_floor.c).
+// A full folder once cost about 1.5 times the floor (an empty one 1.2), as
+// the export listed it for stale temporary files before every group of
+// 256; now it lists it once, and both cost about the same.
+constexpr int kFilesIntoAFullFolder = 10000;
+constexpr std::size_t kSongFileBytes = 1126;  // a riff of eight chords
+
+fs::path FolderHolding(int files) {
+    const fs::path folder = FreshFolder();
+    for (int i = 0; i < files; ++i) {
+        const std::string name = (folder / ("other-" + std::to_string(i) + ".gp4")).string();
+        const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (file >= 0) {
+            ::close(file);
+        }
+    }
+    return folder;
+}
+
+void RemoveExported(const fs::path& folder) {
+    for (int i = 1; i <= kFilesIntoAFullFolder; ++i) {
+        std::error_code ignored;
+        fs::remove(folder / ("take(Riff" + std::to_string(i) + ").gp4"), ignored);
+    }
+}
+
+void ExportIntoAFolder(benchmark::State& state, bool floor) {
+    const fs::path folder = FolderHolding(static_cast<int>(state.range(0)));
+    const std::vector<std::string> args =
+        floor ? std::vector<std::string>{folder.string(), (folder / "take").string(),
+                                         std::to_string(kFilesIntoAFullFolder),
+                                         std::to_string(kSongFileBytes)}
+              : std::vector<std::string>{"export",
+                                         "--out",
+                                         (folder / "take").string(),
+                                         "--count",
+                                         std::to_string(kFilesIntoAFullFolder),
+                                         "--seed",
+                                         "0"};
+    for (auto _ : state) {
+        const int status = floor ? RunProgram(TOKS_EXPORT_FLOOR_PATH, args) : RunToksCli(args);
+        state.PauseTiming();
+        RemoveExported(folder);
+        state.ResumeTiming();
+        if (status != 0) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.SetItemsProcessed(state.iterations() * kFilesIntoAFullFolder);
+    state.SetLabel("files");
+}
+
+void BM_ExportIntoAFolderHolding(benchmark::State& state) {
+    ExportIntoAFolder(state, false);
+}
+void BM_FloorIntoAFolderHolding(benchmark::State& state) {
+    ExportIntoAFolder(state, true);
+}
+BENCHMARK(BM_ExportIntoAFolderHolding)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorIntoAFolderHolding)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Memory of a --lines file of one short line repeated, 64 MiB of it: reading
 // stops after a thousand repeated names, so the peak stays that of a short

@@ -343,7 +343,7 @@ private:
         if (outputFailed_ || group_.empty()) {
             return !outputFailed_;
         }
-        const saving::WriteResults results = saving::WriteFilesSafely(group_);
+        const saving::WriteResults results = writer_.Write(group_);
         for (const saving::UnflushedFolder& unflushed : results.unflushed) {
             // Once per folder, however many groups were written there.
             if (std::find(unflushed_.begin(), unflushed_.end(), unflushed.folder) ==
@@ -375,6 +375,7 @@ private:
     const FileFormat& format_;
     std::ostream& out_;
     std::ostream& err_;
+    saving::ExportWriter writer_;
     std::vector<saving::FileToWrite> group_;
     std::vector<std::filesystem::path> unflushed_;
     std::size_t groupBytes_ = 0;

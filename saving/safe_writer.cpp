@@ -165,12 +165,14 @@ void renameIntoPlace(Job& job, const FileSystemOps& ops) {
 }
 
 // The whole write of a batch: where each file lands found, its folder
-// opened, and stale temporaries removed; then, a slice at a time, the
-// temporaries written, flushed, and only then named and renamed into place;
-// at the end each folder flushed once, so the renames are on the disk too.
+// opened, and stale temporaries removed (from the folders not in `swept`,
+// which are then added to it; every folder when it is null); then, a slice
+// at a time, the temporaries written, flushed, and only then named and
+// renamed into place; at the end each folder flushed once, so the renames
+// are on the disk too.
 template <typename ProducerOf>
 WriteResults writeSafely(std::span<const fs::path* const> targets, ProducerOf producerOf,
-                         const FileSystemOps& ops) {
+                         const FileSystemOps& ops, std::vector<fs::path>* swept = nullptr) {
     std::vector<Job> jobs(targets.size());
     // Each folder by its path, once, with the first job that lands in it.
     // Jobs landing in a folder already open share its handle, so a batch
@@ -195,7 +197,12 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, ProducerOf pr
         }
     }
     for (const auto& [path, first] : folders) {
-        removeStaleTemporaries(jobs[first].landing.folder);
+        if (swept == nullptr) {
+            removeStaleTemporaries(jobs[first].landing.folder);
+        } else if (std::find(swept->begin(), swept->end(), path) == swept->end()) {
+            removeStaleTemporaries(jobs[first].landing.folder);
+            swept->push_back(path);
+        }
     }
     // A slice at a time, so a large batch never holds too many files open
     // and a killed one leaves few named temporaries.
@@ -307,7 +314,10 @@ std::error_code WriteFileSafely(const fs::path& target, std::span<const std::uin
         .errors.front();
 }
 
-WriteResults WriteFilesSafely(std::span<const FileToWrite> files, const FileSystemOps& ops) {
+namespace {
+
+WriteResults writeFiles(std::span<const FileToWrite> files, const FileSystemOps& ops,
+                        std::vector<fs::path>* swept) {
     std::vector<const fs::path*> targets;
     targets.reserve(files.size());
     for (const FileToWrite& file : files) {
@@ -318,7 +328,17 @@ WriteResults WriteFilesSafely(std::span<const FileToWrite> files, const FileSyst
         [files](std::size_t i) {
             return files[i].produce ? files[i].produce : WholeBytes(files[i].bytes);
         },
-        ops);
+        ops, swept);
+}
+
+}  // namespace
+
+WriteResults WriteFilesSafely(std::span<const FileToWrite> files, const FileSystemOps& ops) {
+    return writeFiles(files, ops, nullptr);
+}
+
+WriteResults ExportWriter::Write(std::span<const FileToWrite> files) {
+    return writeFiles(files, ops_, &swept_);
 }
 
 }  // namespace saving

@@ -114,6 +114,21 @@ struct WriteResults {
 WriteResults WriteFilesSafely(std::span<const FileToWrite> files,
                               const FileSystemOps& ops = RealFileSystem());
 
+// One export written in several batches (so that memory stays bounded
+// however many files it has), each as WriteFilesSafely writes it. The stale
+// temporary files of a folder are looked for once per export, with the first
+// batch that lands there, rather than once per batch: listing a folder that
+// holds many files costs about as much as writing a batch into it.
+class ExportWriter {
+public:
+    explicit ExportWriter(const FileSystemOps& ops = RealFileSystem()) : ops_(ops) {}
+    WriteResults Write(std::span<const FileToWrite> files);
+
+private:
+    const FileSystemOps& ops_;
+    std::vector<std::filesystem::path> swept_;  // folders already cleared of stale temporaries
+};
+
 // Whether a name is one this writer gives its temporary files, which are
 // hidden, ".toks-" followed by digits and ".tmp". On Linux a temporary file
 // has no name until it is complete and flushed, and gets one just before its

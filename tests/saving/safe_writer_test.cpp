@@ -807,4 +807,37 @@ TEST_F(FileWriter, RemovesOnlyItsOwnStaleTemporaryFiles) {
                                         "take(Riff1).gp4", "take(Riff9).gp4"}));
 }
 
+// An export written in batches looks for stale temporaries in a folder once,
+// with its first batch there: a leftover that turns up later waits for the
+// next export, and a folder first met in a later batch is still cleared.
+TEST_F(FileWriter, AnExportClearsEachFolderOfStaleTemporariesOnce) {
+    const fs::file_time_type longAgo = fs::file_time_type::clock::from_sys(
+        std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year{2001} / 1 / 1)));
+    const auto leaveStale = [&](const fs::path& path) {
+        WriteText(path, "leftover");
+        fs::last_write_time(path, longAgo);
+    };
+    const auto batch = [&](const fs::path& folder, const std::string& riff) {
+        return std::vector<saving::FileToWrite>{{folder / ("take(" + riff + ").gp4"), song_}};
+    };
+    const fs::path other = folder_ / "other";
+    fs::create_directory(other);
+
+    saving::ExportWriter exportWriter;
+    leaveStale(folder_ / ".toks-1.tmp");
+    EXPECT_FALSE(exportWriter.Write(batch(folder_.path(), "Riff1")).errors.front());
+    EXPECT_FALSE(fs::exists(folder_ / ".toks-1.tmp"));
+
+    leaveStale(folder_ / ".toks-2.tmp");
+    leaveStale(other / ".toks-3.tmp");
+    EXPECT_FALSE(exportWriter.Write(batch(folder_.path(), "Riff2")).errors.front());
+    EXPECT_FALSE(exportWriter.Write(batch(other, "Riff3")).errors.front());
+    EXPECT_TRUE(fs::exists(folder_ / ".toks-2.tmp"));
+    EXPECT_FALSE(fs::exists(other / ".toks-3.tmp"));
+
+    saving::ExportWriter nextExport;
+    EXPECT_FALSE(nextExport.Write(batch(folder_.path(), "Riff4")).errors.front());
+    EXPECT_FALSE(fs::exists(folder_ / ".toks-2.tmp"));
+}
+
 }  // namespace
