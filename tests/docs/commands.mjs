@@ -14,6 +14,9 @@
 //             files, scores and WAV files are checked to be what they say
 //   check     any further check: a function given the command's result
 //             and `run`, which runs another command line the same way
+//   before    a command line run first in the same folder, to make what the
+//             command needs (its files are not counted as written)
+// The folder a command runs in is also its home (HOME).
 // The lines of one code block run one after another in the same empty
 // folder, with `build` leading to the build folder, `scripts`, `bench`,
 // `packaging` and `tests` to the sources' own, and the build's toks-cli
@@ -217,4 +220,15 @@ export const commands = [
       stdout: paths('best(Riff3).mid', 'best(Riff17).mid') },
     { command: 'toks-cli render --out demo --count 3',
       files: riffFiles('demo', 'wav', 3), stdout: paths(...riffFiles('demo', 'wav', 3)) },
+
+    // The user guide's riff library.
+    { command: 'sqlite3 ~/.local/share/TOKS/library.sqlite3 ".backup $HOME/toks-library-backup.sqlite3"',
+      before: 'mkdir -p .local/share/TOKS && sqlite3 .local/share/TOKS/library.sqlite3 ' +
+          '"create table kept(line text); insert into kept values (\'Riff1: E(1/4) \')"',
+      files: ['toks-library-backup.sqlite3'],
+      check: ({ read }) => {
+          const copy = read('toks-library-backup.sqlite3');
+          assert.equal(copy.subarray(0, 16).toString('latin1'), 'SQLite format 3\0');
+          assert.ok(copy.includes('Riff1: E(1/4) '), 'the copy holds what the library held');
+      } },
 ];

@@ -44,9 +44,11 @@ const environment = {
     PAGER: 'cat',
 };
 
+// The folder is also the command's home, so nothing a document shows reads
+// or writes the home of whoever runs the tests.
 function runLine(line, folder) {
     const result = spawnSync('bash', ['-c', line], {
-        cwd: folder, env: environment, encoding: 'utf8', timeout: 120_000,
+        cwd: folder, env: { ...environment, HOME: folder }, encoding: 'utf8', timeout: 120_000,
         maxBuffer: 64 << 20,
     });
     if (result.error) {
@@ -100,6 +102,10 @@ function onlySeedLines(stderr) {
 
 // Runs a row's line in the folder and checks all it promises.
 function runAndCheck(row, line, folder) {
+    if (row.before !== undefined) {
+        const made = runLine(row.before, folder);
+        assert.equal(made.status, 0, `${row.before}\n${made.stderr}`);
+    }
     const before = filesIn(folder);
     const result = runLine(line, folder);
     const context = `${line}\nstdout: ${result.stdout.slice(0, 2000)}\nstderr: ${result.stderr}`;
