@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ClassicRiffs.h"
+#include "support/Digest.h"
 #include "support/HexFixture.h"
 
 namespace {
@@ -304,6 +306,25 @@ TEST(MidiFile, RefusesChordsItCannotWriteFaithfully) {
             EXPECT_THROW(midi::MidiFileBytes("Riff1", c.chords), std::invalid_argument) << c.what;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The MIDI files of classic riff lines stay byte for byte what they were
+// before the rhythm vocabulary came: one digest over 1,200 generated riffs
+// in three tunings and two scales, at two tempi, taken from the build
+// before it.
+TEST(MidiFile, ClassicRiffsStayByteForByteWhatTheyWere) {
+    toks_test::Digest digest;
+    int files = 0;
+    toks_test::ForEachClassicRiff([&](const std::string& line, const riffs::Tuning& tuning) {
+        digest.Add(midi::MidiFileBytesOfLine(line, files % 2 == 0 ? 120 : 90, tuning));
+        ++files;
+    });
+    EXPECT_EQ(files, 1200);
+    EXPECT_EQ(digest.Value(), 13753613365855514261u);
 }
 
 }  // namespace
