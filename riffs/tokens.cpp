@@ -67,8 +67,9 @@ TokenReading ReadToken(std::string_view text) {
         close == std::string_view::npos ? std::nullopt
                                         : TicksOf(rest.substr(open + 1, close - open - 1));
     if (!ticks) {
-        return Problem(TokenProblem::Kind::UnknownLength,
-                       rest.substr(open, close == std::string_view::npos ? close : close - open + 1));
+        return Problem(
+            TokenProblem::Kind::UnknownLength,
+            rest.substr(open, close == std::string_view::npos ? close : close - open + 1));
     }
     token.ticks = *ticks;
     std::string_view marks = rest.substr(close + 1);
@@ -79,9 +80,8 @@ TokenReading ReadToken(std::string_view text) {
     if (!marks.empty() && marks.front() == kRepeatMark) {
         const std::string_view digits = marks.substr(1);
         int count = 0;
-        const bool allDigits =
-            !digits.empty() && digits.size() <= 2 && digits.front() != '0' &&
-            digits.find_first_not_of("0123456789") == std::string_view::npos;
+        const bool allDigits = !digits.empty() && digits.size() <= 2 && digits.front() != '0' &&
+                               digits.find_first_not_of("0123456789") == std::string_view::npos;
         if (allDigits) {
             for (const char c : digits) {
                 count = count * 10 + (c - '0');
@@ -123,9 +123,8 @@ std::string TokenText(const RiffToken& token) {
     if (token.accent) {
         text += kAccentMark;
     }
-    text += token.kind == RiffToken::Kind::Rest
-                ? kRestName
-                : kNoteNames[static_cast<std::size_t>(token.note)];
+    text += token.kind == RiffToken::Kind::Rest ? kRestName
+                                                : kNoteNames[static_cast<std::size_t>(token.note)];
     text += '(';
     text += LengthText(token.ticks).value_or("?");
     text += ')';

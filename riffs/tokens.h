@@ -63,12 +63,12 @@ struct RiffToken {
 // What keeps a text from being a token, and the part of the text at fault.
 struct TokenProblem {
     enum class Kind {
-        NoLength,          // no "(" at all: `E`
-        UnknownNote,       // the text before "(": `H(1/4)`, `Gb(1/4)`
-        UnknownLength,     // the parentheses and what they hold: `(1/3)`, `(1/4` unclosed
-        UnknownMark,       // text after ")" that is no mark: `P.M.`, `pm`
-        BadCount,          // a count outside 2 to 16, or with a leading zero: `x1`, `x17`
-        MarkOnRest,        // a rest accented or palm-muted: `>R(1/8)`, `R(1/8)PM`
+        NoLength,       // no "(" at all: `E`
+        UnknownNote,    // the text before "(": `H(1/4)`, `Gb(1/4)`
+        UnknownLength,  // the parentheses and what they hold: `(1/3)`, `(1/4` unclosed
+        UnknownMark,    // text after ")" that is no mark: `P.M.`, `pm`
+        BadCount,       // a count outside 2 to 16, or with a leading zero: `x1`, `x17`
+        MarkOnRest,     // a rest accented or palm-muted: `>R(1/8)`, `R(1/8)PM`
     };
     Kind kind = Kind::UnknownNote;
     std::string_view part;
