@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "gp4/output_stream.h"
+#include "riffs/general_midi.h"
 
 namespace gp4 {
 namespace {
@@ -22,10 +23,11 @@ constexpr std::int32_t kKeyCMajor = 0;
 
 constexpr int kMidiPorts = 4;
 constexpr int kChannelsPerPort = 16;
-constexpr int kPercussionChannel = 10;  // General MIDI reserves the tenth channel of each port
-constexpr std::int32_t kOverdrivenGuitar = 29;
-constexpr std::int32_t kSteelAcousticGuitar = 25;
-constexpr std::int32_t kDrumKit = 0;
+// The file counts channels from 1.
+constexpr int kPercussionChannel = riffs::general_midi::kPercussionChannel + 1;
+constexpr std::int32_t kOverdrivenGuitar = riffs::general_midi::kOverdrivenGuitar;
+constexpr std::int32_t kSteelAcousticGuitar = riffs::general_midi::kSteelAcousticGuitar;
+constexpr std::int32_t kDrumKit = riffs::general_midi::kStandardDrumKit;
 constexpr std::uint8_t kChannelVolume = 13;  // readers scale by 8: about 104 of 127
 constexpr std::uint8_t kChannelBalance = 8;  // the centre
 

@@ -3,10 +3,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "riffs/general_midi.h"
 #include "riffs/notation.h"
 
 namespace midi {
 namespace {
+
+namespace general_midi = riffs::general_midi;
 
 // Chunk types.
 constexpr std::string_view kHeaderChunk = "MThd";
@@ -156,7 +159,7 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
     // next chord is struck.
     Track guitar;
     guitar.TrackName(trackName);
-    guitar.Channel(0, kProgramChange, kOverdrivenGuitar);
+    guitar.Channel(0, kProgramChange, general_midi::kOverdrivenGuitar);
     std::int64_t now = 0;
     for (const riffs::TimedChord& chord : chords) {
         if (chord.lengthTicks < 0) {
@@ -167,7 +170,7 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
         }
         std::uint32_t delta = DeltaTicks(now, chord.startTick);
         for (const int key : chord.keys) {
-            guitar.Channel(delta, kNoteOn, KeyByte(key), kVelocity);
+            guitar.Channel(delta, kNoteOn, KeyByte(key), general_midi::kVelocity);
             delta = 0;
         }
         delta = static_cast<std::uint32_t>(chord.lengthTicks);

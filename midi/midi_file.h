@@ -15,11 +15,6 @@ namespace midi {
 
 inline constexpr std::string_view kFileExtension = ".mid";
 
-// General MIDI program numbers count from 0; 29 is the overdriven guitar, the
-// instrument of the song file's track.
-inline constexpr std::uint8_t kOverdrivenGuitar = 29;
-// Every note is struck this hard (1 to 127).
-inline constexpr std::uint8_t kVelocity = 100;
 // The largest number a variable-length quantity can hold: four bytes of
 // seven bits.
 inline constexpr std::uint32_t kLargestVariableLength = 0x0FFFFFFF;

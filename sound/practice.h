@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "riffs/beats.h"
+#include "riffs/general_midi.h"
 
 namespace sound {
 
@@ -18,12 +19,12 @@ inline constexpr int kQuartersPerBar = 4;
 
 // The General MIDI channels (from 0): the guitar, and percussion, whose
 // wood blocks give the clicks, the high one for the first beat of a bar.
-inline constexpr int kGuitarChannel = 0;
-inline constexpr int kPercussionChannel = 9;
-inline constexpr int kAccentClickKey = 76;  // Hi Wood Block
-inline constexpr int kClickKey = 77;        // Low Wood Block
-inline constexpr int kAccentClickVelocity = 127;
-inline constexpr int kClickVelocity = 90;
+inline constexpr int kGuitarChannel = riffs::general_midi::kGuitarChannel;
+inline constexpr int kPercussionChannel = riffs::general_midi::kPercussionChannel;
+inline constexpr int kAccentClickKey = riffs::general_midi::kHiWoodBlock;
+inline constexpr int kClickKey = riffs::general_midi::kLowWoodBlock;
+inline constexpr int kAccentClickVelocity = riffs::general_midi::kAccentClickVelocity;
+inline constexpr int kClickVelocity = riffs::general_midi::kClickVelocity;
 
 struct PracticeOptions {
     int tempo = riffs::kQuartersPerMinute;  // quarter notes per minute

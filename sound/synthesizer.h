@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "riffs/beats.h"
+#include "riffs/general_midi.h"
 #include "sound/practice.h"
 
 namespace sound {
 
 inline constexpr int kSampleRate = 44100;
 inline constexpr int kChannels = 2;
-// General MIDI program 30, counted from 0: the overdriven guitar the song
-// file's channel names.
-inline constexpr int kGuitarProgram = 29;
-inline constexpr int kVelocity = 100;
+// The overdriven guitar the song file's channel names.
+inline constexpr int kGuitarProgram = riffs::general_midi::kOverdrivenGuitar;
+inline constexpr int kVelocity = riffs::general_midi::kVelocity;
 
 // Signed 16-bit samples, the channels of each frame interleaved.
 struct Audio {
