@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The MIDI file and the score do not write the rhythm vocabulary yet.
+    // The score does not write the rhythm vocabulary in bars yet.
     std::vector<Sample> samples(kSamples.begin(), kSamples.end());
-    if (format == "gp4") {
+    if (format != "musicxml") {
         samples.insert(samples.end(), kGrooveSamples.begin(), kGrooveSamples.end());
     }
     std::string manifest = "{\n  \"files\": [\n";
