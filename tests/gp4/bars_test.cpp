@@ -49,9 +49,9 @@ TEST(NoteValueOf, GivesEveryLengthOfTheVocabularyAndNothingElse) {
         std::optional<NoteValue> value;
     };
     const Case cases[] = {
-        {1920, kWhole},        {960, kHalf},     {480, kQuarter},        {240, kEighth},
-        {120, kSixteenth},     {1440, kDottedHalf}, {720, kDottedQuarter}, {360, kDottedEighth},
-        {600, std::nullopt},   {1800, std::nullopt}, {0, std::nullopt},   {100, std::nullopt},
+        {1920, kWhole},      {960, kHalf},         {480, kQuarter},       {240, kEighth},
+        {120, kSixteenth},   {1440, kDottedHalf},  {720, kDottedQuarter}, {360, kDottedEighth},
+        {600, std::nullopt}, {1800, std::nullopt}, {0, std::nullopt},     {100, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gp4::NoteValueOf(c.ticks), c.value) << c.ticks << " ticks";
@@ -80,16 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BarsCase{"a bar filled, every value as written, marks kept",
                  "Riff1: >E(1/8.) E(1/16)PM R(1/4) G(1/4.) A(1/8) ",
-                 {{Chord(0, kDottedEighth, true), Chord(0, kSixteenth, false, true),
-                   Rest(kQuarter), Chord(3, kDottedQuarter), Chord(5, kEighth)}}},
+                 {{Chord(0, kDottedEighth, true), Chord(0, kSixteenth, false, true), Rest(kQuarter),
+                   Chord(3, kDottedQuarter), Chord(5, kEighth)}}},
         // Held over the bar line: struck once, accented once, muted throughout.
         BarsCase{"a chord over the bar line is split there and tied",
                  "Riff1: E(1/2.) >G(1/2)PM R(1/4)x2 ",
                  {{Chord(0, kDottedHalf), Chord(3, kQuarter, true, true)},
                   {Tied(3, kQuarter, true), Rest(kQuarter), Rest(kQuarter), Rest(kQuarter)}}},
         // A rest is not tied: it is split into two rests.
-        BarsCase{"a rest over the bar line becomes two rests", "Riff1: E(1/2.) R(1/2) A(1/2.) ",
-                 {{Chord(0, kDottedHalf), Rest(kQuarter)}, {Rest(kQuarter), Chord(5, kDottedHalf)}}},
+        BarsCase{
+            "a rest over the bar line becomes two rests",
+            "Riff1: E(1/2.) R(1/2) A(1/2.) ",
+            {{Chord(0, kDottedHalf), Rest(kQuarter)}, {Rest(kQuarter), Chord(5, kDottedHalf)}}},
         // 1,800 ticks from the second sixteenth: no value gives it, so the
         // longest that start on their own grid, as a score divides a bar.
         BarsCase{"a length no value gives is tied values on the beat grid",
@@ -97,13 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Chord(0, kSixteenth), Chord(1, kSixteenth), Tied(1, kEighth), Tied(1, kQuarter),
                    Tied(1, kHalf)},
                   {Tied(1, kSixteenth), Rest(kDottedHalf), Rest(kSixteenth), Rest(kEighth)}}},
-        BarsCase{"the last bar is filled with rests on the beat grid", "Riff1: E(1/8.) | ",
+        BarsCase{"the last bar is filled with rests on the beat grid",
+                 "Riff1: E(1/8.) | ",
                  {{Chord(0, kDottedEighth), Rest(kSixteenth), Rest(kQuarter), Rest(kHalf)}}},
-        BarsCase{"a whole bar needs no rest", "Riff1: E(1/4)x4 | ",
-                 {{Chord(0, kQuarter), Chord(0, kQuarter), Chord(0, kQuarter), Chord(0, kQuarter)}}},
+        BarsCase{
+            "a whole bar needs no rest",
+            "Riff1: E(1/4)x4 | ",
+            {{Chord(0, kQuarter), Chord(0, kQuarter), Chord(0, kQuarter), Chord(0, kQuarter)}}},
         BarsCase{"a riff of bar lines alone is one bar's rest", "Riff1: | ", {{Rest(kWhole)}}},
         // A token of neither kind is a sixteenth on fret 16, as ever.
-        BarsCase{"an odd token among the vocabulary", "Riff1: E(1/16) H(1/3) ",
+        BarsCase{"an odd token among the vocabulary",
+                 "Riff1: E(1/16) H(1/3) ",
                  {{Chord(0, kSixteenth), Chord(16, kSixteenth), Rest(kEighth), Rest(kQuarter),
                    Rest(kHalf)}}}),
     [](const testing::TestParamInfo<BarsCase>& info) { return std::to_string(info.index); });

@@ -26,10 +26,10 @@ TEST(SongInBars, EncodesChordsTiesRestsAccentsAndPalmMutes) {
               "3 0 0 0 "
               // dotted half on E: dotted; accented notes with effects, the palm mute
               "1 255 14 104 1 2 0 2 104 1 2 0 2 104 1 0 0 2 "
-              "64 2 1 0 "                    // a rest (status 2) of an eighth, no strings
+              "64 2 1 0 "                     // a rest (status 2) of an eighth, no strings
               "0 1 14 32 1 5 32 1 5 32 1 3 "  // G, an eighth to the bar line
               "4 0 0 0 "
-              "0 1 14 32 2 5 32 2 5 32 2 3 "  // G held on: tied notes (type 2)
+              "0 1 14 32 2 5 32 2 5 32 2 3 "    // G held on: tied notes (type 2)
               "64 2 1 0 64 2 0 0 64 2 255 0");  // rests of an eighth, a quarter, a half
 }
 
