@@ -102,16 +102,17 @@ public:
     Synthesizer& operator=(const Synthesizer&) = delete;
 
     // The chords played by the guitar program at the song's tempo, followed by
-    // the natural release of the last chord. The same chords and SoundFont
-    // always give the same samples. Throws SoundFontError when the SoundFont
-    // cannot be loaded. No chords give no audio, after loading the SoundFont,
-    // so a caller can check the SoundFont before its first real render.
-    // One thread at a time.
+    // the natural release of the last chord: palm-muted chords on the muted
+    // guitar (the overdriven one in a font without it), accented ones harder. The same chords and
+    // SoundFont always give the same samples. Throws SoundFontError when the SoundFont cannot be
+    // loaded. No chords give no audio, after loading the SoundFont, so a caller can check the
+    // SoundFont before its first real render. One thread at a time.
     Audio Render(std::span<const riffs::TimedChord> chords);
 
     // The riff as practised (see ScheduleOf): at a tempo, repeated in time,
-    // with a count-in and a metronome from the font's drum kit. Render is
-    // this with the default options. Throws SoundFontError as Render does,
+    // with a count-in and a metronome from the font's drum kit, lasting at
+    // least the riff's length with its rests. Render is this with the
+    // default options. Throws SoundFontError as Render does,
     // and when clicks are asked of a font without a drum kit.
     Audio RenderPractice(std::span<const riffs::TimedChord> chords, const PracticeOptions& options);
     // The same take, to be mixed a piece at a time.
