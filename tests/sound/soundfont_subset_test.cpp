@@ -104,4 +104,24 @@ TEST(SoundFontSubset, WhatIsNoSoundFontOrLacksAPresetIsRefused) {
     EXPECT_LT(guitar.size(), small.size());
 }
 
+// A font with the overdriven guitar but not the muted one plays palm-muted
+// chords on the overdriven guitar, as plain ones: they are heard, not lost.
+TEST(SoundFontSubset, AFontWithoutTheMutedGuitarPlaysPalmMutesOnTheGuitar) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
+    const std::vector<std::uint8_t> small = ReadFile(toks_test::kTestSoundFont);
+    ASSERT_FALSE(small.empty()) << toks_test::kTestSoundFontMissing;
+    toks_test::TempFolder folder("toks-subset");
+    const fs::path guitarOnly = folder.path() / "guitar.sf2";
+    WriteFile(guitarOnly, sound::SoundFontSubset(small, {{0, 29, {}}}, "g"));
+    const std::vector<riffs::TimedChord> plain = {{0, 480, {40, 47, 52}}};
+    const std::vector<riffs::TimedChord> muted = {{0, 480, {40, 47, 52}, false, true}};
+    sound::Synthesizer synthesizer(guitarOnly);
+    const sound::Audio heard = synthesizer.Render(muted);
+    EXPECT_FALSE(heard.samples.empty());
+    EXPECT_TRUE(heard.samples == synthesizer.Render(plain).samples);
+    // With the muted guitar in the font, the same chord sounds otherwise.
+    sound::Synthesizer whole(toks_test::kTestSoundFont);
+    EXPECT_FALSE(whole.Render(muted).samples == whole.Render(plain).samples);
+}
+
 }  // namespace
