@@ -869,9 +869,13 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
             },
             [&synthesizer, &practice,
              &tuning = *riffs::FindTuning(renderTuning)](const std::string& line) {
-                const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line, tuning), tuning);
+                const std::vector<riffs::Beat> beats = riffs::ReadBeats(line, tuning);
+                const auto chords = riffs::TimedChordsOf(beats, tuning);
+                // Repeated every riff length, rests included.
+                sound::PracticeOptions options = practice;
+                options.riffTicks = riffs::TicksOfBeats(beats);
                 auto take = std::make_shared<const sound::PracticeTake>(
-                    synthesizer->PrepareTake(chords, practice));
+                    synthesizer->PrepareTake(chords, options));
                 const std::size_t held = take->HeldBytes();
                 return FileFormat::Producer{[take](const saving::WriteBytes& write) {
                                                 return sound::WriteWavFile(*take, write);

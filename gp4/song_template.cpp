@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "gp4/output_stream.h"
+#include "riffs/general_midi.h"
 
 namespace gp4 {
 namespace {
@@ -22,20 +23,30 @@ constexpr std::int32_t kKeyCMajor = 0;
 
 constexpr int kMidiPorts = 4;
 constexpr int kChannelsPerPort = 16;
-constexpr int kPercussionChannel = 10;  // General MIDI reserves the tenth channel of each port
-constexpr std::int32_t kOverdrivenGuitar = 29;
-constexpr std::int32_t kSteelAcousticGuitar = 25;
-constexpr std::int32_t kDrumKit = 0;
+// The file counts channels from 1.
+constexpr int kPercussionChannel = riffs::general_midi::kPercussionChannel + 1;
+constexpr std::int32_t kOverdrivenGuitar = riffs::general_midi::kOverdrivenGuitar;
+constexpr std::int32_t kSteelAcousticGuitar = riffs::general_midi::kSteelAcousticGuitar;
+constexpr std::int32_t kDrumKit = riffs::general_midi::kStandardDrumKit;
 constexpr std::uint8_t kChannelVolume = 13;  // readers scale by 8: about 104 of 127
 constexpr std::uint8_t kChannelBalance = 8;  // the centre
 
-constexpr std::int32_t kMeasureCount = 3;
 constexpr std::int32_t kTrackCount = 1;
 constexpr std::uint8_t kHeaderHasNumerator = 1;
 constexpr std::uint8_t kHeaderHasDenominator = 2;
 constexpr std::uint8_t kHeaderHasKeySignature = 64;
-constexpr std::uint8_t kTimeNumerator = 32;  // room for eight whole notes, the longest riff
 constexpr std::uint8_t kTimeDenominator = 4;
+
+// The measures of a song: how many, and the quarters of each.
+struct Measures {
+    std::int32_t count = 0;
+    std::uint8_t quarters = 0;
+};
+// A classic riff: its riff in a first measure of 32/4, room for eight whole
+// notes, the longest riff; then the two measures of the trailer.
+constexpr Measures kClassicMeasures = {3, 32};
+// A riff of the rhythm vocabulary: bars of 4/4.
+constexpr std::uint8_t kQuartersPerBar = 4;
 
 // "Дорожка 1" (track 1) in Windows-1251.
 constexpr std::string_view kTrackName = "\xC4\xEE\xF0\xEE\xE6\xEA\xE0 1";
@@ -95,13 +106,13 @@ void writeMidiChannels(OutputStream& out) {
     }
 }
 
-void writeMeasureHeaders(OutputStream& out) {
+void writeMeasureHeaders(OutputStream& out, const Measures& measures) {
     out.writeByte(kHeaderHasNumerator | kHeaderHasDenominator | kHeaderHasKeySignature);
-    out.writeByte(kTimeNumerator);
+    out.writeByte(measures.quarters);
     out.writeByte(kTimeDenominator);
     out.writeSignedByte(0);  // key: no sharps or flats
     out.writeSignedByte(0);  // major
-    for (std::int32_t measure = 2; measure <= kMeasureCount; ++measure) {
+    for (std::int32_t measure = 2; measure <= measures.count; ++measure) {
         out.writeByte(0);  // time and key carry on
     }
 }
@@ -113,11 +124,11 @@ void writeTuning(OutputStream& out, const riffs::Tuning& tuning) {
     out.writeInt32(kNoString);
 }
 
-void writeTrack(OutputStream& out) {
+void writeTrack(OutputStream& out, const riffs::Tuning& tuning) {
     out.writeByte(0);  // an ordinary stringed track
     out.writeByteSizeString(kTrackName, kTrackNameFieldWidth);
     out.writeInt32(6);
-    writeTuning(out, riffs::StandardTuning());
+    writeTuning(out, tuning);
     out.writeInt32(kTrackPort);
     out.writeInt32(kTrackChannel);
     out.writeInt32(kTrackEffectsChannel);
@@ -134,7 +145,7 @@ void writeEmptyMeasure(OutputStream& out, std::int8_t duration) {
     out.writeByte(0);  // no strings played
 }
 
-std::vector<std::uint8_t> composeHeader() {
+std::vector<std::uint8_t> composeHeader(const Measures& measures, const riffs::Tuning& tuning) {
     OutputStream out;
     writeVersion(out);
     writeSongInfo(out);
@@ -144,10 +155,10 @@ std::vector<std::uint8_t> composeHeader() {
     out.writeInt32(kKeyCMajor);
     out.writeSignedByte(0);  // octave
     writeMidiChannels(out);
-    out.writeInt32(kMeasureCount);
+    out.writeInt32(measures.count);
     out.writeInt32(kTrackCount);
-    writeMeasureHeaders(out);
-    writeTrack(out);
+    writeMeasureHeaders(out, measures);
+    writeTrack(out, tuning);
     return out.takeBytes();
 }
 
@@ -161,7 +172,8 @@ std::vector<std::uint8_t> composeTrailer() {
 }  // namespace
 
 const std::vector<std::uint8_t>& HeaderTemplate() {
-    static const std::vector<std::uint8_t> header = composeHeader();
+    static const std::vector<std::uint8_t> header =
+        composeHeader(kClassicMeasures, riffs::StandardTuning());
     return header;
 }
 
@@ -172,10 +184,11 @@ std::vector<std::uint8_t> TuningBytes(const riffs::Tuning& tuning) {
 }
 
 std::vector<std::uint8_t> HeaderFor(const riffs::Tuning& tuning) {
-    std::vector<std::uint8_t> header = HeaderTemplate();
-    const std::vector<std::uint8_t> bytes = TuningBytes(tuning);
-    std::copy(bytes.begin(), bytes.end(), header.begin() + kTuningOffset);
-    return header;
+    return composeHeader(kClassicMeasures, tuning);
+}
+
+std::vector<std::uint8_t> HeaderForBars(std::int32_t bars, const riffs::Tuning& tuning) {
+    return composeHeader({std::max(bars, 1), kQuartersPerBar}, tuning);
 }
 
 const std::vector<std::uint8_t>& Trailer() {

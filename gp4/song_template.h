@@ -1,6 +1,7 @@
 // The fixed parts of every song file TOKS writes: a Guitar Pro 4.06 song of
-// one six-string guitar track and three measures in 32/4, of which only the
-// first measure (the riff) differs from file to file.
+// one six-string guitar track. A classic riff's song has three measures in
+// 32/4, of which only the first measure (the riff) differs from file to
+// file; a riff in bars has as many measures of 4/4 as it fills.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,11 @@ std::vector<std::uint8_t> TuningBytes(const riffs::Tuning& tuning);
 
 // The header of a track in that tuning: the template with its tuning bytes.
 std::vector<std::uint8_t> HeaderFor(const riffs::Tuning& tuning);
+
+// The header of a song of a riff in bars: the template's fields, but `bars`
+// measures of 4/4 (at least one), the track in the tuning.
+std::vector<std::uint8_t> HeaderForBars(std::int32_t bars,
+                                        const riffs::Tuning& tuning = riffs::StandardTuning());
 
 // Measures 2 and 3 of track 1: one empty whole beat, then one empty eighth.
 const std::vector<std::uint8_t>& Trailer();

@@ -1,21 +1,27 @@
 #include "midi/midi_file.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "riffs/general_midi.h"
 #include "riffs/notation.h"
 
 namespace midi {
 namespace {
 
+namespace general_midi = riffs::general_midi;
+
 // Chunk types.
 constexpr std::string_view kHeaderChunk = "MThd";
 constexpr std::string_view kTrackChunk = "MTrk";
 
-// The header chunk's fields: format 1 (tracks played together), two tracks.
+// The header chunk's fields: format 1 (tracks played together), two tracks
+// (the tempo map and the guitar), three with palm-muted chords.
 constexpr std::uint32_t kHeaderLength = 6;
 constexpr std::uint16_t kFormat = 1;
 constexpr std::uint16_t kTrackCount = 2;
+constexpr const char* kPalmMuteTrackSuffix = " PM";
 
 // Channel events, on MIDI channel 1 (low nibble 0). Every event carries its
 // status byte: running status would save a few bytes and cost readability.
@@ -109,6 +115,58 @@ private:
     std::vector<std::uint8_t> events_;
 };
 
+// Chords a file can hold faithfully: in time order without overlapping, of
+// lengths and at times a delta time holds, on keys 0 to 127.
+void CheckChords(std::span<const riffs::TimedChord> chords) {
+    std::int64_t now = 0;
+    for (const riffs::TimedChord& chord : chords) {
+        if (chord.lengthTicks < 0) {
+            throw std::invalid_argument("MIDI file: a chord of negative length");
+        }
+        if (chord.lengthTicks > kLargestVariableLength) {
+            throw std::length_error("MIDI file: a chord longer than a delta time can hold");
+        }
+        DeltaTicks(now, chord.startTick);
+        for (const int key : chord.keys) {
+            KeyByte(key);
+        }
+        now = chord.startTick + chord.lengthTicks;
+    }
+}
+
+// A track of the chords that are palm-muted, or of those that are not, on a
+// channel and its program, ending at `endTick`.
+void AppendChordTrack(std::vector<std::uint8_t>& file, std::string_view name, int channel,
+                      int program, std::span<const riffs::TimedChord> chords, bool palmMuted,
+                      std::int64_t endTick) {
+    const auto on = static_cast<std::uint8_t>(kNoteOn | channel);
+    const auto off = static_cast<std::uint8_t>(kNoteOff | channel);
+    Track track;
+    track.TrackName(name);
+    track.Channel(0, static_cast<std::uint8_t>(kProgramChange | channel),
+                  static_cast<std::uint8_t>(program));
+    std::int64_t now = 0;
+    for (const riffs::TimedChord& chord : chords) {
+        if (chord.palmMute != palmMuted) {
+            continue;
+        }
+        const auto velocity =
+            static_cast<std::uint8_t>(general_midi::VelocityOf(chord.accent, chord.palmMute));
+        std::uint32_t delta = DeltaTicks(now, chord.startTick);
+        for (const int key : chord.keys) {
+            track.Channel(delta, on, KeyByte(key), velocity);
+            delta = 0;
+        }
+        delta = static_cast<std::uint32_t>(chord.lengthTicks);
+        for (const int key : chord.keys) {
+            track.Channel(delta, off, KeyByte(key), kReleaseVelocity);
+            delta = 0;
+        }
+        now = chord.startTick + chord.lengthTicks;
+    }
+    track.AppendChunkTo(file, DeltaTicks(now, endTick));
+}
+
 }  // namespace
 
 void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -128,17 +186,21 @@ void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
-                                        std::span<const riffs::TimedChord> chords, int tempo) {
+                                        std::span<const riffs::TimedChord> chords, int tempo,
+                                        std::int64_t endTick) {
     if (tempo <= 0) {
         throw std::invalid_argument("a tempo must be above 0");
     }
+    CheckChords(chords);
+    const bool muted = std::any_of(chords.begin(), chords.end(),
+                                   [](const riffs::TimedChord& chord) { return chord.palmMute; });
     std::vector<std::uint8_t> file;
-    file.reserve(64 + 2 * trackName.size() + chords.size() * 24);
+    file.reserve(64 + 3 * trackName.size() + chords.size() * 24);
 
     AppendText(file, kHeaderChunk);
     AppendBigEndian(file, kHeaderLength, 4);
     AppendBigEndian(file, kFormat, 2);
-    AppendBigEndian(file, kTrackCount, 2);
+    AppendBigEndian(file, muted ? kTrackCount + 1 : kTrackCount, 2);
     AppendBigEndian(file, static_cast<std::uint32_t>(riffs::kTicksPerQuarter), 2);
 
     // Track 1, the tempo map: the song's name, tempo and time signature.
@@ -153,39 +215,26 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
 
     // Track 2, the guitar: its instrument, then each chord's three notes
     // struck together and released together when the chord ends, before the
-    // next chord is struck.
-    Track guitar;
-    guitar.TrackName(trackName);
-    guitar.Channel(0, kProgramChange, kOverdrivenGuitar);
-    std::int64_t now = 0;
-    for (const riffs::TimedChord& chord : chords) {
-        if (chord.lengthTicks < 0) {
-            throw std::invalid_argument("MIDI file: a chord of negative length");
-        }
-        if (chord.lengthTicks > kLargestVariableLength) {
-            throw std::length_error("MIDI file: a chord longer than a delta time can hold");
-        }
-        std::uint32_t delta = DeltaTicks(now, chord.startTick);
-        for (const int key : chord.keys) {
-            guitar.Channel(delta, kNoteOn, KeyByte(key), kVelocity);
-            delta = 0;
-        }
-        delta = static_cast<std::uint32_t>(chord.lengthTicks);
-        for (const int key : chord.keys) {
-            guitar.Channel(delta, kNoteOff, KeyByte(key), kReleaseVelocity);
-            delta = 0;
-        }
-        now = chord.startTick + chord.lengthTicks;
+    // next chord is struck. Palm-muted chords are on a track of their own,
+    // on the muted guitar and its channel: they sound damped, and a DAW may
+    // give them a sound of their own.
+    const std::int64_t end = std::max(endTick, riffs::TicksOfChords(chords));
+    AppendChordTrack(file, trackName, general_midi::kGuitarChannel, general_midi::kOverdrivenGuitar,
+                     chords, false, end);
+    if (muted) {
+        AppendChordTrack(file, std::string(trackName) + kPalmMuteTrackSuffix,
+                         general_midi::kMutedGuitarChannel, general_midi::kMutedGuitar, chords,
+                         true, end);
     }
-    guitar.AppendChunkTo(file, 0);
     return file;
 }
 
 std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine, int tempo,
                                               const riffs::Tuning& tuning) {
-    const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine, tuning);
-    const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(beats, tuning);
-    return MidiFileBytes(riffs::RiffNameOf(std::string(riffLine)), chords, tempo);
+    const riffs::RiffBeats riff = riffs::ReadRiff(riffLine, tuning);
+    const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(riff.beats, tuning);
+    return MidiFileBytes(riffs::RiffNameOf(std::string(riffLine)), chords, tempo,
+                         riffs::TicksOfBeats(riff.beats));
 }
 
 }  // namespace midi

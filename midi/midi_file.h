@@ -1,7 +1,8 @@
 // The Standard MIDI File of a riff, as every DAW, notation program and
 // virtual instrument reads it: format 1, 480 ticks per quarter note, a tempo
 // track (120 quarters per minute, 4/4) and a guitar track holding the riff's
-// power chords on the overdriven guitar.
+// power chords on the overdriven guitar, and its palm-muted chords on the
+// muted guitar when it has any.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,6 @@ namespace midi {
 
 inline constexpr std::string_view kFileExtension = ".mid";
 
-// General MIDI program numbers count from 0; 29 is the overdriven guitar, the
-// instrument of the song file's track.
-inline constexpr std::uint8_t kOverdrivenGuitar = 29;
-// Every note is struck this hard (1 to 127).
-inline constexpr std::uint8_t kVelocity = 100;
 // The largest number a variable-length quantity can hold: four bytes of
 // seven bits.
 inline constexpr std::uint32_t kLargestVariableLength = 0x0FFFFFFF;
@@ -32,18 +28,24 @@ void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value);
 // The file of a riff: `trackName` names the song (on the tempo track) and the
 // guitar track. The chords come in time order without overlapping, as
 // riffs::TimedChordsOf places them; each sounds for its whole length, all
-// three notes starting and stopping together. No chord gives a valid file
-// whose guitar track holds only its name and instrument. Throws
-// std::invalid_argument for chords out of order or overlapping, or with keys
-// outside 0-127, and std::length_error for times a file cannot hold.
-// `tempo` (quarter notes per minute, the song's 120 by default) is the tempo
-// event's and changes nothing else.
+// three notes starting and stopping together, an accented chord struck
+// harder. Palm-muted chords are on a third track, named after the guitar's
+// with " PM", on the muted guitar (General MIDI's, on a channel of its own);
+// a file without them has two tracks. No chord gives a valid file whose
+// guitar track holds only its name and instrument. The chord tracks end at
+// `endTick` (the riff's length, rests included), or where the last chord
+// ends when that is later. Throws std::invalid_argument for chords out of
+// order or overlapping, or with keys outside 0-127, and std::length_error
+// for times a file cannot hold. `tempo` (quarter notes per minute, the
+// song's 120 by default) is the tempo event's and changes nothing else.
 std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
                                         std::span<const riffs::TimedChord> chords,
-                                        int tempo = riffs::kQuartersPerMinute);
+                                        int tempo = riffs::kQuartersPerMinute,
+                                        std::int64_t endTick = 0);
 
 // The file of a riff line: named after the line's riff name, with the chords
-// the line reads as in the tuning (riffs::ReadBeats, riffs::TimedChordsOf).
+// the line reads as in the tuning (riffs::ReadRiff, riffs::TimedChordsOf),
+// its tracks as long as the riff.
 std::vector<std::uint8_t> MidiFileBytesOfLine(
     std::string_view riffLine, int tempo = riffs::kQuartersPerMinute,
     const riffs::Tuning& tuning = riffs::StandardTuning());

@@ -7,9 +7,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "riffs/general_midi.h"
 #include "riffs/notation.h"
 
 namespace musicxml {
+
+namespace general_midi = riffs::general_midi;
 
 namespace {
 
@@ -292,9 +295,9 @@ void ScoreWriter::Header() {
     Close("score-instrument");
     Line("<midi-instrument id=\"P1-I1\">");
     ++depth_;
-    Element("midi-channel", 1);
-    // General MIDI's overdriven guitar, counted from 1 here.
-    Element("midi-program", 30);
+    Element("midi-channel", general_midi::kGuitarChannel + 1);
+    // MusicXML counts programs and channels from 1.
+    Element("midi-program", general_midi::kOverdrivenGuitar + 1);
     Close("midi-instrument");
     Close("score-part");
     Close("part-list");

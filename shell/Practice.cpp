@@ -234,7 +234,9 @@ void TPracticeWindow::ShowRiff(int row, const std::string& line, const riffs::Tu
     line_ = line;
     tuning_ = &tuning;
     if (!same) {
-        chords_ = riffs::TimedChordsOf(riffs::ReadBeats(line, tuning), tuning);
+        const std::vector<riffs::Beat> beats = riffs::ReadBeats(line, tuning);
+        chords_ = riffs::TimedChordsOf(beats, tuning);
+        riffTicks_ = riffs::TicksOfBeats(beats);
         rendered_.clear();
         TabView1->SetRiff(line, tuning);
         // Any tuning but standard is named beside the line.
@@ -299,7 +301,7 @@ void TPracticeWindow::Play() {
         ShowWhyNotHeard();
         return;
     }
-    plan_.emplace(chords_, Settings());
+    plan_.emplace(chords_, Settings(), riffTicks_);
     failed_.reset();
     // The first pass is rendered before the stream starts: a SoundFont
     // that fails is told, and nothing plays.

@@ -97,6 +97,8 @@ private:
     std::string line_;
     const riffs::Tuning* tuning_ = &riffs::StandardTuning();
     std::vector<riffs::TimedChord> chords_;
+    // The riff's length, rests included: a pass lasts that long.
+    std::int64_t riffTicks_ = 0;
     std::shared_ptr<RiffRenderer> renderer_;
     std::optional<sound::PracticePlan> plan_;
     // Rendered passes by tempo, count-in, metronome and where the pass

@@ -118,7 +118,7 @@ QString TRiffPreview::StatusOf(Trouble trouble) {
 }
 
 struct TRiffPreview::Rendering {
-    std::vector<riffs::TimedChord> chords;
+    Riff riff;
     unsigned serial = 0;
     sound::Audio audio;
     RiffRenderer::Outcome outcome = RiffRenderer::Outcome::Rendered;
@@ -129,16 +129,16 @@ void TRiffPreview::Play(int row, const std::string& line, const riffs::Tuning& t
         StartingToPlay();
     }
     Stop();
-    std::vector<riffs::TimedChord> chords =
-        riffs::TimedChordsOf(riffs::ReadBeats(line, tuning), tuning);
-    if (chords.empty()) {
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(line, tuning);
+    Riff riff{riffs::TimedChordsOf(beats, tuning), riffs::TicksOfBeats(beats)};
+    if (riff.chords.empty()) {
         return;
     }
-    PlayChords(row, std::move(chords));
+    PlayChords(row, std::move(riff));
 }
 
-void TRiffPreview::PlayChords(int row, std::vector<riffs::TimedChord> chords) {
-    if (renderer_ && chords == renderedChords_) {
+void TRiffPreview::PlayChords(int row, Riff riff) {
+    if (renderer_ && riff == renderedRiff_) {
         SetPlayingRow(row);
         Start();
         return;
@@ -150,10 +150,10 @@ void TRiffPreview::PlayChords(int row, std::vector<riffs::TimedChord> chords) {
     const unsigned serial = ++serial_;
     if (rendering_) {
         // The synthesizer is busy; the latest wish waits for it.
-        nextChords_.emplace(std::move(chords), serial);
+        nextRiff_.emplace(std::move(riff), serial);
         return;
     }
-    BeginRendering(std::move(chords), serial);
+    BeginRendering(std::move(riff), serial);
 }
 
 bool TRiffPreview::MakeRenderer(QWidget* over) {
@@ -189,7 +189,7 @@ void TRiffPreview::TellRenderTrouble(RiffRenderer::Outcome outcome, QWidget* ove
     }
     // Looked for again next time: the file may have been put right.
     renderer_.reset();
-    renderedChords_.clear();
+    renderedRiff_ = {};
     switch (outcome) {
         case RiffRenderer::Outcome::Rendered:
             break;
@@ -209,7 +209,7 @@ void TRiffPreview::TellRenderTrouble(RiffRenderer::Outcome outcome, QWidget* ove
 }
 
 void TRiffPreview::Stop() {
-    nextChords_.reset();
+    nextRiff_.reset();
     if (playingRow_ < 0) {
         return;
     }
@@ -218,13 +218,15 @@ void TRiffPreview::Stop() {
     Application->Services().StopAudio();
 }
 
-void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial) {
+void TRiffPreview::BeginRendering(Riff riff, unsigned serial) {
     rendering_ = true;
     auto render = [renderer = renderer_.get()](Rendering rendering) {
-        rendering.outcome = renderer->Render(rendering.chords, rendering.audio);
+        sound::PracticeOptions once;
+        once.riffTicks = rendering.riff.ticks;
+        rendering.outcome = renderer->RenderPractice(rendering.riff.chords, once, rendering.audio);
         return rendering;
     };
-    Rendering rendering{std::move(chords), serial, {}, RiffRenderer::Outcome::Rendered};
+    Rendering rendering{std::move(riff), serial, {}, RiffRenderer::Outcome::Rendered};
     if (!RenderInBackground) {
         OnRendered(render(std::move(rendering)));
         return;
@@ -269,27 +271,27 @@ void TRiffPreview::OnRendered(Rendering rendering) {
     if (renderingThread_.joinable()) {
         renderingThread_.join();
     }
-    if (rendering.chords.empty()) {
+    if (rendering.riff.chords.empty()) {
         // Made ready ahead of the first play. A SoundFont that failed is
         // looked for again, and its trouble told, when a riff is played.
         if (rendering.outcome != RiffRenderer::Outcome::Rendered) {
             renderer_.reset();
         }
-        if (nextChords_) {
-            auto [chords, serial] = std::move(*nextChords_);
-            nextChords_.reset();
+        if (nextRiff_) {
+            auto [riff, serial] = std::move(*nextRiff_);
+            nextRiff_.reset();
             if (renderer_) {
-                BeginRendering(std::move(chords), serial);
+                BeginRendering(std::move(riff), serial);
             } else if (serial == serial_ && playingRow_ >= 0) {
                 const int row = playingRow_;
                 SetPlayingRow(-1);
-                PlayChords(row, std::move(chords));
+                PlayChords(row, std::move(riff));
             }
         }
         return;
     }
     if (rendering.outcome != RiffRenderer::Outcome::Rendered) {
-        nextChords_.reset();
+        nextRiff_.reset();
         if (rendering.serial == serial_) {
             SetPlayingRow(-1);
         }
@@ -297,14 +299,14 @@ void TRiffPreview::OnRendered(Rendering rendering) {
         return;
     }
     rendered_ = std::move(rendering.audio);
-    renderedChords_ = std::move(rendering.chords);
-    if (nextChords_) {
-        auto [chords, serial] = std::move(*nextChords_);
-        nextChords_.reset();
-        if (chords == renderedChords_) {
+    renderedRiff_ = std::move(rendering.riff);
+    if (nextRiff_) {
+        auto [riff, serial] = std::move(*nextRiff_);
+        nextRiff_.reset();
+        if (riff == renderedRiff_) {
             Start();
         } else {
-            BeginRendering(std::move(chords), serial);
+            BeginRendering(std::move(riff), serial);
         }
         return;
     }
@@ -315,9 +317,11 @@ void TRiffPreview::OnRendered(Rendering rendering) {
 
 void TRiffPreview::Start() {
     const unsigned serial = ++serial_;
-    // A loop repeats every riff length, in time, from the output itself.
+    // A loop repeats every riff length, rests included, in time, from the
+    // output itself.
     const AudioLoop loop{
-        sound::FrameOfTick(riffs::TicksOfChords(renderedChords_), riffs::kQuartersPerMinute),
+        sound::FrameOfTick(sound::LengthOfRiff(renderedRiff_.chords, renderedRiff_.ticks),
+                           riffs::kQuartersPerMinute),
         loop_};
     const AudioStart start = Application->Services().PlayAudio(
         rendered_, loop, [this, serial](AudioEnd end) { OnEnded(end, serial); });

@@ -111,9 +111,16 @@ public:
     void OutputHeard() { outage_ = false; }
 
 private:
+    // A riff as it sounds: its chords, and its length, rests included, which
+    // a loop repeats.
+    struct Riff {
+        std::vector<riffs::TimedChord> chords;
+        std::int64_t ticks = 0;
+        friend bool operator==(const Riff&, const Riff&) = default;
+    };
     struct Rendering;
-    void PlayChords(int row, std::vector<riffs::TimedChord> chords);
-    void BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial);
+    void PlayChords(int row, Riff riff);
+    void BeginRendering(Riff riff, unsigned serial);
     void OnRendered(Rendering rendering);
     void Start();
     void OnEnded(AudioEnd end, unsigned serial);
@@ -143,11 +150,11 @@ private:
     std::filesystem::path soundFont_;
     std::thread renderingThread_;
     bool rendering_ = false;
-    // The chords asked for while a rendering ran, with their serial.
-    std::optional<std::pair<std::vector<riffs::TimedChord>, unsigned>> nextChords_;
-    // The last rendered chords and their audio, so that playing the same riff
+    // The riff asked for while a rendering ran, with its serial.
+    std::optional<std::pair<Riff, unsigned>> nextRiff_;
+    // The last rendered riff and its audio, so that playing the same riff
     // again, or looping it, renders nothing.
-    std::vector<riffs::TimedChord> renderedChords_;
+    Riff renderedRiff_;
     sound::Audio rendered_;
     int playingRow_ = -1;
     // Tells the end of one playback from that of an earlier one.

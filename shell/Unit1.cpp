@@ -23,7 +23,7 @@
 #include <set>
 #include <vector>
 
-#include "gp4/encoder.h"
+#include "gp4/song_file.h"
 #include "midi/midi_file.h"
 #include "musicxml/musicxml_file.h"
 #include "riffs/generator.h"
@@ -322,14 +322,15 @@ void TForm1::Button3Click(QObject* /*Sender*/) {
     }
 
     Form3->BeginBatch();
-    Form3->SetTuning(Tuning());
     for (int row = 0; row < ListBox1->count(); ++row) {
         const QListWidgetItem* item = ListBox1->item(row);
         if (!item->isSelected()) {
             continue;
         }
         const std::string line = item->text().toStdString();
-        Form3->SetBetweenItems(gp4::EncodeRiffLine(line, Tuning()));
+        // A classic riff's header and trailer, in the tuning; a riff in bars
+        // brings a header of its bars.
+        Form3->SetSongParts(gp4::SongPartsOf(line, Tuning()));
         CurrentRiffName = QString::fromStdString(riffs::RiffNameOf(line));
         Form3->Button1Click(Form2);
     }

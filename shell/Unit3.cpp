@@ -94,36 +94,41 @@ const std::vector<std::uint8_t>& TForm3::CachedBytes(
     return *cache;
 }
 
-void TForm3::SetTuning(const riffs::Tuning& tuning) {
-    const std::vector<std::string> items = gp4::StoredItems(gp4::TuningBytes(tuning));
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        QListWidgetItem* item = ListBox1->item(static_cast<int>(gp4::kTuningOffset + i));
-        const QString text = QString::fromStdString(items[i]);
-        if (item != nullptr && item->text() != text) {
-            item->setText(text);  // the Start bytes kept are dropped with it
-        }
-    }
-}
-
-void TForm3::SetBetweenItems(const std::vector<std::string>& items) {
+void TForm3::SetItems(QListWidget* list, const std::vector<std::string>& items) {
     // Riffs share most of their bytes (flags, string masks, note types), so
     // the list keeps its items and only the texts that differ are changed;
     // rebuilding a hundred items for every file would cost more than
     // writing the file.
     const int wanted = static_cast<int>(items.size());
-    while (ListBox2->count() > wanted) {
-        delete ListBox2->takeItem(ListBox2->count() - 1);
+    while (list->count() > wanted) {
+        delete list->takeItem(list->count() - 1);
     }
     for (int row = 0; row < wanted; ++row) {
         const QString text = QString::fromStdString(items[static_cast<std::size_t>(row)]);
-        if (row < ListBox2->count()) {
-            QListWidgetItem* item = ListBox2->item(row);
+        if (row < list->count()) {
+            QListWidgetItem* item = list->item(row);
             if (item->text() != text) {
                 item->setText(text);
             }
         } else {
-            ListBox2->addItem(text);
+            list->addItem(text);
         }
+    }
+}
+
+void TForm3::SetBetweenItems(const std::vector<std::string>& items) {
+    SetItems(ListBox2, items);
+}
+
+void TForm3::SetSongParts(const gp4::SongParts& parts) {
+    // The Start and End bytes kept are compared first: riffs of one kind
+    // share them, so the lists hardly ever change.
+    if (CachedBytes(ListBox1, startBytes_) != parts.header) {
+        SetItems(ListBox1, gp4::StoredItems(parts.header));
+    }
+    SetItems(ListBox2, parts.measures);
+    if (CachedBytes(ListBox3, endBytes_) != parts.trailer) {
+        SetItems(ListBox3, gp4::StoredItems(parts.trailer));
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "riffs/tunings.h"
+#include "gp4/song_file.h"
 #include "saving/safe_writer.h"
 #include "shell/SaveReport.h"
 
@@ -53,12 +53,14 @@ public:
     void Button2Click(QObject* /*Sender*/) {}
     void Button3Click(QObject* /*Sender*/) {}
 
-    // Writes a tuning's strings into the track of the Start list: the songs
-    // written next are for a guitar in that tuning.
-    void SetTuning(const riffs::Tuning& tuning);
-
     // Replaces the Between list with the given items.
     void SetBetweenItems(const std::vector<std::string>& items);
+
+    // Puts a riff's song into the lists: its measures into Between, its
+    // header into Start and what follows its measures into End where they
+    // differ from what those hold (a riff in bars has a header of its own
+    // bars and nothing after them).
+    void SetSongParts(const gp4::SongParts& parts);
 
     std::vector<FailedWrite> FailedWrites;
     // Folders whose songs are in place but not yet safe from a power cut.
@@ -67,6 +69,7 @@ public:
 private:
     const std::vector<std::uint8_t>& CachedBytes(QListWidget* list,
                                                  std::optional<std::vector<std::uint8_t>>& cache);
+    static void SetItems(QListWidget* list, const std::vector<std::string>& items);
 
     // The Start and End lists hardly ever change, so their bytes are kept
     // until they do.

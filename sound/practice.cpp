@@ -8,7 +8,6 @@ namespace sound {
 namespace {
 
 constexpr std::size_t kClickFrames = kSampleRate / 20;
-constexpr int kGuitarVelocity = kVelocity;
 
 void AddClick(std::vector<NoteEvent>& events, std::size_t frame, bool accent) {
     const int key = accent ? kAccentClickKey : kClickKey;
@@ -20,6 +19,10 @@ void AddClick(std::vector<NoteEvent>& events, std::size_t frame, bool accent) {
 }  // namespace
 
 static_assert(kPracticeSampleRate == kSampleRate);
+
+std::int64_t LengthOfRiff(std::span<const riffs::TimedChord> chords, std::int64_t riffTicks) {
+    return std::max(riffTicks, riffs::TicksOfChords(chords));
+}
 
 PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
                             const PracticeOptions& options) {
@@ -35,29 +38,29 @@ PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
         }
         schedule.riffStart = quarter(kQuartersPerBar);
     }
-    schedule.period = FrameOfTick(riffs::TicksOfChords(chords), tempo);
+    const std::int64_t riffTicks = LengthOfRiff(chords, options.riffTicks);
+    schedule.period = FrameOfTick(riffTicks, tempo);
     schedule.end = schedule.riffStart + schedule.period * static_cast<std::size_t>(repeats);
     for (int repeat = 0; repeat < repeats; ++repeat) {
         const std::size_t start =
             schedule.riffStart + schedule.period * static_cast<std::size_t>(repeat);
-        for (std::size_t i = 0; i < chords.size(); ++i) {
-            const riffs::TimedChord& chord = chords[i];
+        for (const riffs::TimedChord& chord : chords) {
+            const std::int64_t endTick = chord.startTick + chord.lengthTicks;
             const std::size_t on = start + FrameOfTick(chord.startTick, tempo);
-            // The last chord lasts to the next repeat exactly.
-            const std::size_t off =
-                i + 1 == chords.size()
-                    ? start + schedule.period
-                    : start + FrameOfTick(chord.startTick + chord.lengthTicks, tempo);
+            // A chord that ends with the riff lasts to the next repeat exactly.
+            const std::size_t off = endTick == riffTicks ? start + schedule.period
+                                                         : start + FrameOfTick(endTick, tempo);
+            const int channel = chord.palmMute ? kMutedGuitarChannel : kGuitarChannel;
+            const int velocity = riffs::general_midi::VelocityOf(chord.accent, chord.palmMute);
             for (const int key : chord.keys) {
-                schedule.events.push_back({on, kGuitarChannel, key, kGuitarVelocity, true});
-                schedule.events.push_back({off, kGuitarChannel, key, 0, false});
+                schedule.events.push_back({on, channel, key, velocity, true});
+                schedule.events.push_back({off, channel, key, 0, false});
             }
         }
     }
     if (options.metronome) {
         // The grid is counted in ticks, not frames: a click belongs to the
         // repeat whose ticks hold it, at its tick from that repeat's start.
-        const std::int64_t riffTicks = riffs::TicksOfChords(chords);
         const std::int64_t beatTick = std::max<std::int64_t>(options.beatTick, 0);
         for (int repeat = 0; repeat < repeats; ++repeat) {
             const std::size_t start =

@@ -10,20 +10,23 @@
 #include <vector>
 
 #include "riffs/beats.h"
+#include "riffs/general_midi.h"
 
 namespace sound {
 
 inline constexpr int kMostRepeats = 64;
 inline constexpr int kQuartersPerBar = 4;
 
-// The General MIDI channels (from 0): the guitar, and percussion, whose
-// wood blocks give the clicks, the high one for the first beat of a bar.
-inline constexpr int kGuitarChannel = 0;
-inline constexpr int kPercussionChannel = 9;
-inline constexpr int kAccentClickKey = 76;  // Hi Wood Block
-inline constexpr int kClickKey = 77;        // Low Wood Block
-inline constexpr int kAccentClickVelocity = 127;
-inline constexpr int kClickVelocity = 90;
+// The General MIDI channels (from 0): the guitar, its palm-muted chords, and
+// percussion, whose wood blocks give the clicks, the high one for the first
+// beat of a bar.
+inline constexpr int kGuitarChannel = riffs::general_midi::kGuitarChannel;
+inline constexpr int kMutedGuitarChannel = riffs::general_midi::kMutedGuitarChannel;
+inline constexpr int kPercussionChannel = riffs::general_midi::kPercussionChannel;
+inline constexpr int kAccentClickKey = riffs::general_midi::kHiWoodBlock;
+inline constexpr int kClickKey = riffs::general_midi::kLowWoodBlock;
+inline constexpr int kAccentClickVelocity = riffs::general_midi::kAccentClickVelocity;
+inline constexpr int kClickVelocity = riffs::general_midi::kClickVelocity;
 
 struct PracticeOptions {
     int tempo = riffs::kQuartersPerMinute;  // quarter notes per minute
@@ -35,7 +38,14 @@ struct PracticeOptions {
     // accent on the first of every 4/4 bar, runs on from there, so a take
     // played pass by pass clicks as one rendered whole.
     std::int64_t beatTick = 0;
+    // The riff's length in ticks, rests included (riffs::TicksOfBeats of its
+    // beats): a riff of whole bars ending in a rest repeats on the bar line.
+    // Where its last chord ends when that is later, or when not given.
+    std::int64_t riffTicks = 0;
 };
+
+// A riff's length: `riffTicks`, or where its last chord ends when later.
+std::int64_t LengthOfRiff(std::span<const riffs::TimedChord> chords, std::int64_t riffTicks);
 
 struct NoteEvent {
     std::size_t frame = 0;
@@ -67,12 +77,14 @@ struct PracticeSchedule {
 };
 
 // The notes of the take. Repeat k starts exactly k periods after the first,
-// the period being the riff's length at the tempo rounded to a frame once,
-// so repeats never drift; the last chord of a repeat ends where the next
-// repeat starts. The metronome clicks on every quarter of the take's one
-// grid (see PracticeOptions::beatTick), whatever the riff's length, each
-// placed from the start of its repeat as the chords are; none at or after
-// the take's end. Clicks sound for 50 ms.
+// the period being the riff's length (LengthOfRiff) at the tempo rounded to
+// a frame once, so repeats never drift; a last chord that ends with the riff
+// ends where the next repeat starts. A chord is struck at its velocity
+// (accented harder, riffs::general_midi::VelocityOf), a palm-muted one on
+// the muted guitar's channel; a rest is silence. The metronome clicks on
+// every quarter of the take's one grid (see PracticeOptions::beatTick),
+// whatever the riff's length, each placed from the start of its repeat as
+// the chords are; none at or after the take's end. Clicks sound for 50 ms.
 PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
                             const PracticeOptions& options);
 

@@ -16,8 +16,10 @@ int TempoIn(int tempo) {
 }  // namespace
 
 PracticePlan::PracticePlan(std::span<const riffs::TimedChord> chords,
-                           const PracticeSettings& settings)
-    : chords_(chords.begin(), chords.end()), settings_(settings) {
+                           const PracticeSettings& settings, std::int64_t riffTicks)
+    : chords_(chords.begin(), chords.end()),
+      riffTicks_(LengthOfRiff(chords, riffTicks)),
+      settings_(settings) {
     settings_.tempo = TempoIn(settings.tempo);
     if (settings_.trainer) {
         trainer_.emplace(settings_.trainerSettings);
@@ -40,7 +42,8 @@ std::optional<PracticePass> PracticePlan::Next() {
     pass.options.metronome = settings_.metronome;
     // The metronome's grid runs on through the whole take, in beats: a pass
     // takes it up where the one before left it, at the pass's own tempo.
-    pass.options.beatTick = riffs::TicksOfChords(chords_) * passes_;
+    pass.options.beatTick = riffTicks_ * passes_;
+    pass.options.riffTicks = riffTicks_;
     const PracticeSchedule schedule = ScheduleOf(chords_, pass.options);
     pass.start = nextStart_;
     pass.riffStart = nextStart_ + schedule.riffStart;

@@ -48,7 +48,10 @@ struct PracticePosition {
 
 class PracticePlan {
 public:
-    PracticePlan(std::span<const riffs::TimedChord> chords, const PracticeSettings& settings);
+    // `riffTicks` is the riff's length, rests included (see
+    // PracticeOptions::riffTicks): each pass lasts that long.
+    PracticePlan(std::span<const riffs::TimedChord> chords, const PracticeSettings& settings,
+                 std::int64_t riffTicks = 0);
 
     // The pass after those given; nothing once the take is over: after the
     // first pass when not looping.
@@ -66,6 +69,7 @@ public:
 
 private:
     std::vector<riffs::TimedChord> chords_;
+    std::int64_t riffTicks_ = 0;
     PracticeSettings settings_;
     std::optional<SpeedTrainer> trainer_;
     // The passes given, the oldest dropped once a few newer ones follow.

@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> cut;
     try {
         cut = sound::SoundFontSubset(
-            font, {{0, 29, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}},
-            "TOKS: the overdriven guitar (bank 0, program 29) and the wood blocks of the drum "
-            "kit (bank 128, program 0, keys 76 and 77) of " +
+            font, {{0, 29, {}}, {0, 28, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}},
+            "TOKS: the overdriven guitar (bank 0, program 29), the muted guitar of its "
+            "palm-muted chords (bank 0, program 28) and the wood blocks of the drum kit "
+            "(bank 128, program 0, keys 76 and 77) of " +
                 std::filesystem::path(argv[1]).filename().string() +
                 ", cut by toks-soundfont-subset; every kept sample and zone is unchanged.");
     } catch (const sound::SoundFontFormatError& error) {

@@ -76,15 +76,18 @@ fluid_synth_t* newSynth(fluid_settings_t* settings) {
 }
 
 // A fresh synth that plays one render with the guitar of a font another synth
-// holds.
+// holds: the overdriven guitar, its palm-muted chords on the muted guitar
+// (or on the overdriven one, in a font without the muted guitar), and the
+// drums.
 struct Player {
     fluid_synth_t* synth = nullptr;
     fluid_sfont_t* font = nullptr;
 
-    Player(fluid_settings_t* settings, fluid_sfont_t* font)
+    Player(fluid_settings_t* settings, fluid_sfont_t* font, int mutedProgram)
         : synth(newSynth(settings)), font(font) {
         const int id = Fluid().fluid_synth_add_sfont(synth, font);
         Fluid().fluid_synth_program_select(synth, kGuitarChannel, id, 0, kGuitarProgram);
+        Fluid().fluid_synth_program_select(synth, kMutedGuitarChannel, id, 0, mutedProgram);
         Fluid().fluid_synth_program_select(synth, kPercussionChannel, id, kDrumBank, 0);
     }
     ~Player() {
@@ -109,6 +112,8 @@ struct Synthesizer::Engine {
     fluid_synth_t* holder = nullptr;
     fluid_sfont_t* font = nullptr;
     bool hasDrums = false;
+    // The program palm-muted chords are played with.
+    int mutedProgram = kGuitarProgram;
     std::vector<float> left;
     std::vector<float> right;
 
@@ -158,6 +163,12 @@ struct Synthesizer::Engine {
                                      " has no overdriven guitar (General MIDI program " +
                                      std::to_string(kGuitarProgram + 1) + ").");
         }
+        // The muted guitar's samples, for palm-muted chords; a font without
+        // it plays them on the overdriven guitar.
+        if (Fluid().fluid_synth_program_select(holder, kMutedGuitarChannel, id, 0,
+                                               riffs::general_midi::kMutedGuitar) == FLUID_OK) {
+            mutedProgram = riffs::general_midi::kMutedGuitar;
+        }
         // The drum kit's samples too, for the clicks; a font without one
         // can still play riffs.
         hasDrums = Fluid().fluid_synth_program_select(holder, kPercussionChannel, id, kDrumBank,
@@ -176,7 +187,7 @@ struct Synthesizer::Engine {
     // Whether the guitar stays silent: a font whose samples are empty or lie
     // outside it loads, and would play nothing but silence.
     bool IsSilent() {
-        const Player player(settings, font);
+        const Player player(settings, font, mutedProgram);
         constexpr int kProbeKey = 52;
         Fluid().fluid_synth_noteon(player.synth, 0, kProbeKey, kVelocity);
         Audio probe;
@@ -186,7 +197,7 @@ struct Synthesizer::Engine {
     }
 
     Audio Render(const std::vector<NoteEvent>& events) {
-        const Player player(settings, font);
+        const Player player(settings, font, mutedProgram);
         fluid_synth_t* synth = player.synth;
         Audio audio;
         audio.samples.reserve((events.back().frame + kSampleRate / 2) * kChannels);
@@ -341,6 +352,10 @@ PracticeTake Synthesizer::PrepareTake(std::span<const riffs::TimedChord> chords,
     once.metronome = false;
     const PracticeSchedule single = ScheduleOf(chords, once);
     take.riff = engine.Render(single.events);
+    // A riff ending in a rest lasts to the rest's end, whatever its release.
+    if (take.riff.Frames() < single.end) {
+        take.riff.samples.resize(single.end * kChannels, 0);
+    }
     const PracticeSchedule schedule = ScheduleOf(chords, options);
     if (schedule.events.size() == single.events.size()) {
         take.riffStarts = {0};  // played once, no clicks

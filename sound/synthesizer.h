@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "riffs/beats.h"
+#include "riffs/general_midi.h"
 #include "sound/practice.h"
 
 namespace sound {
 
 inline constexpr int kSampleRate = 44100;
 inline constexpr int kChannels = 2;
-// General MIDI program 30, counted from 0: the overdriven guitar the song
-// file's channel names.
-inline constexpr int kGuitarProgram = 29;
-inline constexpr int kVelocity = 100;
+// The overdriven guitar the song file's channel names.
+inline constexpr int kGuitarProgram = riffs::general_midi::kOverdrivenGuitar;
+inline constexpr int kVelocity = riffs::general_midi::kVelocity;
 
 // Signed 16-bit samples, the channels of each frame interleaved.
 struct Audio {
@@ -102,16 +102,17 @@ public:
     Synthesizer& operator=(const Synthesizer&) = delete;
 
     // The chords played by the guitar program at the song's tempo, followed by
-    // the natural release of the last chord. The same chords and SoundFont
-    // always give the same samples. Throws SoundFontError when the SoundFont
-    // cannot be loaded. No chords give no audio, after loading the SoundFont,
-    // so a caller can check the SoundFont before its first real render.
-    // One thread at a time.
+    // the natural release of the last chord: palm-muted chords on the muted
+    // guitar (the overdriven one in a font without it), accented ones harder. The same chords and
+    // SoundFont always give the same samples. Throws SoundFontError when the SoundFont cannot be
+    // loaded. No chords give no audio, after loading the SoundFont, so a caller can check the
+    // SoundFont before its first real render. One thread at a time.
     Audio Render(std::span<const riffs::TimedChord> chords);
 
     // The riff as practised (see ScheduleOf): at a tempo, repeated in time,
-    // with a count-in and a metronome from the font's drum kit. Render is
-    // this with the default options. Throws SoundFontError as Render does,
+    // with a count-in and a metronome from the font's drum kit, lasting at
+    // least the riff's length with its rests. Render is this with the
+    // default options. Throws SoundFontError as Render does,
     // and when clicks are asked of a font without a drum kit.
     Audio RenderPractice(std::span<const riffs::TimedChord> chords, const PracticeOptions& options);
     // The same take, to be mixed a piece at a time.

@@ -11,6 +11,7 @@ import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { barCountOf, checkBars, readRiffLine } from './riff_line.mjs';
 import { loadManifest } from './samples.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -174,6 +175,69 @@ function beatSummary(beat, tunings) {
 }
 
 // ---------------------------------------------------------------------------
+// A line of the rhythm vocabulary, in 4/4 bars.
+
+const alphaTabValues = new Map([[1, 'whole'], [2, 'half'], [4, 'quarter'], [8, 'eighth'], [16, '16th']]);
+
+// Whether all notes of a beat have a property, failing when only some do.
+function allOrNone(beat, has, what, where) {
+    const count = beat.notes.filter(has).length;
+    assert.ok(count === 0 || count === beat.notes.length, `${where}: ${what} on ${count} of ${beat.notes.length} notes`);
+    return count > 0;
+}
+
+function barsOf(score, name) {
+    return score.tracks[0].staves[0].bars.map((bar, index) => {
+        const where = `${name}: measure ${index + 1}`;
+        assert.equal(bar.voices.filter((voice) => !voice.isEmpty).length, 1, `${where}: voices with beats`);
+        const master = score.masterBars[index];
+        return {
+            signature: `${master.timeSignatureNumerator}/${master.timeSignatureDenominator}`,
+            beats: bar.voices[0].beats.map((beat) => {
+                assert.equal(beat.hasTuplet, false, `${where}: a tuplet`);
+                assert.equal(beat.isEmpty, false, `${where}: an empty beat`);
+                return {
+                    rest: beat.isRest,
+                    value: alphaTabValues.get(beat.duration) ?? `duration ${beat.duration}`,
+                    dots: beat.dots,
+                    keys: beat.notes.map((n) => n.realValue).sort((a, b) => a - b),
+                    tied: allOrNone(beat, (n) => n.isTieDestination, 'a tie', where),
+                    accent: allOrNone(beat, (n) => n.accentuated !== alphaTab.model.AccentuationType.None, 'an accent', where),
+                    palmMute: allOrNone(beat, (n) => n.isPalmMute, 'a palm mute', where),
+                };
+            }),
+        };
+    });
+}
+
+function defineBarTests(name, riff, strings, read) {
+    test(`${barCountOf(riff)} measure(s) of 4/4: every chord, tie, rest, value, accent and palm mute`, () => {
+        checkBars(riff, barsOf(read().score, name), name);
+    });
+
+    test('chords on strings 6, 5 and 4 at the tuning\'s frets; accents plain, no other effect', () => {
+        const { score } = read();
+        const tunings = score.tracks[0].staves[0].stringTuning.tunings;
+        const chords = riff.beats.filter((b) => !b.rest);
+        const struck = score.tracks[0].staves[0].bars.flatMap((bar) => bar.voices[0].beats)
+            .filter((beat) => !beat.isRest && !beat.notes.every((n) => n.isTieDestination));
+        assert.equal(struck.length, chords.length, `${name}: chords struck`);
+        struck.forEach((beat, index) => {
+            const where = `${name}: chord ${index + 1} (${chords[index].token})`;
+            assert.equal(describeNotes(notesOf(beat, tunings)),
+                describeNotes(expectedChord(chords[index].fret, strings)), where);
+            for (const note of beat.notes) {
+                assert.ok(note.accentuated !== alphaTab.model.AccentuationType.Heavy, `${where}: a heavy accent`);
+                assert.ok(!note.isGhost && !note.isDead && !note.isStaccato && !note.isLetRing &&
+                    !note.hasBend && !note.isHammerPullOrigin && note.slideOutType === alphaTab.model.SlideOutType.None &&
+                    note.harmonicType === alphaTab.model.HarmonicType.None && note.vibrato === alphaTab.model.VibratoType.None,
+                    `${where}: an effect our files never write`);
+            }
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------
 
 function defineTests() {
     describe('sample folder', () => {
@@ -195,7 +259,9 @@ function defineTests() {
         describe(name, () => {
             const bytes = new Uint8Array(readFileSync(join(folder, sample.path)));
             const strings = sample.strings ?? standardStrings;
-            const expectedBeats = tokensOf(sample.riff).map((token) => expectedBeat(token, strings));
+            const riff = readRiffLine(sample.riff, strings);
+            const expectedBeats = riff.inBars ? []
+                : tokensOf(sample.riff).map((token) => expectedBeat(token, strings));
             let loaded;
             const read = () => (loaded ??= loadScore(name, bytes));
             const track = () => read().score.tracks[0];
@@ -256,6 +322,11 @@ function defineTests() {
                 assert.equal(playback.balance, 8, `${name}: channel balance`);
                 assert.equal(playback.isMute || playback.isSolo, false, `${name}: mute or solo`);
             });
+
+            if (riff.inBars) {
+                defineBarTests(name, riff, strings, read);
+                return;
+            }
 
             test('three measures, each in 32/4', () => {
                 const { score } = read();

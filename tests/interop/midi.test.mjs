@@ -1,10 +1,12 @@
 // Opens the MIDI files written by `interop_write_samples <folder> mid` with
 // two independent readers, @tonejs/midi (which parses with the midi-file
 // package) and midi-parser-js, and checks that both find the riff: every
-// chord's three notes with their onsets and lengths, at tempo 120 on the
-// overdriven guitar. What each file should hold is worked out here from its
-// riff line alone, with tables of our own, not with the C++ code that wrote
-// it.
+// chord's three notes with their onsets, lengths and velocities (accents
+// harder), at tempo 120 on the overdriven guitar, palm-muted chords on a
+// track of the muted guitar on a channel of its own, rests as silence and
+// the tracks as long as the riff. What each file should hold is worked out
+// here from its riff line alone, with tables of our own (riff_line.mjs), not
+// with the C++ code that wrote it.
 //
 // Run through CTest (`make test`), which writes the samples first and passes
 // their folder in TOKS_INTEROP_SAMPLES.
@@ -14,6 +16,7 @@ import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { readRiffLine } from './riff_line.mjs';
 import { loadManifest } from './samples.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -49,49 +52,34 @@ const { folder, files, problem: samplesProblem } = loadManifest();
 // What a riff line says, read with tables independent of the C++ code.
 
 const ticksPerQuarter = 480;
+const ticksPerSixteenth = ticksPerQuarter / 4;
 const secondsPerQuarter = 0.5;  // tempo 120
-const overdrivenGuitar = 29;    // General MIDI, counted from 0
+// General MIDI, counted from 0, and the channels from 0.
+const guitar = { program: 29, name: 'overdriven guitar', channel: 0 };
+const mutedGuitar = { program: 28, name: 'electric guitar (muted)', channel: 1 };
 const velocity = 100;
+const accentVelocity = 127;
 
-// The fret of each note name on the low E string, whose open note is MIDI 40.
-const fretOfNote = new Map(
-    ['E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B', 'C', 'C#', 'D', 'D#'].map((name, fret) => [name, fret]));
-
-// The duration texts between the parentheses, in quarter notes.
-const quartersOfText = new Map([['1', 4], ['1/2', 2], ['1/4', 1], ['1/8', 0.5]]);
-
-// Every token is followed by one blank; the name and its colon come first.
-function riffOf(riffLine) {
-    assert.ok(riffLine.endsWith(' '), `riff line ${JSON.stringify(riffLine)} must end with a blank`);
-    const [name, ...tokens] = riffLine.split(' ').slice(0, -1);
-    assert.ok(name.endsWith(':'), `riff line ${JSON.stringify(riffLine)} must start with its name`);
-    return { name: name.slice(0, -1), tokens };
-}
-
-// The notes of a riff line, one power chord per token (root, fifth and
-// octave), each chord starting where the one before ends, ordered by onset
-// then key. A note name sounds that note, as low as the tuning's lowest
-// string (MIDI keys of the open strings, lowest first) reaches it.
-function expectedNotes(riffLine, strings = [40, 45, 50, 55, 59, 64]) {
-    const notes = [];
-    let onset = 0;
-    for (const token of riffOf(riffLine).tokens) {
-        const match = /^([A-G]#?)\(([0-9/]+)\)$/.exec(token);
-        assert.ok(match && fretOfNote.has(match[1]) && quartersOfText.has(match[2]),
-            `sample token ${JSON.stringify(token)} is not a note name followed by a duration`);
-        const root = strings[0] + (((40 + fretOfNote.get(match[1]) - strings[0]) % 12) + 12) % 12;
-        const length = quartersOfText.get(match[2]) * ticksPerQuarter;
-        for (const key of [root, root + 7, root + 12]) {
-            notes.push({ key, onset, length });
+// The notes of a riff line, each chord's root, fifth and octave, ordered by
+// onset then key, on the guitar or (palm-muted) the muted guitar; and where
+// the riff ends, rests included.
+function expectedRiff(riffLine, strings) {
+    const riff = readRiffLine(riffLine, strings);
+    const notes = { guitar: [], muted: [] };
+    for (const beat of riff.beats.filter((b) => !b.rest)) {
+        for (const key of beat.keys) {
+            (beat.palmMute ? notes.muted : notes.guitar).push({
+                key, onset: beat.onset * ticksPerSixteenth, length: beat.sixteenths * ticksPerSixteenth,
+                velocity: beat.accent ? accentVelocity : velocity,
+            });
         }
-        onset += length;
     }
-    return notes;
+    return { name: riff.name, notes, end: riff.sixteenths * ticksPerSixteenth };
 }
 
 const byOnsetThenKey = (a, b) => a.onset - b.onset || a.key - b.key;
 
-const asText = (notes) => notes.map((n) => `${n.key}@${n.onset}+${n.length}`).join(' ');
+const asText = (notes) => notes.map((n) => `${n.key}@${n.onset}+${n.length} v${n.velocity}`).join(' ');
 
 // ---------------------------------------------------------------------------
 // midi-parser-js gives the raw events of each track with their delta times;
@@ -123,11 +111,11 @@ function notesOfEvents(events, name) {
         const key = event.data?.[0];
         if (isOn) {
             assert.ok(!sounding.has(key), `${name}: key ${key} struck again at ${event.tick} while sounding`);
-            assert.equal(event.data[1], velocity, `${name}: velocity of key ${key} at ${event.tick}`);
-            sounding.set(key, event.tick);
+            sounding.set(key, { tick: event.tick, velocity: event.data[1] });
         } else if (isOff) {
             assert.ok(sounding.has(key), `${name}: key ${key} released at ${event.tick} but never struck`);
-            notes.push({ key, onset: sounding.get(key), length: event.tick - sounding.get(key) });
+            const struck = sounding.get(key);
+            notes.push({ key, onset: struck.tick, length: event.tick - struck.tick, velocity: struck.velocity });
             sounding.delete(key);
         }
     }
@@ -158,8 +146,16 @@ function defineTests() {
     for (const sample of files) {
         const name = `${sample.path} from "${sample.riff}"`;
         const bytes = new Uint8Array(readFileSync(join(folder, sample.path)));
-        const riffName = riffOf(sample.riff).name;
-        const wanted = expectedNotes(sample.riff, sample.strings);
+        const wanted = expectedRiff(sample.riff, sample.strings);
+        const riffName = wanted.name;
+        // The chord tracks: the guitar, and the muted guitar when a chord is
+        // palm-muted.
+        const chordTracks = [{ ...guitar, trackName: riffName, notes: wanted.notes.guitar }];
+        if (wanted.notes.muted.length > 0) {
+            chordTracks.push({ ...mutedGuitar, trackName: `${riffName} PM`, notes: wanted.notes.muted });
+        }
+        const lastRelease = Math.max(0, ...[...wanted.notes.guitar, ...wanted.notes.muted].map((n) => n.onset + n.length));
+        const trackEnd = Math.max(wanted.end, lastRelease);
 
         describe(`${name}, read by @tonejs/midi`, () => {
             let midi;
@@ -175,31 +171,30 @@ function defineTests() {
                 assert.equal(header.name, riffName, `${name}: song name`);
             });
 
-            test('one guitar track: the riff name, overdriven guitar on channel 1', () => {
+            test(`${chordTracks.length} chord track(s): the guitar on channel 1, palm mutes on the muted guitar on channel 2`, () => {
                 // The reader drops the tempo track of a format 1 file, as it
-                // holds no notes, and keeps the guitar.
+                // holds no notes, and keeps the others.
                 const { tracks } = read();
-                assert.equal(tracks.length, 1, `${name}: tracks with notes`);
-                assert.equal(tracks[0].name, riffName, `${name}: track name`);
-                assert.equal(tracks[0].instrument.number, overdrivenGuitar, `${name}: program`);
-                assert.equal(tracks[0].instrument.name, 'overdriven guitar', `${name}: instrument`);
-                assert.equal(tracks[0].channel, 0, `${name}: channel (0-based)`);
+                assert.deepEqual(tracks.map((t) => ({ name: t.name, program: t.instrument.number, instrument: t.instrument.name, channel: t.channel })),
+                    chordTracks.map((t) => ({ name: t.trackName, program: t.program, instrument: t.name, channel: t.channel })),
+                    `${name}: tracks`);
             });
 
-            test('every note of the riff line, at its onset for its length, in ticks and in seconds', () => {
-                const notes = read().tracks[0].notes;
-                const found = notes.map((n) => ({ key: n.midi, onset: n.ticks, length: n.durationTicks }))
-                    .sort(byOnsetThenKey);
-                assert.equal(asText(found), asText(wanted), `${name}: notes as key@onset+length`);
-                for (const note of notes) {
-                    const where = `${name}: key ${note.midi} at tick ${note.ticks}`;
-                    assert.equal(note.velocity, velocity / 127, `${where}: velocity`);
-                    // Seconds come from the tempo map: a lost tempo would play
-                    // at the reader's default speed.
-                    assert.equal(note.time, note.ticks / ticksPerQuarter * secondsPerQuarter, `${where}: time`);
-                    assert.equal(note.duration, note.durationTicks / ticksPerQuarter * secondsPerQuarter,
-                        `${where}: duration`);
-                }
+            test('every note of the riff line, at its onset for its length and velocity, in ticks and in seconds', () => {
+                read().tracks.forEach((track, index) => {
+                    const found = track.notes.map((n) => ({
+                        key: n.midi, onset: n.ticks, length: n.durationTicks, velocity: Math.round(n.velocity * 127),
+                    })).sort(byOnsetThenKey);
+                    assert.equal(asText(found), asText(chordTracks[index].notes), `${name}: ${track.name}: notes as key@onset+length`);
+                    for (const note of track.notes) {
+                        const where = `${name}: key ${note.midi} at tick ${note.ticks}`;
+                        // Seconds come from the tempo map: a lost tempo would play
+                        // at the reader's default speed.
+                        assert.equal(note.time, note.ticks / ticksPerQuarter * secondsPerQuarter, `${where}: time`);
+                        assert.equal(note.duration, note.durationTicks / ticksPerQuarter * secondsPerQuarter,
+                            `${where}: duration`);
+                    }
+                });
             });
         });
 
@@ -207,12 +202,12 @@ function defineTests() {
             let midi;
             const read = () => (midi ??= parser.module.parse(bytes));
 
-            test('format 1, two tracks, 480 ticks per quarter', () => {
+            test(`format 1, ${chordTracks.length + 1} tracks, 480 ticks per quarter`, () => {
                 const parsed = read();
                 assert.ok(parsed, `${name}: midi-parser-js cannot read the file`);
                 assert.equal(parsed.formatType, 1, `${name}: format`);
-                assert.equal(parsed.tracks, 2, `${name}: track count in the header`);
-                assert.equal(parsed.track.length, 2, `${name}: track chunks`);
+                assert.equal(parsed.tracks, chordTracks.length + 1, `${name}: track count in the header`);
+                assert.equal(parsed.track.length, chordTracks.length + 1, `${name}: track chunks`);
                 assert.equal(parsed.timeDivision, ticksPerQuarter, `${name}: ticks per quarter`);
             });
 
@@ -227,27 +222,29 @@ function defineTests() {
                 ], `${name}: tempo track events`);
             });
 
-            test('guitar track: name, then program 29 on channel 1 before any note, end after the last', () => {
-                const events = withTicks(read().track[1]);
-                const { tick, type, metaType, data } = events[0];
-                assert.deepEqual({ tick, type, metaType, data }, { tick: 0, type: META, metaType: TRACK_NAME, data: riffName },
-                    `${name}: first event`);
-                const programs = events.filter((e) => e.type === PROGRAM_CHANGE);
-                assert.deepEqual(programs.map((e) => ({ tick: e.tick, channel: e.channel, program: e.data })),
-                    [{ tick: 0, channel: 0, program: overdrivenGuitar }], `${name}: program changes`);
-                const firstNote = events.findIndex((e) => e.type === NOTE_ON);
-                assert.ok(events.indexOf(programs[0]) < firstNote, `${name}: program change after the first note`);
-                const channels = new Set(events.filter((e) => e.type !== META).map((e) => e.channel));
-                assert.deepEqual([...channels], [0], `${name}: channels used`);
-                const last = events.at(-1);
-                assert.equal(last.metaType, END_OF_TRACK, `${name}: last event`);
-                const lastRelease = Math.max(...wanted.map((n) => n.onset + n.length));
-                assert.equal(last.tick, lastRelease, `${name}: end of track tick`);
-            });
+            chordTracks.forEach((wantedTrack, index) => {
+                const what = `${wantedTrack.name} track`;
+                test(`${what}: name, then program ${wantedTrack.program} on its channel before any note, end at the riff's end`, () => {
+                    const events = withTicks(read().track[index + 1]);
+                    const { tick, type, metaType, data } = events[0];
+                    assert.deepEqual({ tick, type, metaType, data },
+                        { tick: 0, type: META, metaType: TRACK_NAME, data: wantedTrack.trackName }, `${name}: first event`);
+                    const programs = events.filter((e) => e.type === PROGRAM_CHANGE);
+                    assert.deepEqual(programs.map((e) => ({ tick: e.tick, channel: e.channel, program: e.data })),
+                        [{ tick: 0, channel: wantedTrack.channel, program: wantedTrack.program }], `${name}: program changes`);
+                    const firstNote = events.findIndex((e) => e.type === NOTE_ON);
+                    assert.ok(events.indexOf(programs[0]) < firstNote, `${name}: program change after the first note`);
+                    const channels = new Set(events.filter((e) => e.type !== META).map((e) => e.channel));
+                    assert.deepEqual([...channels], [wantedTrack.channel], `${name}: channels used`);
+                    const last = events.at(-1);
+                    assert.equal(last.metaType, END_OF_TRACK, `${name}: last event`);
+                    assert.equal(last.tick, trackEnd, `${name}: end of track tick`);
+                });
 
-            test('every note of the riff line, at its onset for its length', () => {
-                const found = notesOfEvents(withTicks(read().track[1]), name);
-                assert.equal(asText(found), asText(wanted), `${name}: notes as key@onset+length`);
+                test(`${what}: every note of the riff line, at its onset for its length and velocity`, () => {
+                    const found = notesOfEvents(withTicks(read().track[index + 1]), name);
+                    assert.equal(asText(found), asText(wantedTrack.notes), `${name}: notes as key@onset+length`);
+                });
             });
         });
     }

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
@@ -40,6 +41,23 @@ constexpr std::array<Sample, 6> kSamples = {{
     {"Riff4: B(1/2) C#(1/8) D(1/4) C(1) ", "e-standard"},
     {"Riff5: D(1/4) E(1/8) A#(1/2) C#(1) ", "drop-d"},
     {"Riff6: C(1/2) D#(1/4) E(1/8) B(1) ", "c-standard"},
+}};
+
+// Lines of the rhythm vocabulary, which the song file and the MIDI file
+// write in bars of 4/4: a gallop, a punk bar, a syncopated bar with rests
+// and a doom riff with a dotted half (the four pinned in tests/fixtures),
+// then a riff that starts with a rest, holds chords over two bar lines in
+// lengths no single value gives and ends mid-bar, and a bar of sixteen
+// chugs with an accented palm mute, rests counted and a bar line.
+constexpr std::array<Sample, 6> kGrooveSamples = {{
+    {"Riff11: >E(1/8) E(1/16)PMx2 E(1/8)PM E(1/16)PMx2 >G(1/8) E(1/16)PMx2 >F(1/8) E(1/16)PMx2 ",
+     "drop-d"},
+    {"Riff12: E(1/8)PMx4 >A(1/8) A(1/8) >G(1/8) G(1/8) | ", "e-standard"},
+    {"Riff13: E(1/16)PM R(1/16) E(1/16)PMx2 R(1/8) >F(1/8.) E(1/16)PM R(1/8) >A#(1/4) ",
+     "c-standard"},
+    {"Riff14: >E(1/2.) G(1/8) F#(1/4) A#(1/2.) R(1/8) ", "e-standard"},
+    {"Riff15: R(1/8) >D(1)PM E(1/16)x3 C(1/2.) ", "e-standard"},
+    {"Riff16: >E(1/16)PM E(1/16)PMx15 R(1/4)x2 >G(1/2) | ", "drop-c"},
 }};
 
 std::string jsonString(std::string_view text) {
@@ -87,10 +105,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The score does not write the rhythm vocabulary in bars yet.
+    std::vector<Sample> samples(kSamples.begin(), kSamples.end());
+    if (format != "musicxml") {
+        samples.insert(samples.end(), kGrooveSamples.begin(), kGrooveSamples.end());
+    }
     std::string manifest = "{\n  \"files\": [\n";
-    for (std::size_t i = 0; i < kSamples.size(); ++i) {
-        const std::string line(kSamples[i].line);
-        const riffs::Tuning& tuning = *riffs::FindTuning(kSamples[i].tuning);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::string line(samples[i].line);
+        const riffs::Tuning& tuning = *riffs::FindTuning(samples[i].tuning);
         const std::string_view extension = format == "mid"        ? midi::kFileExtension
                                            : format == "musicxml" ? musicxml::kFileExtension
                                                                   : gp4::kFileExtension;
@@ -117,7 +140,7 @@ int main(int argc, char** argv) {
                         return strings;
                     }() +
                     "]" + ", \"size\": " + std::to_string(bytes.size()) + "}";
-        manifest += i + 1 < kSamples.size() ? ",\n" : "\n";
+        manifest += i + 1 < samples.size() ? ",\n" : "\n";
     }
     manifest += "  ]\n}\n";
 
@@ -128,7 +151,7 @@ int main(int argc, char** argv) {
         std::cerr << "cannot write " << (folder / "manifest.json") << '\n';
         return 1;
     }
-    std::cout << "wrote " << kSamples.size() << " sample files and manifest.json to " << folder
+    std::cout << "wrote " << samples.size() << " sample files and manifest.json to " << folder
               << '\n';
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ClassicRiffs.h"
+#include "support/Digest.h"
 #include "support/HexFixture.h"
 
 namespace {
@@ -105,6 +107,12 @@ private:
     std::size_t at_ = 0;
 };
 
+// A channel event's channel, counted from 1, when it is not the first.
+std::string Channel(std::uint8_t status) {
+    const int channel = status & 0x0F;
+    return channel == 0 ? "" : "ch" + std::to_string(channel + 1) + " ";
+}
+
 struct ReadFile {
     std::string header;                            // "format F, T tracks, D ticks"
     std::vector<std::vector<std::string>> tracks;  // "tick: event" per event
@@ -151,13 +159,13 @@ ReadFile ReadMidi(const Bytes& bytes) {
                 } else {
                     event += "meta " + std::to_string(type);
                 }
-            } else if (status == 0xC0) {
-                event += "program " + std::to_string(in.Byte());
-            } else if (status == 0x90) {
-                event += "on " + std::to_string(in.Byte());
+            } else if ((status & 0xF0) == 0xC0) {
+                event += Channel(status) + "program " + std::to_string(in.Byte());
+            } else if ((status & 0xF0) == 0x90) {
+                event += Channel(status) + "on " + std::to_string(in.Byte());
                 event += " v" + std::to_string(in.Byte());
-            } else if (status == 0x80) {
-                event += "off " + std::to_string(in.Byte());
+            } else if ((status & 0xF0) == 0x80) {
+                event += Channel(status) + "off " + std::to_string(in.Byte());
                 event += " v" + std::to_string(in.Byte());
             } else {
                 ADD_FAILURE() << "unexpected status byte " << int(status);
@@ -182,15 +190,28 @@ std::vector<std::string> GuitarTrack(const std::string& name, std::vector<std::s
     return events;
 }
 
-// One chord struck at `on` and released at `off`: root, fifth, octave.
-std::vector<std::string> Chord(std::uint64_t on, std::uint64_t off, int root) {
+// One chord struck at `on` and released at `off`: root, fifth, octave, on a
+// channel ("" the first, "ch2 " the second).
+std::vector<std::string> Chord(std::uint64_t on, std::uint64_t off, int root, int velocity = 100,
+                               const std::string& channel = "") {
     std::vector<std::string> events;
     for (const int key : {root, root + 7, root + 12}) {
-        events.push_back(std::to_string(on) + ": on " + std::to_string(key) + " v100");
+        events.push_back(std::to_string(on) + ": " + channel + "on " + std::to_string(key) + " v" +
+                         std::to_string(velocity));
     }
     for (const int key : {root, root + 7, root + 12}) {
-        events.push_back(std::to_string(off) + ": off " + std::to_string(key) + " v0");
+        events.push_back(std::to_string(off) + ": " + channel + "off " + std::to_string(key) +
+                         " v0");
     }
+    return events;
+}
+
+// The palm-muted chords' track: the muted guitar on the second channel.
+std::vector<std::string> MutedTrack(const std::string& name, std::vector<std::string> notes,
+                                    std::uint64_t endTick) {
+    std::vector<std::string> events = {"0: name " + name + " PM", "0: ch2 program 28"};
+    events.insert(events.end(), notes.begin(), notes.end());
+    events.push_back(std::to_string(endTick) + ": end");
     return events;
 }
 
@@ -252,6 +273,61 @@ INSTANTIATE_TEST_SUITE_P(
                              Chord(0, 120, 56), 120}),
     [](const testing::TestParamInfo<RiffCase>& info) { return std::to_string(info.index); });
 
+// Lines of the rhythm vocabulary: rests are silence, accents struck as hard
+// as MIDI goes, palm mutes on the muted guitar's track; the chord tracks last
+// the riff, rests included.
+TEST(MidiFile, RestsAreSilenceAccentsHarderAndPalmMutesOnTheMutedGuitar) {
+    const ReadFile rests =
+        ReadMidi(midi::MidiFileBytesOfLine("Riff1: >E(1/4) R(1/4) A(1/8)x2 R(1/4) "));
+    EXPECT_EQ(rests.header, "format 1, 2 tracks, 480 ticks");
+    ASSERT_EQ(rests.tracks.size(), 2u);
+    EXPECT_EQ(
+        rests.tracks[1],
+        GuitarTrack("Riff1",
+                    Joined({Chord(0, 480, 40, 127), Chord(960, 1200, 45), Chord(1200, 1440, 45)}),
+                    1920));
+
+    const ReadFile muted =
+        ReadMidi(midi::MidiFileBytesOfLine("Riff2: E(1/16)PMx2 >A(1/8) >E(1/8)PM R(1/8) "));
+    EXPECT_EQ(muted.header, "format 1, 3 tracks, 480 ticks");
+    ASSERT_EQ(muted.tracks.size(), 3u);
+    EXPECT_EQ(muted.tracks[0], (std::vector<std::string>{"0: name Riff2", "0: tempo 500000",
+                                                         "0: time 4/4 24 8", "0: end"}));
+    EXPECT_EQ(muted.tracks[1], GuitarTrack("Riff2", Chord(240, 480, 45, 127), 960));
+    EXPECT_EQ(muted.tracks[2],
+              MutedTrack("Riff2",
+                         Joined({Chord(0, 120, 40, 100, "ch2 "), Chord(120, 240, 40, 100, "ch2 "),
+                                 Chord(480, 720, 40, 127, "ch2 ")}),
+                         960));
+}
+
+// A gallop, a punk bar, a syncopated bar with rests and a doom riff with a
+// dotted half, pinned whole: the files the readers in tests/interop open.
+TEST(MidiFile, GrooveRiffsMatchTheirFixtures) {
+    struct Case {
+        std::string fixture;
+        std::string line;
+        std::string_view tuning;
+    };
+    const Case cases[] = {
+        {"gallop.mid.hex",
+         "Riff11: >E(1/8) E(1/16)PMx2 E(1/8)PM E(1/16)PMx2 >G(1/8) E(1/16)PMx2 >F(1/8) "
+         "E(1/16)PMx2 ",
+         "drop-d"},
+        {"punk.mid.hex", "Riff12: E(1/8)PMx4 >A(1/8) A(1/8) >G(1/8) G(1/8) | ", "e-standard"},
+        {"syncopated.mid.hex",
+         "Riff13: E(1/16)PM R(1/16) E(1/16)PMx2 R(1/8) >F(1/8.) E(1/16)PM R(1/8) >A#(1/4) ",
+         "c-standard"},
+        {"doom.mid.hex", "Riff14: >E(1/2.) G(1/8) F#(1/4) A#(1/2.) R(1/8) ", "e-standard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        toks_test::ExpectSameBytes(midi::MidiFileBytesOfLine(c.line, riffs::kQuartersPerMinute,
+                                                             *riffs::FindTuning(c.tuning)),
+                                   toks_test::ReadHexFixture(TOKS_FIXTURES, c.fixture));
+    }
+}
+
 // The tempo event holds the microseconds of a quarter note rounded to the
 // nearest, so a DAW reading it back finds the tempo asked for.
 TEST(MidiFile, TheTempoIsTheNearestWholeMicrosecondsPerQuarter) {
@@ -304,6 +380,25 @@ TEST(MidiFile, RefusesChordsItCannotWriteFaithfully) {
             EXPECT_THROW(midi::MidiFileBytes("Riff1", c.chords), std::invalid_argument) << c.what;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The MIDI files of classic riff lines stay byte for byte what they were
+// before the rhythm vocabulary came: one digest over 1,200 generated riffs
+// in three tunings and two scales, at two tempi, taken from the build
+// before it.
+TEST(MidiFile, ClassicRiffsStayByteForByteWhatTheyWere) {
+    toks_test::Digest digest;
+    int files = 0;
+    toks_test::ForEachClassicRiff([&](const std::string& line, const riffs::Tuning& tuning) {
+        digest.Add(midi::MidiFileBytesOfLine(line, files % 2 == 0 ? 120 : 90, tuning));
+        ++files;
+    });
+    EXPECT_EQ(files, 1200);
+    EXPECT_EQ(digest.Value(), 13753613365855514261u);
 }
 
 }  // namespace

@@ -67,6 +67,35 @@ TEST_F(Export, WritesEverySelectedRiffInListOrderUnderTheOneChosenPath) {
     EXPECT_EQ(Form1->ListBox1->selectedItems().size(), 3);  // selection left as it was
 }
 
+// A riff in bars brings a header of its own bars and nothing after them; a
+// classic riff saved with it, before and after, keeps its own song.
+TEST_F(Export, SavesARiffInBarsBesideClassicRiffs) {
+    const QString groove = QStringLiteral("Riff6: >E(1/8) E(1/16)PMx2 R(1/4) G(1/2.) ");
+    Form1->ListBox1->insertItem(1, groove);
+    Select({0, 1, 2});
+    ChooseInDialog(folder / "take");
+    Form1->Button3->click();
+
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"take(Riff1).gp4", "take(Riff2).gp4", "take(Riff6).gp4"}));
+    EXPECT_EQ(ReadBytes(folder / "take(Riff6).gp4"), gp4::SongFileBytes(groove.toStdString()));
+    for (const int row : {0, 1}) {
+        const std::string line = kFiveLines[row].toStdString();
+        EXPECT_EQ(ReadBytes(folder / ("take(Riff" + std::to_string(row + 1) + ").gp4")),
+                  gp4::SongFileBytes(line))
+            << line;
+    }
+    EXPECT_EQ(Form3->ListBox3->count(), 16);  // the last one classic: the trailer is back
+
+    Form1->Button5Click(nullptr);  // deselect all
+    Select({1});
+    ChooseInDialog(folder / "again");
+    Form1->Button3->click();
+    EXPECT_EQ(ReadBytes(folder / "again(Riff6).gp4"), gp4::SongFileBytes(groove.toStdString()));
+    EXPECT_EQ(Form3->ListBox3->count(), 0);     // nothing after the bars
+    EXPECT_EQ(Form3->ListBox1->count(), 1009);  // a header of two bars
+}
+
 TEST_F(Export, KeepsAnExtensionTheUserTypedAndReplacesAnOlderFile) {
     Select({1});
     ChooseInDialog(folder / "take.gp4");

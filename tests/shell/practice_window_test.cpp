@@ -250,6 +250,24 @@ TEST_F(PracticeWindow, TheLoopIsOneStreamOfPassesEachStartingWhereTheLastEnds) {
     EXPECT_EQ(window.TabView1->Cursor(), std::nullopt);
 }
 
+// A riff in bars that ends in a rest loops on the metronome's grid: each
+// pass lasts its bar, the rest included, and is rendered with that length.
+TEST_F(PracticeWindow, ARiffInBarsLoopsOnItsBarLineRestsIncluded) {
+    Form1->ListBox1->addItem(QStringLiteral("Riff4: >E(1/8) E(1/16)PMx2 R(1/2.) "));
+    Form1->ListBox1->setCurrentRow(3);
+    TPracticeWindow& window = Open();
+    window.MetronomeBox->setChecked(true);
+    window.Play();
+    fake.TakePieces(3 * kPassAt120);
+    const auto pieces = Pieces();
+    ASSERT_GE(pieces.size(), 3u);
+    for (const auto& [start, next] : pieces) {
+        EXPECT_EQ(next - start, kPassAt120);  // a bar at 120, not the quarter its chords fill
+    }
+    ASSERT_FALSE(module.asked.empty());
+    EXPECT_EQ(module.asked[0].riffTicks, riffs::kTicksPerBar);
+}
+
 TEST_F(PracticeWindow, ATempoChangeIsHeardFromTheNextPassWithoutANewStream) {
     TPracticeWindow& window = Open();
     window.Play();

@@ -159,6 +159,22 @@ TEST_F(Preview, TheLoopRepeatsEveryRiffLengthFromTheOutput) {
     EXPECT_EQ(fake.loopingChanges.size(), 3u);
 }
 
+// A riff in bars loops on its bar line, its rests included, and is heard
+// to its end: the same chords with a longer rest are another riff.
+TEST_F(Preview, ARiffInBarsLoopsOnItsBarLineRestsIncluded) {
+    list()->addItem(QStringLiteral("Riff4: >E(1/8) E(1/16)PMx2 R(1/2.) "));
+    list()->addItem(QStringLiteral("Riff5: >E(1/8) E(1/16)PMx2 R(1/4) "));
+    const std::size_t bar = sound::FrameOfTick(riffs::kTicksPerBar, riffs::kQuartersPerMinute);
+    PlayRow(3);
+    ASSERT_EQ(fake.loops.size(), 1u);
+    EXPECT_EQ(fake.loops[0].period, bar);
+    EXPECT_GE(fake.played.back().size(), bar * sound::kChannels);
+    PlayRow(4);
+    ASSERT_EQ(fake.loops.size(), 2u);
+    EXPECT_EQ(fake.loops[1].period, bar / 2);
+    EXPECT_EQ(fake.played.size(), 2u);
+}
+
 // The playing line stands out, and only while it plays.
 TEST_F(Preview, ThePlayingLineIsShownInBold) {
     const auto bold = [] {

@@ -168,6 +168,42 @@ TEST(Schedule, TheMetronomeClicksEveryQuarterOfTheTakeAndNoneAtItsEnd) {
 }
 
 // A wrong tempo is caught: the same riff at 121 misses the frames of 120.
+// A bar of the rhythm vocabulary: an accented quarter, two palm-muted
+// eighths, a half rest.
+const std::string kBarWithARest = "Riff1: >E(1/4) E(1/8)PMx2 R(1/2) ";
+
+// What the line says is what is played: the accent harder, the palm mutes on
+// the muted guitar's channel, the rest silent; and the take repeats on the
+// bar line, its rest included, the metronome accenting every repeat's start.
+TEST(Schedule, ARiffInBarsRepeatsOnTheBarLineWithItsMarksAndItsRest) {
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(kBarWithARest);
+    PracticeOptions options{120, 2, false, true};
+    options.riffTicks = riffs::TicksOfBeats(beats);
+    const auto schedule = sound::ScheduleOf(riffs::TimedChordsOf(beats), options);
+    EXPECT_EQ(schedule.period, 88200u);  // a bar at 120
+    EXPECT_EQ(schedule.end, 2 * 88200u);
+    std::vector<std::string> notes;
+    for (const NoteEvent& event : schedule.events) {
+        if (event.channel != sound::kPercussionChannel && event.key == 40) {
+            notes.push_back(std::to_string(event.frame) + (event.on ? " on" : " off") + " ch" +
+                            std::to_string(event.channel) + " v" + std::to_string(event.velocity));
+        }
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "0 on ch0 v127", "22050 off ch0 v0", "22050 on ch1 v100",
+                         "33075 off ch1 v0", "33075 on ch1 v100", "44100 off ch1 v0",
+                         "88200 on ch0 v127", "110250 off ch0 v0", "110250 on ch1 v100",
+                         "121275 off ch1 v0", "121275 on ch1 v100", "132300 off ch1 v0"}));
+    const auto clicks = Clicks(schedule);
+    ASSERT_EQ(clicks.size(), 8u);
+    EXPECT_EQ(clicks[4], (std::pair<std::size_t, bool>{88200, true}));
+    // Without its length the riff would end with its last chord, half a
+    // bar early, and the next repeat would start on the bar's third beat.
+    PracticeOptions chordsOnly = options;
+    chordsOnly.riffTicks = 0;
+    EXPECT_EQ(sound::ScheduleOf(riffs::TimedChordsOf(beats), chordsOnly).period, 44100u);
+}
+
 TEST(Schedule, AWrongTempoIsNotTakenForTheRightOne) {
     const auto right = sound::ScheduleOf(ChordsOf(kEighths), {120, 1, false, false});
     const auto wrong = sound::ScheduleOf(ChordsOf(kEighths), {121, 1, false, false});
@@ -364,6 +400,25 @@ TEST(Plan, TheMetronomesBarsRunOnThroughAChangeOfTempo) {
         if (i > 0) {
             EXPECT_GT(clicks[i].first, clicks[i - 1].first);
         }
+    }
+}
+
+// Each pass of a riff in bars lasts its bars, rests included, at the tempo
+// of the pass, and starts a bar of the metronome.
+TEST(Plan, PassesOfARiffInBarsLastItsBars) {
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(kBarWithARest);
+    const auto chords = riffs::TimedChordsOf(beats);
+    sound::PracticeSettings settings{100, true, false, true, true, {60, 30, 1, 120}};
+    sound::PracticePlan plan(chords, settings, riffs::TicksOfBeats(beats));
+    for (const int frames : {176400, 117600, 88200}) {  // a bar at 60, 90 and 120
+        const auto pass = plan.Next();
+        ASSERT_TRUE(pass);
+        EXPECT_EQ(pass->options.riffTicks, riffs::kTicksPerBar);
+        EXPECT_EQ(pass->next - pass->riffStart, static_cast<std::size_t>(frames));
+        const auto clicks = Clicks(sound::ScheduleOf(chords, pass->options));
+        ASSERT_EQ(clicks.size(), 4u);
+        EXPECT_TRUE(clicks[0].second) << "pass " << pass->number;
+        EXPECT_FALSE(clicks[1].second || clicks[2].second || clicks[3].second);
     }
 }
 

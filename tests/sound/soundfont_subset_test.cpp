@@ -54,11 +54,12 @@ std::vector<std::pair<int, int>> PresetsOf(const std::vector<std::uint8_t>& font
 }
 
 const std::vector<sound::PresetToKeep> kGuitarAndWoodBlocks = {
-    {0, 29, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}};
+    {0, 29, {}}, {0, 28, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}};
 
 // A note the cut font keeps sounds exactly as in the whole font: a riff in
-// every note over two octaves of roots, with count-in and metronome, renders
-// to the same samples.
+// every note over two octaves of roots, every third chord palm-muted and
+// every fourth accented, with count-in and metronome, renders to the same
+// samples.
 TEST(SoundFontSubset, TheGuitarAndTheClicksSoundExactlyAsInTheWholeFont) {
     TOKS_SKIP_WITHOUT_SYNTHESIZER();
     ASSERT_TRUE(fs::exists(kFullFont))
@@ -66,7 +67,7 @@ TEST(SoundFontSubset, TheGuitarAndTheClicksSoundExactlyAsInTheWholeFont) {
     const std::vector<std::uint8_t> cut =
         sound::SoundFontSubset(ReadFile(kFullFont), kGuitarAndWoodBlocks, "test");
     EXPECT_LT(cut.size(), 4u << 20);
-    EXPECT_EQ(PresetsOf(cut), (std::vector<std::pair<int, int>>{{0, 29}, {128, 0}}));
+    EXPECT_EQ(PresetsOf(cut), (std::vector<std::pair<int, int>>{{0, 29}, {0, 28}, {128, 0}}));
 
     toks_test::TempFolder folder("toks-subset");
     const fs::path cutPath = folder.path() / "cut.sf2";
@@ -74,7 +75,7 @@ TEST(SoundFontSubset, TheGuitarAndTheClicksSoundExactlyAsInTheWholeFont) {
     std::vector<riffs::TimedChord> chords;
     std::int64_t at = 0;
     for (int root = 35; root < 35 + 24; root += 1) {
-        chords.push_back({at, 240, {root, root + 7, root + 12}});
+        chords.push_back({at, 240, {root, root + 7, root + 12}, root % 4 == 0, root % 3 == 0});
         at += 240;
     }
     sound::PracticeOptions options;
@@ -101,6 +102,26 @@ TEST(SoundFontSubset, WhatIsNoSoundFontOrLacksAPresetIsRefused) {
     const std::vector<std::uint8_t> guitar = sound::SoundFontSubset(small, {{0, 29, {}}}, "g");
     EXPECT_EQ(PresetsOf(guitar), (std::vector<std::pair<int, int>>{{0, 29}}));
     EXPECT_LT(guitar.size(), small.size());
+}
+
+// A font with the overdriven guitar but not the muted one plays palm-muted
+// chords on the overdriven guitar, as plain ones: they are heard, not lost.
+TEST(SoundFontSubset, AFontWithoutTheMutedGuitarPlaysPalmMutesOnTheGuitar) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
+    const std::vector<std::uint8_t> small = ReadFile(toks_test::kTestSoundFont);
+    ASSERT_FALSE(small.empty()) << toks_test::kTestSoundFontMissing;
+    toks_test::TempFolder folder("toks-subset");
+    const fs::path guitarOnly = folder.path() / "guitar.sf2";
+    WriteFile(guitarOnly, sound::SoundFontSubset(small, {{0, 29, {}}}, "g"));
+    const std::vector<riffs::TimedChord> plain = {{0, 480, {40, 47, 52}}};
+    const std::vector<riffs::TimedChord> muted = {{0, 480, {40, 47, 52}, false, true}};
+    sound::Synthesizer synthesizer(guitarOnly);
+    const sound::Audio heard = synthesizer.Render(muted);
+    EXPECT_FALSE(heard.samples.empty());
+    EXPECT_TRUE(heard.samples == synthesizer.Render(plain).samples);
+    // With the muted guitar in the font, the same chord sounds otherwise.
+    sound::Synthesizer whole(toks_test::kTestSoundFont);
+    EXPECT_FALSE(whole.Render(muted).samples == whole.Render(plain).samples);
 }
 
 }  // namespace

@@ -131,6 +131,45 @@ TEST_F(Rendering, LastsTheChordsAndAShortReleaseThatEndsInSilence) {
     EXPECT_LE(PeakOf(audio, audio.Frames() - kSampleRate / 50, audio.Frames()), 8);
 }
 
+// How bright a stretch sounds: the energy of its changes from sample to
+// sample against its own, which grows with the square of its frequencies. A
+// palm-muted chord, its strings damped, has far less of its highs.
+double BrightnessOf(const Audio& audio, std::size_t fromFrame, std::size_t frames) {
+    double changes = 0;
+    double level = 0;
+    for (std::size_t frame = fromFrame + 1; frame < fromFrame + frames; ++frame) {
+        const double now = audio.samples[frame * sound::kChannels];
+        const double before = audio.samples[(frame - 1) * sound::kChannels];
+        changes += (now - before) * (now - before);
+        level += now * now;
+    }
+    return changes / level;
+}
+
+// The line says how a chord is struck, and rests are heard as silence: a
+// plain chord, a palm-muted one, an accented one, each followed by a rest.
+TEST_F(Rendering, PalmMutesSoundDampedAccentsLouderAndRestsSilent) {
+    const std::vector<riffs::Beat> beats =
+        riffs::ReadBeats("Riff1: E(1/4) R(1/4) E(1/4)PM R(1/4) >E(1/4) R(1/2) ");
+    sound::PracticeOptions options;
+    options.riffTicks = riffs::TicksOfBeats(beats);
+    const Audio audio = synthesizer_->RenderPractice(riffs::TimedChordsOf(beats), options);
+    const std::size_t second = kSampleRate;  // each chord a second after the last
+    const std::size_t attack = kSampleRate / 20;
+    const double plain = BrightnessOf(audio, 0, attack);
+    const double muted = BrightnessOf(audio, second, attack);
+    const double accented = BrightnessOf(audio, 2 * second, attack);
+    EXPECT_LT(muted, plain / 2) << "plain " << plain << ", palm-muted " << muted;
+    EXPECT_GT(accented, plain / 2) << "an accent is no palm mute";
+    EXPECT_GT(PeakOf(audio, 2 * second, 2 * second + attack), PeakOf(audio, 0, attack) * 6 / 5);
+    // The last 100 ms of each rest are silent, the chord before it gone.
+    for (const std::size_t restEnd : {second, 2 * second, 3 * second + second / 2}) {
+        EXPECT_LE(PeakOf(audio, restEnd - kSampleRate / 10, restEnd), 8) << restEnd;
+    }
+    // The render lasts the riff, its last rest included.
+    EXPECT_GE(audio.Frames(), 3 * second + second / 2);
+}
+
 TEST_F(Rendering, NothingSoundsBeforeTheFirstChord) {
     // Its first frames are silent, then the chord comes in within a block.
     const Audio audio = Render("Riff1: A(1/8) ");
@@ -450,9 +489,12 @@ TEST_F(Practice, AWavFileWrittenInPiecesIsTheWholeTakesFile) {
         std::string line;
         PracticeOptions options;
     };
+    // A bar with palm mutes, an accent and a rest, repeated on its bar line.
+    const std::string groove = "Riff1: >E(1/8) E(1/16)PMx2 R(1/4) G(1/2) ";
     for (const Case& c :
          {Case{odd, {}}, Case{odd, {77, 3, false, true}}, Case{kQuarters, {200, 5, true, true}},
-          Case{"Riff1: E(1) D#(1/2) ", {45, 4, true, false}}}) {
+          Case{"Riff1: E(1) D#(1/2) ", {45, 4, true, false}},
+          Case{groove, {90, 3, true, true, 0, riffs::kTicksPerBar}}}) {
         SCOPED_TRACE(c.line + " at " + std::to_string(c.options.tempo));
         const auto chords = ChordsOf(c.line);
         const std::vector<std::uint8_t> whole =
