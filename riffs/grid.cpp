@@ -90,12 +90,17 @@ void AddRests(TokenLine& line, int from, int to) {
 }  // namespace
 
 std::string GridNotesText(std::span<const GridChord> chords, int bars) {
-    const int end = bars * kSixteenthsPerBar;
+    return GridNotesTextOfLength(chords, bars * kSixteenthsPerBar);
+}
+
+std::string GridNotesTextOfLength(std::span<const GridChord> chords, int sixteenths) {
+    const int end = sixteenths;
+    const int bars = (end + kSixteenthsPerBar - 1) / kSixteenthsPerBar;
     TokenLine line;
     int now = 0;  // where the last chord stopped sounding
     std::size_t next = 0;
     for (int bar = 0; bar < bars; ++bar) {
-        const int barEnd = (bar + 1) * kSixteenthsPerBar;
+        const int barEnd = std::min((bar + 1) * kSixteenthsPerBar, end);
         while (next < chords.size() && chords[next].start < barEnd) {
             const GridChord& chord = chords[next];
             if (chord.start < now || !IsWritten(chord.length) || chord.start + chord.length > end) {

@@ -33,4 +33,9 @@ struct GridChord {
 // order, overlapping, outside the bars or of a length no token writes.
 std::string GridNotesText(std::span<const GridChord> chords, int bars);
 
+// The same for a riff of `sixteenths` sixteenths, which need not fill its
+// last bar: the line ends where the riff does (a hand-written groove may be
+// a beat long), with no bar line after its last bar.
+std::string GridNotesTextOfLength(std::span<const GridChord> chords, int sixteenths);
+
 }  // namespace riffs

@@ -10,15 +10,15 @@
 namespace riffs {
 namespace {
 
-// A rhythm cell is written one character per sixteenth:
-constexpr char kChug = 'm';          // a palm-muted chord on the home note
-constexpr char kAccentedChug = 'A';  // the same, struck harder
-constexpr char kHomeAccent = 'M';    // an accented open chord on the home note
-constexpr char kAccent = 'X';        // an accented chord on another note of the scale
-constexpr char kChord = 'x';         // an open chord on the last accent's root (home if none)
-constexpr char kOtherChord = 'o';    // an open chord on another note, drawn as an accent's
-constexpr char kRest = '.';
-constexpr char kHold = '-';  // the chord before sounds on
+// A rhythm cell is written one character per sixteenth (styles.h).
+using cell::kAccent;
+using cell::kAccentedChug;
+using cell::kChord;
+using cell::kChug;
+using cell::kHold;
+using cell::kHomeAccent;
+using cell::kOtherChord;
+using cell::kRest;
 
 constexpr int kBeatsPerBar = kSixteenthsPerBar / kSixteenthsPerBeat;
 constexpr int kSemitones = 12;
@@ -569,6 +569,29 @@ std::int32_t HomeNote(const NotePool& pool, const Tuning& tuning) {
     }
     constexpr int kLowE = 40;  // the key of E2, where kNoteNames starts
     return ((tuning.openStrings[0] - kLowE) % kSemitones + kSemitones) % kSemitones;
+}
+
+std::vector<std::string_view> RhythmCellsOf(const Style& style, int sixteenths) {
+    std::vector<std::string_view> cells;
+    const StyleRules* rules = RulesOf(style);
+    if (rules == nullptr) {
+        return cells;
+    }
+    for (const Cell& cell : rules->cells) {
+        if (static_cast<int>(cell.grid.size()) == sixteenths) {
+            cells.push_back(cell.grid);
+        }
+    }
+    // The grouped style's figures of that length, chugs and held chords.
+    if (rules->cells.empty() && sixteenths >= 0 &&
+        static_cast<std::size_t>(sixteenths) < kChugGroups.size()) {
+        for (const auto& groups : {kChugGroups, kChordGroups}) {
+            for (const Group& group : groups[static_cast<std::size_t>(sixteenths)]) {
+                cells.push_back(group.grid);
+            }
+        }
+    }
+    return cells;
 }
 
 std::string DrawStyledRiff(RandomSource& source, const Style& style, int bars, std::uint32_t seed,

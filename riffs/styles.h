@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "riffs/random.h"
 #include "riffs/tunings.h"
@@ -69,6 +70,24 @@ bool IsBarCount(int bars);
 // a scale narrows the pool, or, with all twelve notes, the note of the
 // tuning's open lowest string. An index in kNoteNames.
 std::int32_t HomeNote(const NotePool& pool, const Tuning& tuning);
+
+// A rhythm cell, one character a sixteenth: the figures a style's bars are
+// made of, and what a variation may put in place of a beat of a riff.
+namespace cell {
+inline constexpr char kChug = 'm';          // a palm-muted chord on the home note
+inline constexpr char kAccentedChug = 'A';  // the same, struck harder
+inline constexpr char kHomeAccent = 'M';    // an accented open chord on the home note
+inline constexpr char kAccent = 'X';        // an accented chord on another note of the scale
+inline constexpr char kChord = 'x';       // an open chord on the last accent's root (home if none)
+inline constexpr char kOtherChord = 'o';  // an open chord on another note, drawn as an accent's
+inline constexpr char kRest = '.';
+inline constexpr char kHold = '-';  // the chord before sounds on
+}  // namespace cell
+
+// The cells of `sixteenths` sixteenths (4 a beat, 8 half a bar) a style
+// draws its bars from, as it lists them; for the syncopated style its
+// groups of that length, chugs and held chords. None for the classic style.
+std::vector<std::string_view> RhythmCellsOf(const Style& style, int sixteenths);
 
 // The notes text of one riff of `bars` bars (one of kBarCounts) in a style
 // counted in bars, made after reseeding `source` from `seed` alone: every

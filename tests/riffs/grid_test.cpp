@@ -69,6 +69,35 @@ TEST(GridNotesText, WritesChordsRestsRunsAndBarLinesInTheFewestTokens) {
     }
 }
 
+// A hand-written groove need not fill its last bar: its line ends where it
+// does, the bar lines between whole bars as ever.
+TEST(GridNotesText, ARiffOfAnyLengthEndsWhereItDoes) {
+    struct Case {
+        std::string what;
+        std::vector<GridChord> chords;
+        int sixteenths;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a beat", {Accent(0, 2), Chug(2), Chug(3)}, 4, ">G(1/8) E(1/16)PMx2 "},
+        {"a rest to the end, not to the bar's", {Chug(0)}, 6, "E(1/16)PM R(1/8.) R(1/8) "},
+        {"a bar and a half", {Accent(0, 16), Chug(16)}, 24, ">G(1) | E(1/16)PM R(1/8.) R(1/4) "},
+        {"whole bars as GridNotesText writes them",
+         {Chug(0)},
+         32,
+         riffs::GridNotesText(std::vector<GridChord>{Chug(0)}, 2)},
+    };
+    for (const Case& c : cases) {
+        const std::string text = riffs::GridNotesTextOfLength(c.chords, c.sixteenths);
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_EQ(riffs::TicksOfBeats(riffs::ReadBeats("Riff1: " + text)),
+                  c.sixteenths * riffs::kTicksPerSixteenth)
+            << c.what;
+    }
+    EXPECT_THROW(riffs::GridNotesTextOfLength(std::vector<GridChord>{Accent(0, 4)}, 3),
+                 std::invalid_argument);
+}
+
 TEST(GridNotesText, RefusesChordsThatNoLineCanHold) {
     struct Case {
         std::string what;

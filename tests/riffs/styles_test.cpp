@@ -397,4 +397,22 @@ TEST(Styles, RiffsASecondApartAreAsUnlikeAsAnyTwo) {
     }
 }
 
+// The cells a style offers (to a variation) are of the length asked for,
+// in the cell characters; the classic style has none.
+TEST(Styles, EachStyleOffersItsCellsOfABeatAndOfHalfABar) {
+    for (const riffs::Style& style : riffs::kStyles) {
+        for (const int length : {4, 8}) {
+            for (const std::string_view grid : riffs::RhythmCellsOf(style, length)) {
+                EXPECT_EQ(grid.size(), static_cast<std::size_t>(length)) << style.id;
+                EXPECT_EQ(grid.find_first_not_of("mAMXxo.-"), std::string_view::npos) << grid;
+                EXPECT_NE(grid.front(), '-') << grid;
+            }
+        }
+        const bool inBars = riffs::IsCountedInBars(style);
+        EXPECT_EQ(riffs::RhythmCellsOf(style, 4).empty(), !inBars) << style.id;
+    }
+    EXPECT_TRUE(riffs::RhythmCellsOf(*riffs::FindStyle("syncopated"), 8).empty());
+    EXPECT_FALSE(riffs::RhythmCellsOf(*riffs::FindStyle("doom"), 8).empty());
+}
+
 }  // namespace
