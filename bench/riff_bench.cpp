@@ -2,7 +2,8 @@
 // beside the cost of the raw source steps that riff consumes: the draws
 // themselves set the floor, and everything else is overhead. Beside them,
 // one riff of each style counted in bars, which should cost no more than
-// twice a classic riff.
+// twice a classic riff. And a variation of a riff of each style, one step
+// and a walk of eight, as the window's "Вариация" makes them.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "riffs/random.h"
 #include "riffs/styles.h"
 #include "riffs/tunings.h"
+#include "riffs/variation.h"
 
 namespace {
 
@@ -122,10 +124,36 @@ void BM_DrawStyledRiff(benchmark::State& state) {
                    " bars");
 }
 
+// Step 1 or step 8 of a walk of variations of a riff of a style (its index
+// in kStyles; the classic riff of eight notes, the others two bars), in A
+// minor pentatonic: each step is one change, so step 8 costs eight.
+void BM_VaryRiff(benchmark::State& state) {
+    const auto seeds = Seeds();
+    const riffs::Style& style = riffs::kStyles[static_cast<std::size_t>(state.range(0))];
+    const auto step = static_cast<int>(state.range(1));
+    riffs::RiffRecipe recipe;
+    recipe.style = &style;
+    recipe.pool = riffs::NotePool(*riffs::FindScale("minor-pentatonic"), riffs::FindKey("A"));
+    std::array<std::string, kSeeds> parents;
+    for (std::size_t i = 0; i < kSeeds; ++i) {
+        parents[i] = riffs::RiffLineOfRun(seeds[i], 1, 1, recipe);
+    }
+    const riffs::VariationRecipe varying{recipe.pool, recipe.tuning, &style};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(riffs::VaryRiff(parents[next], 2, seeds[next], step, varying));
+        next = (next + 1) % kSeeds;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items = variations, " + std::string(style.id) + ", step " +
+                   std::to_string(step));
+}
+
 BENCHMARK(BM_DrawRiffOfEightNotes)->Arg(0)->Arg(1);
 BENCHMARK(BM_RawDrawsOfOneRiff);
 BENCHMARK(BM_RunGeneratorClassicRiff);
 BENCHMARK(BM_DrawStyledRiff)->ArgsProduct({{1, 2, 3, 4, 5}, {2, 4}});
+BENCHMARK(BM_VaryRiff)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 8}});
 
 }  // namespace
 
