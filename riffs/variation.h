@@ -106,7 +106,10 @@ VariationResult VaryRiff(std::string_view lineOrNotes, std::int32_t number, std:
                          int step, const VariationRecipe& recipe = {});
 
 // Steps 1 to `steps` of the same walk, numbered from firstNumber: what
-// VaryRiff gives for each step, in the time of the last.
+// VaryRiff gives for each step, in the time of the last. What toks-cli's
+// vary --count N prints for each line: the riffs "Вариация" pressed N times
+// gives, each one change further; independent variations are walks of
+// other seeds.
 struct VariationWalk {
     std::vector<Variation> steps;
     std::optional<VariationProblem> problem;  // then no step
