@@ -302,7 +302,7 @@ void TForm1::Button2Click(QObject* /*Sender*/) {
     RiffNumber = 1;
 }
 
-bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look) {
+bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look, std::string_view extension) {
     if (ListBox1->count() == 0) {
         ShowMessage(QStringLiteral("Нет риффов."));
         return false;
@@ -313,6 +313,8 @@ bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look) {
     }
     SaveDialog1->Title = look.title;
     SaveDialog1->Filters = look.filters;
+    SaveDialog1->Extension =
+        QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
     return SaveDialog1->Execute();
 }
 
@@ -397,7 +399,7 @@ void TForm1::SaveAsMusicXmlClick(QObject* /*Sender*/) {
 void TForm1::SaveSelectionAs(
     const SaveDialogLook& look, std::string_view extension,
     const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf) {
-    if (!AskWhereToSaveSelection(look)) {
+    if (!AskWhereToSaveSelection(look, extension)) {
         return;
     }
 
