@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/AudioModule.h"
 #include "audio/FluidDriver.h"
-#include "shell/Platform.h"
 
 class QTimer;
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "shell/Platform.h"
+#include "audio/AudioModule.h"
 
 class FluidDriver {
 public:

@@ -324,7 +324,7 @@ void TPracticeWindow::Play() {
         }
         return NextPiece();
     };
-    const AudioStart start = Application->Services().PlayStream(
+    const AudioStart start = Application->Player().PlayStream(
         std::move(supply), [this, serial](AudioEnd end) { OnEnded(end, serial); });
     if (start != AudioStart::Playing) {
         plan_.reset();
@@ -392,7 +392,7 @@ void TPracticeWindow::Stop() {
     }
     ++serial_;
     playing_ = false;
-    Application->Services().StopAudio();
+    Application->Player().Stop();
     ShowStopped();
 }
 
@@ -471,7 +471,7 @@ void TPracticeWindow::ShowHeard() {
         return;
     }
     const sound::PracticePosition position =
-        plan_->At(static_cast<std::size_t>(Application->Services().HeardFrame()));
+        plan_->At(static_cast<std::size_t>(Application->Player().HeardFrame()));
     if (position.pass == nullptr) {
         return;  // before the first pass is heard, or after the last
     }

@@ -15,9 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "audio/AudioModule.h"
 #include "riffs/beats.h"
-#include "shell/AudioModule.h"
-#include "shell/Platform.h"
 #include "sound/practice_plan.h"
 
 class QCheckBox;

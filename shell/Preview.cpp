@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/Application.h"
+#include "shell/AudioModuleLoader.h"
 
 TRiffPreview::TRiffPreview(QWidget* owner)
     : Module([](QString* problem) { return LoadedAudioModule(problem); }), owner_(owner) {}
@@ -215,7 +216,7 @@ void TRiffPreview::Stop() {
     }
     SetPlayingRow(-1);
     ++serial_;
-    Application->Services().StopAudio();
+    Application->Player().Stop();
 }
 
 void TRiffPreview::BeginRendering(std::vector<riffs::TimedChord> chords, unsigned serial) {
@@ -319,7 +320,7 @@ void TRiffPreview::Start() {
     const AudioLoop loop{
         sound::FrameOfTick(riffs::TicksOfChords(renderedChords_), riffs::kQuartersPerMinute),
         loop_};
-    const AudioStart start = Application->Services().PlayAudio(
+    const AudioStart start = Application->Player().Play(
         rendered_, loop, [this, serial](AudioEnd end) { OnEnded(end, serial); });
     if (start == AudioStart::Playing) {
         return;
@@ -351,7 +352,7 @@ void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
 void TRiffPreview::SetLoop(bool loop) {
     loop_ = loop;
     if (playingRow_ >= 0 && !rendering_) {
-        Application->Services().SetAudioLooping(loop);
+        Application->Player().SetLooping(loop);
     }
 }
 
