@@ -5,6 +5,7 @@
 #include <exception>
 #include <string_view>
 
+#include "audio/LeadIn.h"
 #include "sound/fluid_library.h"
 #include "sound/synthesizer.h"
 
@@ -36,7 +37,7 @@ std::unique_ptr<OutputStream> FluidDriver::Open(OutputFill fill, void* data, Aud
         refusal = AudioStart::Failed;
         return nullptr;
     }
-    std::unique_ptr<FluidDriver> opened(new FluidDriver(fill, data));
+    std::unique_ptr<FluidDriver> opened(new FluidDriver(fill, data, LeadInFrames()));
     opened->settings_ = library->new_fluid_settings();
     if (opened->settings_ == nullptr) {
         refusal = AudioStart::Failed;
@@ -85,7 +86,13 @@ int FluidDriver::OnPeriod(void* self, int length, int /*nfx*/, float* /*fx*/[], 
     if (nout < 2 || length <= 0) {
         return FLUID_OK;  // every driver here is stereo
     }
-    own.fill_(own.data_, length, out[0], out[1]);
+    const int silent = static_cast<int>(std::min<std::uint64_t>(own.leadInLeft_, length));
+    std::fill(out[0], out[0] + silent, 0.0f);
+    std::fill(out[1], out[1] + silent, 0.0f);
+    own.leadInLeft_ -= static_cast<std::uint64_t>(silent);
+    if (silent < length) {
+        own.fill_(own.data_, length - silent, out[0] + silent, out[1] + silent);
+    }
     own.takenAtMicros_.store(NowMicros(), std::memory_order_relaxed);
     own.taken_.fetch_add(static_cast<std::uint64_t>(length), std::memory_order_release);
     return FLUID_OK;
@@ -99,8 +106,10 @@ std::uint64_t FluidDriver::HeardFrame() {
     const std::int64_t since =
         std::max<std::int64_t>(NowMicros() - takenAtMicros_.load(std::memory_order_relaxed), 0);
     const std::uint64_t moved = static_cast<std::uint64_t>(since) * sound::kSampleRate / 1'000'000;
+    // In the driver's frames, then in the fill's: the silence ahead is
+    // heard first.
     const std::uint64_t heard =
         std::min(taken, (taken > kHeldFrames ? taken - kHeldFrames : 0) + moved);
-    heard_ = std::max(heard_, heard);
+    heard_ = std::max(heard_, heard > leadIn_ ? heard - leadIn_ : 0);
     return heard_;
 }

@@ -53,7 +53,8 @@ public:
     int LingerMilliseconds() const override { return kLingerMilliseconds; }
 
 private:
-    FluidDriver(OutputFill fill, void* data) : fill_(fill), data_(data) {}
+    FluidDriver(OutputFill fill, void* data, std::uint64_t leadIn)
+        : fill_(fill), data_(data), leadIn_(leadIn), leadInLeft_(leadIn) {}
     // FluidSynth's fluid_audio_func_t.
     static int OnPeriod(void* self, int length, int nfx, float* fx[], int nout, float* out[]);
 
@@ -61,8 +62,11 @@ private:
     void* data_;
     fluid_settings_t* settings_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
-    // What the fill has given, and when (steady clock, microseconds); only
-    // the driver's thread writes them.
+    // Silence given ahead of the fill's sound, and what is left to give.
+    std::uint64_t leadIn_;
+    std::uint64_t leadInLeft_;  // the driver's thread's own
+    // What the driver has taken, silence ahead included, and when (steady
+    // clock, microseconds); only the driver's thread writes them.
     std::atomic<std::uint64_t> taken_{0};
     std::atomic<std::int64_t> takenAtMicros_{0};
     std::uint64_t heard_ = 0;  // never goes back

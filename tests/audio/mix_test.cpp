@@ -59,8 +59,8 @@ TEST(Mix, AudioRepeatsAndPiecesAddUpFrameByFrame) {
         // as repeats are due (until frame 9: repeats at 4 and 8).
         {"repeats",
          {audio, 4, 4, 9, {}, {}},
-         {1, 2, 3, 4, 5 + 1, 6 + 2, 7 + 3, 8 + 4, 9 + 5 + 1, 10 + 6 + 2, 7 + 3, 8 + 4, 9 + 5, 10 + 6,
-          7, 8}},
+         {1, 2, 3, 4, 5 + 1, 6 + 2, 7 + 3, 8 + 4, 9 + 5 + 1, 10 + 6 + 2, 7 + 3, 8 + 4, 9 + 5,
+          10 + 6, 7, 8}},
         // Repeats from frame 8 on only: the one at 4 has been turned off.
         {"repeats from later on",
          {audio, 4, 8, 9, {}, {}},

@@ -167,8 +167,8 @@ protected:
     }
 
     // Plays and waits for the end; the end's kind, or nothing.
-    std::optional<AudioEnd> EndOf(const std::function<AudioStart(std::function<void(AudioEnd)>)>&
-                                      play) {
+    std::optional<AudioEnd> EndOf(
+        const std::function<AudioStart(std::function<void(AudioEnd)>)>& play) {
         std::optional<AudioEnd> end;
         const AudioStart start = play([&end](AudioEnd how) { end = how; });
         EXPECT_EQ(start, AudioStart::Playing);
