@@ -7,17 +7,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "shell/Application.h"
 #include "shell/FormStyle.h"
 #include "shell/Preview.h"
+#include "shell/ScreenFit.h"
 #include "shell/TabView.h"
 
 namespace {
@@ -217,6 +215,13 @@ void TPracticeWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void TPracticeWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KeepOnScreen();
+    // The frame may be told only once the window is on the screen.
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+}
+
 void TPracticeWindow::closeEvent(QCloseEvent* event) {
     Stop();
     event->accept();
@@ -261,19 +266,7 @@ void TPracticeWindow::ShowRiff(int row, const std::string& line, const riffs::Tu
 }
 
 void TPracticeWindow::KeepOnScreen() {
-    if (screen() == nullptr) {
-        return;
-    }
-    const QRect available = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    QPoint place = frame.topLeft();
-    place.setX(
-        std::max(available.left(), std::min(place.x(), available.right() + 1 - frame.width())));
-    place.setY(
-        std::max(available.top(), std::min(place.y(), available.bottom() + 1 - frame.height())));
-    if (place != frame.topLeft()) {
-        move(place);  // the frame's place
-    }
+    MoveWholeOntoScreen(*this);
 }
 
 sound::PracticeSettings TPracticeWindow::Settings() const {

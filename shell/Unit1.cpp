@@ -665,8 +665,20 @@ void TForm1::PracticeClick(QObject* /*Sender*/) {
         // where the user left it.
         PracticeWindow->ensurePolished();
         PracticeWindow->adjustSize();
+        // Its frame: its own where the system tells it before the window
+        // shows (Windows does, and a resizable window with more buttons has
+        // a wider one than the Main window's), else the Main window's, as
+        // the window manager frames both alike.
+        PracticeWindow->winId();
         const QWindow* main = windowHandle();
-        const QMargins frame = main != nullptr ? main->frameMargins() : QMargins();
+        const QWindow* own = PracticeWindow->windowHandle();
+        QMargins frame = main != nullptr ? main->frameMargins() : QMargins();
+        if (own != nullptr) {
+            const QMargins told = own->frameMargins();
+            frame = QMargins(std::max(frame.left(), told.left()), std::max(frame.top(), told.top()),
+                             std::max(frame.right(), told.right()),
+                             std::max(frame.bottom(), told.bottom()));
+        }
         const QRect available = screen()->availableGeometry();
         QRect outer(QPoint(), PracticeWindow->size().grownBy(frame));
         outer.setWidth(std::min(outer.width(), available.width()));

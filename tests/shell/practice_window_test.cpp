@@ -151,6 +151,26 @@ TEST_F(PracticeWindow, BelongsToTheMainWindowAndCoversNoneOfItsControls) {
     }
 }
 
+// Shown again, it opens where it was left, but whole on the screen: a frame
+// the system makes larger than the window was placed by (Wine's at 150 %,
+// LogPixels 144, stuck out 4 px right and 23 px below) or a place past the
+// screen's edge is put right once it shows. ctest runs this on a 1280 x 800
+// screen at 150 % too.
+TEST_F(PracticeWindow, OpensWholeOnTheScreenWhereverItWasLeft) {
+    TPracticeWindow& window = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.frameGeometry()));
+    window.close();
+    window.move(available.right() - window.width() / 2, available.bottom() - 20);
+    Open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }))
+        << "at " << window.frameGeometry().x() << "," << window.frameGeometry().y() << ", "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    EXPECT_EQ(window.frameGeometry().right(), available.right());
+    EXPECT_EQ(window.frameGeometry().bottom(), available.bottom());
+}
+
 TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
     Form1->ListBox1->setCurrentRow(1);  // a quarter, then a half
     TPracticeWindow& window = Open();
