@@ -13,8 +13,7 @@ namespace {
 constexpr char kLockName[] = "toks-drag.lock";
 
 std::wstring LockOf(const QString& folder) {
-    return QDir::toNativeSeparators(QDir(folder).filePath(QLatin1String(kLockName)))
-        .toStdWString();
+    return QDir::toNativeSeparators(QDir(folder).filePath(QLatin1String(kLockName))).toStdWString();
 }
 
 }  // namespace
