@@ -23,7 +23,7 @@ fail() {
 }
 # shellcheck source=x-session.sh
 source "$(dirname "$0")/x-session.sh"
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool xclip; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps --windows"
 done
 
@@ -98,9 +98,13 @@ save_from_menu() {
     sleep 0.1
   done
   [ "$(xdotool getactivewindow)" != "$main" ] || fail "no save dialog came up for $name"
-  # The name field holds the name chosen last: it goes first.
+  # The name field holds the name chosen last: it goes first. The Cyrillic
+  # name is pasted: xdotool's typing of letters off the keyboard's map now
+  # and then lost one under Wine.
   xdotool key End shift+Home Delete
-  xdotool type --delay 10 "$(winepath -w "$work/formats")\\$name"
+  printf '%s' "$(winepath -w "$work/formats")\\$name" | xclip -selection clipboard
+  xdotool key ctrl+v
+  sleep 0.3
   xdotool key Return
 }
 mkdir "$work/formats"
