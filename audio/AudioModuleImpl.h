@@ -2,6 +2,6 @@
 // through the loaded module only; test programs may link them in.
 #pragma once
 
-#include "shell/AudioModule.h"
+#include "audio/AudioModule.h"
 
 AudioModule& AudioModuleInstance();

@@ -1,44 +1,32 @@
 #include "audio/AudioOutput.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <chrono>
-#include <cstdint>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 
-#include "audio/FluidDriver.h"
-
-#ifdef TOKS_PULSE_STREAM
-#include "audio/PulseStream.h"
-#endif
+#include "audio/Handover.h"
+#include "audio/Mix.h"
 
 namespace {
 
-// A stop fades the sound out over this many frames instead of cutting it.
-constexpr std::uint64_t kFadeFrames = sound::kSampleRate * 15 / 1000;
-// After the audio, the stream plays silence until what it holds has been
-// heard: the buffer, and the period being written.
-constexpr std::uint64_t kDrainFrames = 2 * FluidDriver::kBufferFrames;
-// A stream that takes nothing for this long has lost its output (the sound
-// server went away).
+// A stream that takes nothing for this long (beyond what its output holds)
+// has lost its output (the sound server went away).
 constexpr qint64 kStallMilliseconds = 1500;
 constexpr int kPollMilliseconds = 20;
 // How long the program waits at exit for a fade under way.
 constexpr int kExitFadeMilliseconds = 300;
-// How long a stream through FluidSynth's drivers goes on giving silence once
-// its sound has been taken: an output may hold more than the driver knows of
-// (a Bluetooth or network sink behind the system's mixer, or behind Wine's
-// PulseAudio driver, holds a second or more), and closing the stream drops
-// what it still holds.
-constexpr qint64 kLingerMilliseconds = 2500;
 
 // A stream keeps the pieces it has passed this long: a stop may write the
 // sound again from shortly after the frame being heard.
 constexpr std::uint64_t kKeptFrames = sound::kSampleRate;
+// The most pieces a stream holds at once: passes of a riff a tenth of a
+// second long, with a release of two seconds, hold some thirty.
+constexpr std::size_t kMostPieces = 64;
 
 constexpr std::uint64_t kForever = std::numeric_limits<std::uint64_t>::max();
 
@@ -47,35 +35,48 @@ struct Piece {
     std::uint64_t start = 0;
 };
 
-// What the stream's thread reads: the samples, the repeats, and how far it
-// got. Only the stream's thread writes `delivered` and the fade's start
-// (and a PulseAudio stream's rewrite after a stop, which holds that thread
-// off meanwhile); the window's thread asks for the fade and moves the
-// repeats' bounds.
+// What the output's thread reads: the samples, the repeats, the pieces of a
+// stream, and how far it got. Only that thread writes `delivered` and the
+// fade's start (and a PulseAudio stream's rewrite after a stop, which holds
+// that thread off meanwhile); the window's thread asks for the fade, moves
+// the repeats' bounds and hands the pieces over.
 struct Feed {
     std::vector<std::int16_t> samples;
     std::uint64_t frames = 0;
-    // Repeat k (from 0) starts at frame k * period: the first always, the
-    // others when they start at or after `repeatsFrom` and before
-    // `repeatsUntil`. Each sounds in full, over the release of the ones
-    // before.
+    // See MixInput.
     std::uint64_t period = 0;
     std::atomic<std::uint64_t> repeatsFrom{0};
     std::atomic<std::uint64_t> repeatsUntil{0};
     std::atomic<std::uint64_t> delivered{0};
     std::atomic<bool> stopping{false};
-    bool fading = false;  // the stream's thread's own
+    bool fading = false;  // the output's thread's own
     std::uint64_t fadeStart = 0;
 
     // A stream of pieces instead of the samples above. The window's thread
-    // adds and drops pieces under the mutex; the stream's thread copies them
-    // once per period, and notes when it took what.
+    // makes the pieces and hands them over; the output's thread keeps them
+    // while they sound and hands them back once passed, to be freed on the
+    // window's thread: it neither waits nor frees.
     bool streamed = false;
-    std::mutex piecesMutex;
-    std::vector<Piece> pieces;
-    std::vector<Piece> mixing;  // the stream's thread's own copy
-    std::uint64_t takenFrames = 0;
-    std::chrono::steady_clock::time_point takenAt;
+    Handover<Piece*, kMostPieces> incoming;
+    Handover<Piece*, kMostPieces> passed;
+    std::array<Piece*, kMostPieces> live{};  // the output's thread's own
+    std::size_t liveCount = 0;
+    std::array<MixPiece, kMostPieces> mixing{};
+    std::size_t given = 0;  // the window's: handed over and not yet freed
+
+    Feed() = default;
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
+    // Once no output pulls from it.
+    ~Feed() {
+        Piece* piece = nullptr;
+        while (incoming.Take(piece) || passed.Take(piece)) {
+            delete piece;
+        }
+        for (std::size_t i = 0; i < liveCount; ++i) {
+            delete live[i];
+        }
+    }
 
     // The start of the last repeat that will sound, while no more are due.
     std::uint64_t LastStart() const {
@@ -88,173 +89,110 @@ struct Feed {
     }
 };
 
-// Called by the stream's thread for every period: the next frames of the
-// audio, or silence after it, as floats.
-int FillPeriod(void* data, int length, int /*nfx*/, float* /*fx*/[], int nout, float* out[]) {
+// Called by the output's thread for every period: the next frames of the
+// audio, or silence after it.
+void FillPeriod(void* data, int frames, float* left, float* right) {
     Feed& feed = *static_cast<Feed*>(data);
     const std::uint64_t position = feed.delivered.load(std::memory_order_relaxed);
     if (!feed.fading && feed.stopping.load(std::memory_order_acquire)) {
         feed.fading = true;
         feed.fadeStart = position;
     }
-    constexpr float kScale = 1.0f / 32768.0f;
-    const std::uint64_t period = feed.period;
-    const std::uint64_t from = std::max(feed.repeatsFrom.load(std::memory_order_acquire), period);
-    const std::uint64_t until = feed.repeatsUntil.load(std::memory_order_acquire);
-    // Adds to the frame's sound the samples that started at `start`: a
-    // piece of a stream, or a repeat of the one audio.
-    const auto addFrom = [](const std::vector<std::int16_t>& samples, std::uint64_t frame,
-                            std::uint64_t start, int& left, int& right) {
-        const std::uint64_t at = (frame - start) * sound::kChannels;
-        if (frame >= start && at + 1 < samples.size()) {
-            left += samples[at];
-            right += samples[at + 1];
-        }
-    };
-    const auto add = [&feed, &addFrom](std::uint64_t frame, std::uint64_t start, int& left,
-                                       int& right) {
-        addFrom(feed.samples, frame, start, left, right);
-    };
     if (feed.streamed) {
-        const std::lock_guard<std::mutex> lock(feed.piecesMutex);
-        feed.mixing.assign(feed.pieces.begin(), feed.pieces.end());
-    }
-    for (int i = 0; i < length; ++i) {
-        const std::uint64_t frame = position + static_cast<std::uint64_t>(i);
-        float gain = 1.0f;
-        if (feed.fading) {
-            const std::uint64_t into = frame - feed.fadeStart + 1;
-            gain = into >= kFadeFrames
-                       ? 0.0f
-                       : 1.0f - static_cast<float>(into) / static_cast<float>(kFadeFrames);
+        Piece* piece = nullptr;
+        while (feed.liveCount < feed.live.size() && feed.incoming.Take(piece)) {
+            feed.live[feed.liveCount++] = piece;
         }
-        float left = 0.0f;
-        float right = 0.0f;
-        if (gain > 0.0f) {
-            int sumLeft = 0;
-            int sumRight = 0;
-            if (feed.streamed) {
-                for (const Piece& piece : feed.mixing) {
-                    addFrom(piece.audio->samples, frame, piece.start, sumLeft, sumRight);
-                }
-            } else {
-                add(frame, 0, sumLeft, sumRight);
-            }
-            if (period > 0 && frame >= from && until > from) {
-                // The repeats whose sound reaches this frame.
-                const std::uint64_t newest = std::min(frame, until - 1) / period * period;
-                const std::uint64_t reach = frame >= feed.frames ? frame - feed.frames + 1 : 0;
-                for (std::uint64_t start = newest; start >= from && start >= reach;
-                     start -= period) {
-                    add(frame, start, sumLeft, sumRight);
-                    if (start < period) {
-                        break;
-                    }
-                }
-            }
-            left = std::clamp(sumLeft * kScale * gain, -1.0f, 1.0f);
-            right = std::clamp(sumRight * kScale * gain, -1.0f, 1.0f);
-        }
-        if (nout >= 2) {
-            out[0][i] = left;
-            out[1][i] = right;
+        for (std::size_t i = 0; i < feed.liveCount; ++i) {
+            feed.mixing[i] = {feed.live[i]->audio->samples, feed.live[i]->start};
         }
     }
-    feed.delivered.store(position + static_cast<std::uint64_t>(length), std::memory_order_release);
-    if (feed.streamed) {
-        feed.mixing.clear();  // the pieces' audio is not held beyond their end
-        const std::lock_guard<std::mutex> lock(feed.piecesMutex);
-        feed.takenFrames = position + static_cast<std::uint64_t>(length);
-        feed.takenAt = std::chrono::steady_clock::now();
+    MixInput input;
+    input.samples = feed.samples;
+    input.period = feed.period;
+    input.repeatsFrom = feed.repeatsFrom.load(std::memory_order_acquire);
+    input.repeatsUntil = feed.repeatsUntil.load(std::memory_order_acquire);
+    input.pieces =
+        std::span<const MixPiece>(feed.mixing.data(), feed.streamed ? feed.liveCount : 0);
+    if (feed.fading) {
+        input.fadeStart = feed.fadeStart;
     }
-    return FLUID_OK;
+    MixPeriod(input, position, frames, left, right);
+    const std::uint64_t end = position + static_cast<std::uint64_t>(frames);
+    feed.delivered.store(end, std::memory_order_release);
+    // The pieces passed long enough go back to be freed.
+    for (std::size_t i = 0; i < feed.liveCount;) {
+        Piece* piece = feed.live[i];
+        if (piece->start + piece->audio->Frames() + kKeptFrames <= end && feed.passed.Put(piece)) {
+            feed.live[i] = feed.live[--feed.liveCount];
+        } else {
+            ++i;
+        }
+    }
 }
 
 }  // namespace
 
+// An output being opened beside the window's thread, and what came of it.
+struct StreamAudioOutput::Opening {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    // Given up by the window: what opens after all is closed at once.
+    bool abandoned = false;
+    std::unique_ptr<OutputStream> output;
+    AudioStart refusal = AudioStart::NoDevice;
+};
+
 struct StreamAudioOutput::Playback {
     std::shared_ptr<Feed> feed = std::make_shared<Feed>();
-#ifdef TOKS_PULSE_STREAM
-    std::unique_ptr<PulseStream> pulse;
-#endif
-    std::unique_ptr<FluidDriver> driver;
+    std::unique_ptr<OutputStream> output;
+    // While the output is being opened.
+    std::shared_ptr<Opening> opening;
+    QElapsedTimer sinceOpening;
     std::function<void(AudioEnd)> ended;
     // Where a stop was asked, and the progress the stall watch goes by.
     std::uint64_t stoppedAt = 0;
     std::uint64_t lastSeen = 0;
-    // A finished playback's stream kept open for what the output holds.
+    // A finished playback's output kept open for what it holds.
     bool lingering = false;
     QElapsedTimer sinceFinished;
     QElapsedTimer sinceProgress;
-    // A stream's: where it gets its pieces, where the next one starts, where
-    // the sound of those given ends, and the frame last said to be heard.
+    // A stream's: where it gets its pieces, where the next one starts, and
+    // where the sound of those given ends.
     AudioSupply supply;
     std::uint64_t nextStart = 0;
     std::uint64_t end = 0;
-    std::uint64_t heard = 0;
 
-    // The frame being heard: the server's own word where the stream is ours,
-    // otherwise what the driver has taken less what the output holds.
-    std::uint64_t Heard() const {
-        const std::uint64_t taken = feed->delivered.load();
-#ifdef TOKS_PULSE_STREAM
-        if (pulse) {
-            // What was written twice the latency ago has been heard, should
-            // the server's timing stall: the latency asked for, or the
-            // server's own when its output holds more.
-            const std::uint64_t surelyHeard =
-                2 * std::max<std::uint64_t>(sound::kSampleRate * PulseStream::kLatencyMs / 1000,
-                                            pulse->LatencyFrames());
-            return std::max(pulse->HeardFrame(), taken > surelyHeard ? taken - surelyHeard : 0);
-        }
-#endif
-        return taken > kDrainFrames ? taken - kDrainFrames : 0;
-    }
+    std::uint64_t Heard() const { return output ? output->HeardFrame() : 0; }
     // How long the stream may take nothing before its output counts as
     // lost: an output that holds a lot takes its sound in large pieces, a
-    // while apart.
-    // A stream the server has not yet taken is not stalled: it has a limit
-    // of its own to start within (PulseStream::kStartLimitMs).
+    // while apart. An output that has not taken the stream yet is not
+    // stalled: it has a limit of its own to start within.
     bool Stalled() const {
-#ifdef TOKS_PULSE_STREAM
-        if (pulse) {
-            return pulse->Ready() &&
-                   sinceProgress.elapsed() >
-                       kStallMilliseconds + static_cast<qint64>(2 * pulse->LatencyFrames() * 1000 /
-                                                                sound::kSampleRate);
-        }
-#endif
-        return sinceProgress.elapsed() > kStallMilliseconds;
+        return output->Started() &&
+               sinceProgress.elapsed() >
+                   kStallMilliseconds +
+                       static_cast<qint64>(2 * output->LatencyFrames() * 1000 / sound::kSampleRate);
     }
     // The output never took the playback: a server that did not answer,
     // told as a missing output is.
-    bool NeverStarted() const {
-#ifdef TOKS_PULSE_STREAM
-        return pulse && !pulse->Ready();
-#else
-        return false;
-#endif
-    }
-    // The server said the stream has failed.
-    bool Lost() const {
-#ifdef TOKS_PULSE_STREAM
-        return pulse && pulse->Failed();
-#else
-        return false;
-#endif
-    }
-    // A stopped playback's fade has been heard (at exit, where FluidSynth's
-    // drivers cannot wait for that: written).
+    bool NeverStarted() const { return !output || !output->Started(); }
+    bool Lost() const { return output && output->Failed(); }
+    // A stopped playback's fade has been heard (at exit, where an output
+    // that does not tell what is heard cannot be waited for: given).
     bool FadeHeard(bool exiting) const {
-#ifdef TOKS_PULSE_STREAM
-        exiting = exiting && !pulse;
-#endif
-        return exiting ? feed->delivered.load() >= stoppedAt + 2 * kFadeFrames
-                       : Heard() >= stoppedAt + kFadeFrames;
+        if (!output) {
+            return true;
+        }
+        return exiting && !output->TellsHeard()
+                   ? feed->delivered.load() >= stoppedAt + 2 * kFadeFrames
+                   : Heard() >= stoppedAt + kFadeFrames;
     }
 };
 
-StreamAudioOutput::StreamAudioOutput() : poll_(new QTimer(&context_)) {
+StreamAudioOutput::StreamAudioOutput(std::span<const OutputKind> kinds, OutputTimings timings)
+    : kinds_(kinds), timings_(timings), poll_(new QTimer(&context_)) {
     poll_->setInterval(kPollMilliseconds);
     QObject::connect(poll_, &QTimer::timeout, &context_, [this] { Poll(); });
 }
@@ -274,8 +212,20 @@ StreamAudioOutput::~StreamAudioOutput() {
         Close(std::move(playback));
     }
     fading_.clear();
+    // An output that never lets go (a driver that waits for ever) is left to
+    // the end of the program rather than holding its exit up.
+    clock.restart();
+    while (clock.elapsed() < timings_.closeLimitMilliseconds &&
+           std::any_of(closing_.begin(), closing_.end(),
+                       [](const Closing& closing) { return !closing.done->load(); })) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     for (Closing& closing : closing_) {
-        closing.thread.join();
+        if (closing.done->load()) {
+            closing.thread.join();
+        } else {
+            closing.thread.detach();
+        }
     }
 }
 
@@ -304,9 +254,14 @@ AudioStart StreamAudioOutput::PlayStream(AudioSupply supply, std::function<void(
 
 void StreamAudioOutput::TopUp(Playback& playback) {
     Feed& feed = *playback.feed;
+    Piece* passed = nullptr;
+    while (feed.passed.Take(passed)) {
+        delete passed;
+        --feed.given;
+    }
     const std::uint64_t taken = feed.delivered.load();
-    std::vector<Piece> added;
-    while (playback.supply && playback.nextStart < taken + kStreamLeadFrames) {
+    while (playback.supply && playback.nextStart < taken + kStreamLeadFrames &&
+           feed.given < kMostPieces) {
         std::optional<AudioPiece> piece = playback.supply();
         if (!piece || !piece->audio) {
             playback.supply = nullptr;  // the stream ends after what it has
@@ -314,68 +269,90 @@ void StreamAudioOutput::TopUp(Playback& playback) {
         }
         playback.nextStart = piece->next;
         playback.end = std::max({playback.end, piece->next, piece->start + piece->audio->Frames()});
-        added.push_back({std::move(piece->audio), piece->start});
+        // There is room: no more are given than the rings hold.
+        feed.incoming.Put(new Piece{std::move(piece->audio), piece->start});
+        ++feed.given;
     }
-    const std::lock_guard<std::mutex> lock(feed.piecesMutex);
-    std::erase_if(feed.pieces, [taken](const Piece& piece) {
-        return piece.start + piece.audio->Frames() + kKeptFrames <= taken;
-    });
-    feed.pieces.insert(feed.pieces.end(), std::make_move_iterator(added.begin()),
-                       std::make_move_iterator(added.end()));
 }
 
 std::uint64_t StreamAudioOutput::HeardFrame() {
     if (!current_ || !current_->feed->streamed) {
         return 0;
     }
-    Playback& playback = *current_;
-#ifdef TOKS_PULSE_STREAM
-    if (playback.pulse) {
-        playback.heard = std::max(playback.heard, playback.Heard());
-        return playback.heard;
-    }
-#endif
-    std::uint64_t taken = 0;
-    std::chrono::steady_clock::time_point takenAt;
-    {
-        const std::lock_guard<std::mutex> lock(playback.feed->piecesMutex);
-        taken = playback.feed->takenFrames;
-        takenAt = playback.feed->takenAt;
-    }
-    if (taken == 0) {
-        return 0;
-    }
-    // Between two periods taken, the ear moves on at the sample rate.
-    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now() - takenAt)
-                           .count();
-    const std::uint64_t moved = static_cast<std::uint64_t>(std::max<std::int64_t>(since, 0)) *
-                                sound::kSampleRate / 1'000'000;
-    const std::uint64_t heard =
-        std::min(taken, (taken > kHeldFrames ? taken - kHeldFrames : 0) + moved);
-    playback.heard = std::max(playback.heard, heard);
-    return playback.heard;
+    return current_->Heard();
 }
 
 AudioStart StreamAudioOutput::Open(std::unique_ptr<Playback> playback) {
-#ifdef TOKS_PULSE_STREAM
-    playback->pulse =
-        PulseStream::Open([feed = playback->feed](int frames, float* left, float* right) {
-            float* out[] = {left, right};
-            FillPeriod(feed.get(), frames, 0, nullptr, 2, out);
-        });
-    const AudioStart start =
-        playback->pulse ? AudioStart::Playing
-                        : FluidDriver::Open(FillPeriod, playback->feed.get(), playback->driver);
-#else
-    const AudioStart start = FluidDriver::Open(FillPeriod, playback->feed.get(), playback->driver);
-#endif
-    if (start == AudioStart::Playing) {
-        playback->sinceProgress.start();
-        current_ = std::move(playback);
-        poll_->start();
+    // Opened on a thread of its own, which is left to itself should the
+    // output never answer; it keeps the feed the output pulls from.
+    auto opening = std::make_shared<Opening>();
+    std::thread([kinds = kinds_, opening, feed = playback->feed] {
+        std::unique_ptr<OutputStream> output;
+        AudioStart refusal = AudioStart::NoDevice;
+        for (const OutputKind& kind : kinds) {
+            output = kind.open(FillPeriod, feed.get(), refusal);
+            if (output) {
+                break;
+            }
+        }
+        std::unique_lock<std::mutex> lock(opening->mutex);
+        if (opening->abandoned) {
+            lock.unlock();
+            output.reset();  // given up meanwhile: closed here
+            return;
+        }
+        opening->output = std::move(output);
+        opening->refusal = refusal;
+        opening->done = true;
+        opening->ended.notify_all();
+    }).detach();
+
+    bool done = false;
+    AudioStart refusal = AudioStart::NoDevice;
+    {
+        std::unique_lock<std::mutex> lock(opening->mutex);
+        opening->ended.wait_for(lock, std::chrono::milliseconds(timings_.openWaitMilliseconds),
+                                [&opening] { return opening->done; });
+        done = opening->done;
+        if (done) {
+            playback->output = std::move(opening->output);
+            refusal = opening->refusal;
+        } else {
+            playback->opening = opening;
+        }
     }
-    return start;
+    if (done && !playback->output) {
+        return refusal;
+    }
+    if (done) {
+        playback->sinceProgress.start();
+    } else {
+        playback->sinceOpening.start();
+    }
+    current_ = std::move(playback);
+    poll_->start();
+    return AudioStart::Playing;
+}
+
+bool StreamAudioOutput::TakeOpened(Playback& playback) {
+    bool over = false;
+    {
+        const std::lock_guard<std::mutex> lock(playback.opening->mutex);
+        if (playback.opening->done) {
+            playback.output = std::move(playback.opening->output);
+            over = true;
+        } else if (playback.sinceOpening.elapsed() >= timings_.openLimitMilliseconds) {
+            playback.opening->abandoned = true;
+            over = true;
+        }
+    }
+    if (over) {
+        playback.opening.reset();
+        if (playback.output) {
+            playback.sinceProgress.start();
+        }
+    }
+    return !over || playback.output;
 }
 
 void StreamAudioOutput::SetLooping(bool looping) {
@@ -403,6 +380,22 @@ void StreamAudioOutput::Stop() {
     if (!current_) {
         return;
     }
+    if (current_->opening) {
+        // Nothing was heard yet: an output still opening is given up.
+        {
+            const std::lock_guard<std::mutex> lock(current_->opening->mutex);
+            if (current_->opening->done) {
+                current_->output = std::move(current_->opening->output);
+            } else {
+                current_->opening->abandoned = true;
+            }
+        }
+        current_->opening.reset();
+        if (!current_->output) {
+            current_.reset();
+            return;
+        }
+    }
     // The owner learns that the output worked, later, as from the loop:
     // it may be stopping this very playback now.
     if (current_->ended && current_->Heard() > 0) {
@@ -412,17 +405,16 @@ void StreamAudioOutput::Stop() {
     current_->ended = nullptr;
     current_->stoppedAt = current_->feed->delivered.load();
     current_->feed->stopping.store(true, std::memory_order_release);
-#ifdef TOKS_PULSE_STREAM
-    if (current_->pulse) {
-        // What the stream holds is written again, fading, from shortly after
-        // what is being heard.
-        Feed& feed = *current_->feed;
-        current_->stoppedAt = current_->pulse->Rewrite([&feed](std::uint64_t from) {
-            feed.delivered.store(from);
-            feed.fading = false;  // the fade starts where the sound is written again
-        });
+    // What the output holds is written again, fading, from shortly after
+    // what is being heard, where it can take that back.
+    Feed& feed = *current_->feed;
+    if (const std::optional<std::uint64_t> from =
+            current_->output->Rewrite([&feed](std::uint64_t restart) {
+                feed.delivered.store(restart);
+                feed.fading = false;  // the fade starts where the sound is written again
+            })) {
+        current_->stoppedAt = *from;
     }
-#endif
     fading_.push_back(std::move(current_));
 }
 
@@ -441,9 +433,9 @@ void StreamAudioOutput::Poll() {
     // output is gone.
     for (auto it = fading_.begin(); it != fading_.end();) {
         Playback& playback = **it;
-        const bool over = playback.lingering
-                              ? playback.sinceFinished.elapsed() >= kLingerMilliseconds
-                              : playback.FadeHeard(false);
+        const bool over = playback.lingering ? playback.sinceFinished.elapsed() >=
+                                                   playback.output->LingerMilliseconds()
+                                             : playback.FadeHeard(false);
         if (over || stalled(playback)) {
             std::unique_ptr<Playback> done = std::move(*it);
             it = fading_.erase(it);
@@ -452,10 +444,17 @@ void StreamAudioOutput::Poll() {
             ++it;
         }
     }
+    if (current_ && current_->opening && !TakeOpened(*current_)) {
+        // The output did not open, or not in time: told as a missing one.
+        std::unique_ptr<Playback> done = std::move(current_);
+        if (done->ended) {
+            done->ended(AudioEnd::NoOutput);  // may start the next playback
+        }
+    }
     if (current_ && current_->feed->streamed) {
         TopUp(*current_);
     }
-    if (current_) {
+    if (current_ && !current_->opening) {
         Playback& playback = *current_;
         const bool heard =
             playback.feed->streamed
@@ -469,7 +468,7 @@ void StreamAudioOutput::Poll() {
             const AudioEnd end = !failed                ? AudioEnd::Finished
                                  : done->NeverStarted() ? AudioEnd::NoOutput
                                                         : AudioEnd::Failed;
-            if (end == AudioEnd::Finished && done->driver) {
+            if (end == AudioEnd::Finished && done->output->LingerMilliseconds() > 0) {
                 done->lingering = true;
                 done->sinceFinished.start();
                 fading_.push_back(std::move(done));
@@ -484,10 +483,14 @@ void StreamAudioOutput::Poll() {
     if (!current_ && fading_.empty()) {
         poll_->stop();
     }
-    // Threads that have closed their stream are done with.
+    // Threads that have closed their output are done with; one whose output
+    // never lets go is left to itself.
     for (auto it = closing_.begin(); it != closing_.end();) {
         if (it->done->load()) {
             it->thread.join();
+            it = closing_.erase(it);
+        } else if (it->since.elapsed() >= timings_.closeLimitMilliseconds) {
+            it->thread.detach();
             it = closing_.erase(it);
         } else {
             ++it;
@@ -499,27 +502,17 @@ void StreamAudioOutput::Poll() {
 }
 
 void StreamAudioOutput::Close(std::unique_ptr<Playback> playback) {
-    if (!playback) {
+    if (!playback || !playback->output) {
         return;
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
-#ifdef TOKS_PULSE_STREAM
-    if (playback->pulse) {
-        closing_.push_back({std::thread([pulse = std::move(playback->pulse), done]() mutable {
-                                pulse.reset();
-                                done->store(true);
-                            }),
-                            done});
-        return;
-    }
-#endif
-    if (!playback->driver) {
-        return;
-    }
+    QElapsedTimer since;
+    since.start();
     closing_.push_back(
-        {std::thread([driver = std::move(playback->driver), feed = playback->feed, done]() mutable {
-             driver.reset();
+        {std::thread([output = std::move(playback->output), feed = playback->feed, done]() mutable {
+             output.reset();
+             feed.reset();
              done->store(true);
          }),
-         done});
+         done, since});
 }

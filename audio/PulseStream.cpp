@@ -37,14 +37,16 @@ private:
 
 }  // namespace
 
-PulseStream::PulseStream(Fill fill)
-    : fill_(std::move(fill)),
+PulseStream::PulseStream(OutputFill fill, void* data)
+    : fill_(fill),
+      data_(data),
       left_(kChunkFrames),
       right_(kChunkFrames),
       interleaved_(static_cast<std::size_t>(kChunkFrames) * sound::kChannels) {}
 
-std::unique_ptr<PulseStream> PulseStream::Open(Fill fill) {
-    std::unique_ptr<PulseStream> stream(new PulseStream(std::move(fill)));
+std::unique_ptr<OutputStream> PulseStream::Open(OutputFill fill, void* data, AudioStart& refusal) {
+    std::unique_ptr<PulseStream> stream(new PulseStream(fill, data));
+    refusal = AudioStart::NoDevice;
     stream->loop_ = pa_threaded_mainloop_new();
     if (stream->loop_ == nullptr || pa_threaded_mainloop_start(stream->loop_) < 0) {
         return nullptr;
@@ -138,14 +140,10 @@ void PulseStream::OnStartLimit(pa_mainloop_api* api, pa_time_event* event, const
     auto& own = *static_cast<PulseStream*>(self);
     api->time_free(event);
     own.startLimit_ = nullptr;
-    if (!own.Ready()) {
+    if (!own.ready_.load()) {
         own.failed_.store(true);
         pa_threaded_mainloop_signal(own.loop_, 0);
     }
-}
-
-bool PulseStream::Ready() const {
-    return ready_.load();
 }
 
 PulseStream::~PulseStream() {
@@ -208,7 +206,7 @@ void PulseStream::Write(std::size_t bytes) {
     std::size_t frames = bytes / kFrameBytes;
     while (frames > 0 && !failed_.load()) {
         const int chunk = static_cast<int>(std::min<std::size_t>(frames, kChunkFrames));
-        fill_(chunk, left_.data(), right_.data());
+        fill_(data_, chunk, left_.data(), right_.data());
         for (int i = 0; i < chunk; ++i) {
             interleaved_[2 * static_cast<std::size_t>(i)] = left_[static_cast<std::size_t>(i)];
             interleaved_[2 * static_cast<std::size_t>(i) + 1] = right_[static_cast<std::size_t>(i)];
@@ -247,7 +245,14 @@ std::uint64_t PulseStream::HeardFrameLocked() {
 
 std::uint64_t PulseStream::HeardFrame() {
     const Locked lock(loop_);
-    return HeardFrameLocked();
+    // What was written twice the latency ago has been heard, should the
+    // server's timing stall: the latency asked for, or the server's own when
+    // its output holds more.
+    const std::uint64_t surelyHeard =
+        2 * std::max<std::uint64_t>(sound::kSampleRate * kLatencyMs / 1000, LatencyFramesLocked());
+    heard_ =
+        std::max({heard_, HeardFrameLocked(), written_ > surelyHeard ? written_ - surelyHeard : 0});
+    return heard_;
 }
 
 std::uint64_t PulseStream::SinkLatencyFramesLocked() {
@@ -261,11 +266,16 @@ std::uint64_t PulseStream::SinkLatencyFramesLocked() {
 
 std::uint64_t PulseStream::LatencyFrames() {
     const Locked lock(loop_);
+    return LatencyFramesLocked();
+}
+
+std::uint64_t PulseStream::LatencyFramesLocked() {
     const std::uint64_t heard = HeardFrameLocked();
     return (written_ > heard ? written_ - heard : 0) + SinkLatencyFramesLocked();
 }
 
-std::uint64_t PulseStream::Rewrite(const std::function<void(std::uint64_t)>& restartAt) {
+std::optional<std::uint64_t> PulseStream::Rewrite(
+    const std::function<void(std::uint64_t)>& restartAt) {
     const Locked lock(loop_);
     constexpr std::uint64_t kMargin = sound::kSampleRate * kRewriteMarginMs / 1000;
     const std::uint64_t heard = HeardFrameLocked();

@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "audio/OutputStream.h"
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -21,12 +24,8 @@ struct pa_mainloop_api;
 struct pa_time_event;
 struct timeval;
 
-class PulseStream {
+class PulseStream final : public OutputStream {
 public:
-    // Gives the next `frames` frames of sound, one float per channel, from
-    // where the last call ended, or from where `Rewrite` moved it.
-    using Fill = std::function<void(int frames, float* left, float* right)>;
-
     // The stream's total latency: the sink's part, the stream's buffer on the
     // server, and its requests.
     static constexpr int kLatencyMs = 400;
@@ -35,46 +34,52 @@ public:
     static constexpr int kRewriteMarginMs = 40;
 
     // Connects to the default server (PULSE_SERVER, or the session's) and
-    // starts playing; empty when there is no server. The connection is the
+    // starts playing; empty, with NoDevice, when there is no server. The connection is the
     // stream's own, so a server that has restarted since, even at another
     // address, is the one used. A server that is there but does not answer
     // (stopped, or hung) is waited for kConnectWaitMs at most: the stream
     // is given at once and starts when the server is ready, or has Failed
     // once kStartLimitMs have passed without that.
-    static std::unique_ptr<PulseStream> Open(Fill fill);
+    static std::unique_ptr<OutputStream> Open(OutputFill fill, void* data, AudioStart& refusal);
     static constexpr int kConnectWaitMs = 100;
     static constexpr int kStartLimitMs = 3000;
     // Ends the stream at once: what it holds is dropped.
-    ~PulseStream();
+    ~PulseStream() override;
     PulseStream(const PulseStream&) = delete;
     PulseStream& operator=(const PulseStream&) = delete;
 
-    // The frame being heard now, counted from the stream's start; 0 until
-    // the server has told its timing.
-    std::uint64_t HeardFrame();
+    // The frame being heard now, counted from the stream's start: the
+    // server's word, and at least what was written twice the latency ago,
+    // should the server's timing stall.
+    std::uint64_t HeardFrame() override;
     // What the server holds between what was written and what is heard: the
     // stream's buffer and the sink's, as it last told. An output such as
     // Bluetooth or a network sink holds a second or more, whatever the
     // stream asked for.
-    std::uint64_t LatencyFrames();
+    std::uint64_t LatencyFrames() override;
     // The connection or the stream has failed: nothing more will be heard.
-    bool Failed() const { return failed_.load(); }
+    bool Failed() override { return failed_.load(); }
     // The server has taken the stream: it is playing or about to.
-    bool Ready() const;
+    bool Started() override { return ready_.load(); }
+    bool TellsHeard() const override { return true; }
     // Takes back what the stream holds beyond a margin after the frame being
     // heard, or beyond what the sink already holds, whichever is later (a
     // sink may not give back what it holds: a Bluetooth or network sink
     // plays it out): `restartAt` is called with the frame from which the
     // sound is written anew (it moves the fill there), and the fill goes on
     // from it at once. Returns that frame.
-    std::uint64_t Rewrite(const std::function<void(std::uint64_t)>& restartAt);
+    std::optional<std::uint64_t> Rewrite(
+        const std::function<void(std::uint64_t)>& restartAt) override;
 
 private:
-    explicit PulseStream(Fill fill);
+    PulseStream(OutputFill fill, void* data);
     bool Connect();
     void StartStream();
     void Write(std::size_t bytes);
+    // The server's word on the frame being heard; 0 until it has told its
+    // timing.
     std::uint64_t HeardFrameLocked();
+    std::uint64_t LatencyFramesLocked();
     // The sink's own part of the latency, in frames.
     std::uint64_t SinkLatencyFramesLocked();
 
@@ -86,7 +91,8 @@ private:
     static void OnStartLimit(pa_mainloop_api* api, pa_time_event* event, const timeval* time,
                              void* self);
 
-    Fill fill_;
+    OutputFill fill_;
+    void* data_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
@@ -98,6 +104,7 @@ private:
     // Frames written so far, in the stream's own count (the server's write
     // index): only touched with the loop locked.
     std::uint64_t written_ = 0;
+    std::uint64_t heard_ = 0;  // what HeardFrame said last: never goes back
     std::vector<float> left_;
     std::vector<float> right_;
     std::vector<float> interleaved_;

@@ -41,16 +41,6 @@ public:
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 0; }
-    AudioStart PlayAudio(const sound::Audio&, const AudioLoop&,
-                         std::function<void(AudioEnd)>) override {
-        return AudioStart::NoDevice;
-    }
-    void SetAudioLooping(bool) override {}
-    void StopAudio() override {}
-    AudioStart PlayStream(AudioSupply, std::function<void(AudioEnd)>) override {
-        return AudioStart::NoDevice;
-    }
-    std::uint64_t HeardFrame() override { return 0; }
 
 private:
     QString chosen_;

@@ -36,7 +36,7 @@
 #include "audio/AudioOutput.h"
 #include "riffs/generator.h"
 #include "shell/Application.h"
-#include "shell/AudioModule.h"
+#include "shell/AudioModuleLoader.h"
 #include "shell/Practice.h"
 #include "shell/Preview.h"
 
@@ -56,14 +56,19 @@ public:
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 0; }
-    AudioStart PlayAudio(const sound::Audio& audio, const AudioLoop&,
-                         std::function<void(AudioEnd)>) override {
+};
+
+// Takes what is played at once, as an output would, and plays nothing.
+class StandInPlayer final : public AudioPlayer {
+public:
+    AudioStart Play(const sound::Audio& audio, const AudioLoop&,
+                    std::function<void(AudioEnd)>) override {
         frames = audio.Frames();
         ++handedOver;
         return AudioStart::Playing;
     }
-    void SetAudioLooping(bool) override {}
-    void StopAudio() override {}
+    void SetLooping(bool) override {}
+    void Stop() override {}
     AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)>) override {
         this->supply = std::move(supply);
         pieces.clear();
@@ -95,9 +100,14 @@ public:
     int handedOver = 0;
 };
 
-StandInPlatform& Stand() {
+StandInPlatform& Services() {
     static StandInPlatform platform;
     return platform;
+}
+
+StandInPlayer& Stand() {
+    static StandInPlayer player;
+    return player;
 }
 
 // Typical riffs: eight notes, as the window makes them by default.
@@ -204,7 +214,7 @@ void BM_TempoChange(benchmark::State& state) {
         state.SkipWithError("the practice did not start");
         return;
     }
-    StandInPlatform& stream = Stand();
+    StandInPlayer& stream = Stand();
     const std::uint64_t period = stream.pieces.front().next - stream.pieces.front().start;
     int tempo = riffs::kQuartersPerMinute;
     double framesToNew = 0;
@@ -258,11 +268,13 @@ BENCHMARK(BM_TempoChange)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRea
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    app.SetServices(&Stand());
+    app.SetServices(&Services());
+    app.SetPlayer(&Stand());
     SetAudioModuleFile(QStringLiteral(TOKS_AUDIO_MODULE_FILE));
     if (argc == 2 && std::strcmp(argv[1], kMeasureModuleLoad) == 0) {
         const int status = MeasureModuleLoad();
         app.SetServices(nullptr);
+        app.SetPlayer(nullptr);
         return status;
     }
     // The plays measure the SoundFont and the riff, not the module: it is
@@ -272,5 +284,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     app.SetServices(nullptr);
+    app.SetPlayer(nullptr);
     return 0;
 }

@@ -1,11 +1,14 @@
-// The application object: owns the four windows, the platform services they
-// use, and the standard error box every escaping error ends in.
+// The application object: owns the four windows, the platform services and
+// the audio player they use, and the standard error box every escaping error
+// ends in.
 #pragma once
 
 #include <QApplication>
 
 #include <functional>
 
+#include "audio/AudioModule.h"
+#include "shell/AudioModuleLoader.h"
 #include "shell/Platform.h"
 
 class TApplication : public QApplication {
@@ -21,6 +24,11 @@ public:
     // Tests replace the real services with fakes; the application keeps
     // using the given object until it is replaced again.
     void SetServices(Platform* platform) { platform_ = platform ? platform : &qtPlatform_; }
+
+    // Where riffs are heard: the audio module's player, made on the first
+    // play. Tests put in a player of their own the same way.
+    AudioPlayer& Player() { return *player_; }
+    void SetPlayer(AudioPlayer* player) { player_ = player ? player : &modulePlayer_; }
 
     // Creates the Main, Progress, File and Spare windows in this order.
     void CreateForms();
@@ -40,6 +48,9 @@ public:
 private:
     QtPlatform qtPlatform_;
     Platform* platform_ = &qtPlatform_;
+    // Gone before the application object, as the module's player must be.
+    ModuleAudioPlayer modulePlayer_;
+    AudioPlayer* player_ = &modulePlayer_;
     QString title_;
 };
 

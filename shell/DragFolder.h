@@ -8,6 +8,9 @@
 
 class QCoreApplication;
 
+// The start of the drag folders' names.
+inline constexpr char kDragFolderPrefix[] = "toks-drag-";
+
 // The name pattern of this run's drag folder, for QTemporaryDir:
 // "toks-drag-<process id>-XXXXXX" in `tempPath`.
 QString DragFolderTemplate(const QString& tempPath);
@@ -15,6 +18,9 @@ QString DragFolderTemplate(const QString& tempPath);
 // Removes the drag folders in `tempPath` that belong to the user and were
 // left by a run that no longer lives. Returns how many were removed.
 int RemoveStaleDragFolders(const QString& tempPath);
+
+// The system's side (removing stale folders, the lock, the signals) is one
+// file per system: DragFolderPosix.cpp and DragFolderWindows.cpp.
 
 // Marks a drag folder as this run's while it lives. On Windows, whose
 // process ids are taken again at once, it holds a lock file in the folder

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QTimer>
 
-#include "shell/AudioModule.h"
 #include "shell/QtDialogs.h"
 
 void QtPlatform::ShowMessage(QWidget* parent, const QString& caption, const QString& text) {
@@ -53,47 +52,4 @@ void QtPlatform::DiscardPendingInput() {
 
 std::int64_t QtPlatform::NowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
-}
-
-QtPlatform::QtPlatform() = default;
-
-QtPlatform::~QtPlatform() = default;
-
-AudioPlayer* QtPlatform::Player() {
-    if (!audio_) {
-        AudioModule* module = LoadedAudioModule();
-        if (module == nullptr) {
-            return nullptr;
-        }
-        audio_ = module->NewPlayer();
-    }
-    return audio_.get();
-}
-
-AudioStart QtPlatform::PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
-                                 std::function<void(AudioEnd)> ended) {
-    AudioPlayer* player = Player();
-    return player != nullptr ? player->Play(audio, loop, std::move(ended)) : AudioStart::Failed;
-}
-
-AudioStart QtPlatform::PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) {
-    AudioPlayer* player = Player();
-    return player != nullptr ? player->PlayStream(std::move(supply), std::move(ended))
-                             : AudioStart::Failed;
-}
-
-std::uint64_t QtPlatform::HeardFrame() {
-    return audio_ ? audio_->HeardFrame() : 0;
-}
-
-void QtPlatform::SetAudioLooping(bool looping) {
-    if (audio_) {
-        audio_->SetLooping(looping);
-    }
-}
-
-void QtPlatform::StopAudio() {
-    if (audio_) {
-        audio_->Stop();
-    }
 }

@@ -7,17 +7,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "shell/Application.h"
 #include "shell/FormStyle.h"
 #include "shell/Preview.h"
+#include "shell/ScreenFit.h"
 #include "shell/TabView.h"
 
 namespace {
@@ -217,6 +215,13 @@ void TPracticeWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void TPracticeWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KeepOnScreen();
+    // The frame may be told only once the window is on the screen.
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+}
+
 void TPracticeWindow::closeEvent(QCloseEvent* event) {
     Stop();
     event->accept();
@@ -263,19 +268,7 @@ void TPracticeWindow::ShowRiff(int row, const std::string& line, const riffs::Tu
 }
 
 void TPracticeWindow::KeepOnScreen() {
-    if (screen() == nullptr) {
-        return;
-    }
-    const QRect available = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    QPoint place = frame.topLeft();
-    place.setX(
-        std::max(available.left(), std::min(place.x(), available.right() + 1 - frame.width())));
-    place.setY(
-        std::max(available.top(), std::min(place.y(), available.bottom() + 1 - frame.height())));
-    if (place != frame.topLeft()) {
-        move(place);  // the frame's place
-    }
+    MoveWholeOntoScreen(*this);
 }
 
 sound::PracticeSettings TPracticeWindow::Settings() const {
@@ -326,7 +319,7 @@ void TPracticeWindow::Play() {
         }
         return NextPiece();
     };
-    const AudioStart start = Application->Services().PlayStream(
+    const AudioStart start = Application->Player().PlayStream(
         std::move(supply), [this, serial](AudioEnd end) { OnEnded(end, serial); });
     if (start != AudioStart::Playing) {
         plan_.reset();
@@ -394,7 +387,7 @@ void TPracticeWindow::Stop() {
     }
     ++serial_;
     playing_ = false;
-    Application->Services().StopAudio();
+    Application->Player().Stop();
     ShowStopped();
 }
 
@@ -473,7 +466,7 @@ void TPracticeWindow::ShowHeard() {
         return;
     }
     const sound::PracticePosition position =
-        plan_->At(static_cast<std::size_t>(Application->Services().HeardFrame()));
+        plan_->At(static_cast<std::size_t>(Application->Player().HeardFrame()));
     if (position.pass == nullptr) {
         return;  // before the first pass is heard, or after the last
     }

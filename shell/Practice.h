@@ -15,9 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "audio/AudioModule.h"
 #include "riffs/beats.h"
-#include "shell/AudioModule.h"
-#include "shell/Platform.h"
 #include "sound/practice_plan.h"
 
 class QCheckBox;
@@ -74,6 +73,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Once shown, its frame is the system's own, which at some scalings is
+    // larger than the one it was placed by: it is moved back whole onto the
+    // screen then.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

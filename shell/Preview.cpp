@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/Application.h"
+#include "shell/AudioModuleLoader.h"
 
 TRiffPreview::TRiffPreview(QWidget* owner)
     : Module([](QString* problem) { return LoadedAudioModule(problem); }), owner_(owner) {}
@@ -215,7 +216,7 @@ void TRiffPreview::Stop() {
     }
     SetPlayingRow(-1);
     ++serial_;
-    Application->Services().StopAudio();
+    Application->Player().Stop();
 }
 
 void TRiffPreview::BeginRendering(Riff riff, unsigned serial) {
@@ -323,7 +324,7 @@ void TRiffPreview::Start() {
         sound::FrameOfTick(sound::LengthOfRiff(renderedRiff_.chords, renderedRiff_.ticks),
                            riffs::kQuartersPerMinute),
         loop_};
-    const AudioStart start = Application->Services().PlayAudio(
+    const AudioStart start = Application->Player().Play(
         rendered_, loop, [this, serial](AudioEnd end) { OnEnded(end, serial); });
     if (start == AudioStart::Playing) {
         return;
@@ -355,7 +356,7 @@ void TRiffPreview::OnEnded(AudioEnd end, unsigned serial) {
 void TRiffPreview::SetLoop(bool loop) {
     loop_ = loop;
     if (playingRow_ >= 0 && !rendering_) {
-        Application->Services().SetAudioLooping(loop);
+        Application->Player().SetLooping(loop);
     }
 }
 

@@ -18,9 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/AudioModule.h"
 #include "riffs/beats.h"
-#include "shell/AudioModule.h"
-#include "shell/Platform.h"
 #include "sound/practice.h"
 #include "sound/synthesizer.h"
 

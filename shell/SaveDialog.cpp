@@ -1,5 +1,7 @@
 #include "shell/SaveDialog.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -13,6 +15,17 @@ QString TSaveDialog::FirstFolder() {
     return QDir::homePath();
 }
 
+QString TSaveDialog::WithoutExtension(const QString& chosen, const QString& extension) {
+    const qsizetype nameStart = std::max(chosen.lastIndexOf(u'/'), chosen.lastIndexOf(u'\\')) + 1;
+    // A name that is the extension alone is kept whole, as there would be
+    // nothing left of it.
+    if (extension.isEmpty() || !chosen.endsWith(extension, Qt::CaseInsensitive) ||
+        chosen.size() - nameStart <= extension.size()) {
+        return chosen;
+    }
+    return chosen.left(chosen.size() - extension.size());
+}
+
 bool TSaveDialog::Execute() {
     // The first save starts in the user's documents, never in the folder the
     // program was started from (on Windows that is where it is installed,
@@ -23,6 +36,6 @@ bool TSaveDialog::Execute() {
     if (!chosen) {
         return false;
     }
-    FileName = *chosen;
+    FileName = WithoutExtension(*chosen, Extension);
     return true;
 }

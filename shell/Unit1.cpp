@@ -302,7 +302,7 @@ void TForm1::Button2Click(QObject* /*Sender*/) {
     RiffNumber = 1;
 }
 
-bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look) {
+bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look, std::string_view extension) {
     if (ListBox1->count() == 0) {
         ShowMessage(QStringLiteral("Нет риффов."));
         return false;
@@ -313,6 +313,8 @@ bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look) {
     }
     SaveDialog1->Title = look.title;
     SaveDialog1->Filters = look.filters;
+    SaveDialog1->Extension =
+        QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
     return SaveDialog1->Execute();
 }
 
@@ -398,7 +400,7 @@ void TForm1::SaveAsMusicXmlClick(QObject* /*Sender*/) {
 void TForm1::SaveSelectionAs(
     const SaveDialogLook& look, std::string_view extension,
     const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf) {
-    if (!AskWhereToSaveSelection(look)) {
+    if (!AskWhereToSaveSelection(look, extension)) {
         return;
     }
 
@@ -664,8 +666,20 @@ void TForm1::PracticeClick(QObject* /*Sender*/) {
         // where the user left it.
         PracticeWindow->ensurePolished();
         PracticeWindow->adjustSize();
+        // Its frame: its own where the system tells it before the window
+        // shows (Windows does, and a resizable window with more buttons has
+        // a wider one than the Main window's), else the Main window's, as
+        // the window manager frames both alike.
+        PracticeWindow->winId();
         const QWindow* main = windowHandle();
-        const QMargins frame = main != nullptr ? main->frameMargins() : QMargins();
+        const QWindow* own = PracticeWindow->windowHandle();
+        QMargins frame = main != nullptr ? main->frameMargins() : QMargins();
+        if (own != nullptr) {
+            const QMargins told = own->frameMargins();
+            frame = QMargins(std::max(frame.left(), told.left()), std::max(frame.top(), told.top()),
+                             std::max(frame.right(), told.right()),
+                             std::max(frame.bottom(), told.bottom()));
+        }
         const QRect available = screen()->availableGeometry();
         QRect outer(QPoint(), PracticeWindow->size().grownBy(frame));
         outer.setWidth(std::min(outer.width(), available.width()));

@@ -135,8 +135,10 @@ private:
     void ShowMessage(const QString& text);
     // The checks every save of the selected riffs makes, each with its
     // message, then the save dialog; true when a name was chosen.
-    // The song save keeps the plain save dialog; other saves name theirs.
-    bool AskWhereToSaveSelection(const SaveDialogLook& look = {});
+    // The song save keeps the plain save dialog and takes the chosen name
+    // whole; other saves name their dialog, and take the name without the
+    // extension of their files.
+    bool AskWhereToSaveSelection(const SaveDialogLook& look = {}, std::string_view extension = {});
     // Asks where, then writes each selected riff as the file
     // name(RiffN)<extension> with the bytes `bytesOf` gives for its line, all
     // safely, and reports the files that could not be written.

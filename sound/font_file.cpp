@@ -1,6 +1,5 @@
 #include "sound/font_file.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -10,46 +9,17 @@
 #include <system_error>
 
 #include "sound/fluid_library.h"
+#include "sound/font_reading.h"
 #include "sound/synthesizer.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace sound {
-namespace {
-
-#ifdef _WIN32
-constexpr unsigned kTypeMask = _S_IFMT;
-constexpr unsigned kFolderType = _S_IFDIR;
-constexpr unsigned kRegularType = _S_IFREG;
-#else
-constexpr unsigned kTypeMask = S_IFMT;
-constexpr unsigned kFolderType = S_IFDIR;
-constexpr unsigned kRegularType = S_IFREG;
-#endif
-
-}  // namespace
 
 struct FontFile::Open {
     int handle = -1;
     std::uint64_t size = 0;
-#ifdef _WIN32
-    std::mutex seekAndRead;  // the C runtime has no read at an offset
-#endif
     ~Open() {
         if (handle >= 0) {
-#ifdef _WIN32
-            ::_close(handle);
-#else
-            ::close(handle);
-#endif
+            font_reading::Close(handle);
         }
     }
 
@@ -58,30 +28,7 @@ struct FontFile::Open {
         if (offset > size || count > size - offset) {
             return false;
         }
-#ifdef _WIN32
-        const std::lock_guard<std::mutex> lock(seekAndRead);
-        if (::_lseeki64(handle, static_cast<__int64>(offset), SEEK_SET) < 0) {
-            return false;
-        }
-#endif
-        while (count > 0) {
-            const auto piece = static_cast<unsigned int>(std::min<std::uint64_t>(count, 1u << 30));
-#ifdef _WIN32
-            const int got = ::_read(handle, buffer, piece);
-#else
-            const ssize_t got = ::pread(handle, buffer, piece, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-#endif
-            if (got <= 0) {
-                return false;
-            }
-            buffer += got;
-            offset += static_cast<std::uint64_t>(got);
-            count -= static_cast<std::uint64_t>(got);
-        }
-        return true;
+        return font_reading::ReadAt(handle, offset, buffer, count);
     }
 };
 
@@ -190,32 +137,20 @@ FontFile::FontFile(const std::filesystem::path& path) : file_(std::make_shared<O
     // Opened without waiting, and used only when it is a regular file once
     // open, so a pipe can never hold the render up.
     errno = 0;
-#ifdef _WIN32
-    std::error_code statusError;
-    if (std::filesystem::is_directory(path, statusError)) {
-        Fail(Problem::kNotLoaded, path, "it is a folder");
-    }
-    file_->handle = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    struct _stat64 info {};
-    const bool described = file_->handle >= 0 && ::_fstat64(file_->handle, &info) == 0;
-#else
-    file_->handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat info {};
-    const bool described = file_->handle >= 0 && ::fstat(file_->handle, &info) == 0;
-#endif
+    file_->handle = font_reading::Open(path);
     if (file_->handle < 0) {
         FailToOpen(path, errno != 0 ? errno : EIO);
     }
-    if (!described) {
+    font_reading::Kind kind = font_reading::Kind::kOther;
+    if (!font_reading::Describe(file_->handle, kind, file_->size)) {
         Fail(Problem::kNotLoaded, path, std::error_code(errno, std::generic_category()).message());
     }
-    if ((info.st_mode & kTypeMask) == kFolderType) {
+    if (kind == font_reading::Kind::kFolder) {
         Fail(Problem::kNotLoaded, path, "it is a folder");
     }
-    if ((info.st_mode & kTypeMask) != kRegularType) {
+    if (kind != font_reading::Kind::kRegular) {
         Fail(Problem::kNotLoaded, path, "it is not a regular file (a pipe, a device or a socket)");
     }
-    file_->size = static_cast<std::uint64_t>(info.st_size);
     std::array<char, 12> header{};
     errno = 0;
     if (file_->size >= header.size() && !file_->ReadAt(0, header.data(), header.size())) {

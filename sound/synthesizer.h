@@ -35,7 +35,7 @@ struct Audio {
 };
 
 // The General MIDI font the Windows build ships beside its programs: the
-// guitar and the clicks of FluidR3_GM, cut by toks-soundfont-subset.
+// guitar and the clicks of FluidR3_GM, cut by toks-soundfont-subset (tools/).
 inline constexpr const char* kShippedSoundFontName = "toks-gm.sf2";
 
 // The places a General MIDI SoundFont is looked for, in order: Debian's

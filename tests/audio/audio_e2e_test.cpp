@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "shell/Application.h"
-#include "shell/AudioModule.h"
+#include "shell/AudioModuleLoader.h"
 #include "shell/Platform.h"
 #include "shell/Practice.h"
 #include "shell/Preview.h"
@@ -36,7 +36,8 @@ namespace {
 constexpr int kWaitLimitMs = 60'000;  // against a hang only; never reached when all is well
 constexpr const char* kMonitor = "toks_test.monitor";
 
-// The real audio output; messages are recorded instead of shown.
+// Messages are recorded instead of shown; the audio player is the program's
+// own.
 class RealAudioPlatform final : public Platform {
 public:
     void ShowMessage(QWidget*, const QString&, const QString& text) override {
@@ -51,18 +52,6 @@ public:
     void Wait(int) override {}
     void DiscardPendingInput() override {}
     std::int64_t NowSeconds() override { return 1'700'000'000; }
-    AudioStart PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
-                         std::function<void(AudioEnd)> ended) override {
-        return real.PlayAudio(audio, loop, std::move(ended));
-    }
-    void SetAudioLooping(bool looping) override { real.SetAudioLooping(looping); }
-    void StopAudio() override { real.StopAudio(); }
-    AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) override {
-        return real.PlayStream(std::move(supply), std::move(ended));
-    }
-    std::uint64_t HeardFrame() override { return real.HeardFrame(); }
-
-    QtPlatform real;
     std::vector<QString> messages;
     std::vector<QString> errors;
 };
@@ -89,7 +78,9 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(toks_test::kTestSoundFont))
             << toks_test::kTestSoundFontMissing;
         platform = std::make_unique<RealAudioPlatform>();
+        player = std::make_unique<ModuleAudioPlayer>();
         Application->SetServices(platform.get());
+        Application->SetPlayer(player.get());
         Application->CreateForms();
         Form1->show();
         qputenv("TOKS_SOUNDFONT", toks_test::kTestSoundFont.string().c_str());
@@ -101,7 +92,9 @@ protected:
         }
         Application->DestroyForms();
         Application->SetServices(nullptr);
-        platform.reset();  // ends the output before the application goes
+        platform.reset();
+        Application->SetPlayer(nullptr);
+        player.reset();  // ends the output before the application goes
     }
 
     // Records the monitor of the private server's sink from now on. A
@@ -157,6 +150,7 @@ protected:
     void HeardChordByChord(bool slowSink);
 
     std::unique_ptr<RealAudioPlatform> platform;
+    std::unique_ptr<ModuleAudioPlayer> player;
     QProcess recorder;
     QByteArray recording;
 };

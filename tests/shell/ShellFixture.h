@@ -1,6 +1,7 @@
 // Drives the real windows headless: the platform services are replaced by a
 // fake whose dialogs answer at once, whose clock the test sets and whose wait
-// returns immediately.
+// returns immediately, and the audio player by one that records what it is
+// asked to play.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "audio/AudioModule.h"
 #include "shell/Application.h"
 #include "shell/Platform.h"
 #include "shell/Preview.h"
@@ -59,11 +61,29 @@ public:
     void DiscardPendingInput() override { ++inputDiscards; }
     std::int64_t NowSeconds() override { return now; }
 
-    // The audio sink: records what it was asked to play; the test ends a
-    // playback with EndPlayback.
-    AudioStart PlayAudio(const sound::Audio& audio, const AudioLoop& loop,
-                         std::function<void(AudioEnd)> ended) override {
-        StopAudio();
+    std::vector<QString> messages;
+    std::vector<QString> messageCaptions;
+    std::vector<QString> messageDetails;  // empty for messages without details
+    std::vector<QString> errors;
+    std::vector<QString> errorCaptions;
+    std::optional<QString> dialogAnswer;
+    std::vector<SaveDialogLook> dialogLooks;
+    int dialogRuns = 0;
+    QString dialogStartedAt;
+    std::vector<int> waitedMilliseconds;
+    std::function<void()> onWait;
+    std::int64_t now = 1'700'000'000;
+    std::int64_t secondsPerWait = 1;
+    int inputDiscards = 0;
+};
+
+// The audio player: records what it was asked to play; the test ends a
+// playback with EndPlayback.
+class FakeAudioPlayer final : public AudioPlayer {
+public:
+    AudioStart Play(const sound::Audio& audio, const AudioLoop& loop,
+                    std::function<void(AudioEnd)> ended) override {
+        Stop();
         loops.push_back(loop);
         if (audioStart != AudioStart::Playing) {
             return audioStart;
@@ -72,10 +92,10 @@ public:
         playbackEnded = std::move(ended);
         return AudioStart::Playing;
     }
-    void SetAudioLooping(bool looping) override { loopingChanges.push_back(looping); }
+    void SetLooping(bool looping) override { loopingChanges.push_back(looping); }
     // As the real output, a playback stopped once its sound was heard says
     // so (AudioEnd::Stopped); `heardBeforeStop` says whether it was.
-    void StopAudio() override {
+    void Stop() override {
         if (playbackEnded) {
             ++stops;
             auto ended = std::move(playbackEnded);
@@ -88,7 +108,7 @@ public:
     }
     // A stream: its supply is kept; the test takes pieces with TakePieces.
     AudioStart PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) override {
-        StopAudio();
+        Stop();
         ++streams;
         if (audioStart != AudioStart::Playing) {
             return audioStart;
@@ -122,22 +142,8 @@ public:
         ended(end);
     }
 
-    std::vector<QString> messages;
-    std::vector<QString> messageCaptions;
-    std::vector<QString> messageDetails;  // empty for messages without details
-    std::vector<QString> errors;
-    std::vector<QString> errorCaptions;
-    std::optional<QString> dialogAnswer;
-    std::vector<SaveDialogLook> dialogLooks;
     std::vector<AudioLoop> loops;      // how each playback was to repeat
-    std::vector<bool> loopingChanges;  // SetAudioLooping, in order
-    int dialogRuns = 0;
-    QString dialogStartedAt;
-    std::vector<int> waitedMilliseconds;
-    std::function<void()> onWait;
-    std::int64_t now = 1'700'000'000;
-    std::int64_t secondsPerWait = 1;
-    int inputDiscards = 0;
+    std::vector<bool> loopingChanges;  // SetLooping, in order
     AudioStart audioStart = AudioStart::Playing;
     std::vector<std::vector<std::int16_t>> played;  // the samples of each playback
     int stops = 0;                                  // playbacks stopped before their end
@@ -153,6 +159,7 @@ class ShellTest : public testing::Test {
 protected:
     void SetUp() override {
         Application->SetServices(&fake);
+        Application->SetPlayer(&player);
         Application->CreateForms();
         // No audio module unless a test gives one: whatever is installed on
         // the machine stays out of the tests.
@@ -167,6 +174,7 @@ protected:
     void TearDown() override {
         Application->DestroyForms();
         Application->SetServices(nullptr);
+        Application->SetPlayer(nullptr);
     }
 
     QStringList Lines() const {
@@ -185,6 +193,7 @@ protected:
     }
 
     FakePlatform fake;
+    FakeAudioPlayer player;
 };
 
 inline const QStringList kFiveLines = {"Riff1: E(1/4) G#(1/8) A(1) D#(1/2) ", "Riff2: C(1/8) ",

@@ -76,7 +76,7 @@ protected:
     // Where each piece of the stream starts, and the next after it.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> Pieces() const {
         std::vector<std::pair<std::uint64_t, std::uint64_t>> bounds;
-        for (const AudioPiece& piece : fake.pieces) {
+        for (const AudioPiece& piece : player.pieces) {
             bounds.emplace_back(piece.start, piece.next);
         }
         return bounds;
@@ -151,6 +151,26 @@ TEST_F(PracticeWindow, BelongsToTheMainWindowAndCoversNoneOfItsControls) {
     }
 }
 
+// Shown again, it opens where it was left, but whole on the screen: a frame
+// the system makes larger than the window was placed by (Wine's at 150 %,
+// LogPixels 144, stuck out 4 px right and 23 px below) or a place past the
+// screen's edge is put right once it shows. ctest runs this on a 1280 x 800
+// screen at 150 % too.
+TEST_F(PracticeWindow, OpensWholeOnTheScreenWhereverItWasLeft) {
+    TPracticeWindow& window = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.frameGeometry()));
+    window.close();
+    window.move(available.right() - window.width() / 2, available.bottom() - 20);
+    Open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }))
+        << "at " << window.frameGeometry().x() << "," << window.frameGeometry().y() << ", "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    EXPECT_EQ(window.frameGeometry().right(), available.right());
+    EXPECT_EQ(window.frameGeometry().bottom(), available.bottom());
+}
+
 TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
     Form1->ListBox1->setCurrentRow(1);  // a quarter, then a half
     TPracticeWindow& window = Open();
@@ -165,7 +185,7 @@ TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
     window.Play();
     ASSERT_TRUE(window.IsPlaying());
     // Three quarters at 120: 66150 frames a pass.
-    fake.TakePieces(3 * 66150);
+    player.TakePieces(3 * 66150);
     struct Case {
         std::uint64_t heard;
         std::optional<std::int64_t> tick;
@@ -177,7 +197,7 @@ TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
           Case{22050, 480, 1, QStringLiteral("Темп 120 уд/мин, проход 1.")},
           Case{66150 + 11025, 240, 0, QStringLiteral("Темп 120 уд/мин, проход 2.")}}) {
         SCOPED_TRACE(c.heard);
-        fake.heardFrame = c.heard;
+        player.heardFrame = c.heard;
         window.ShowHeard();
         EXPECT_EQ(tab.Cursor(), c.tick);
         EXPECT_EQ(tab.CursorChord(), c.chord);
@@ -185,7 +205,7 @@ TEST_F(PracticeWindow, TheTabIsSpacedByDurationAndTheCursorFollowsTheEar) {
     }
     window.Stop();
     EXPECT_EQ(tab.Cursor(), std::nullopt);
-    EXPECT_EQ(fake.stops, 1);
+    EXPECT_EQ(player.stops, 1);
 }
 
 // A bar line after every 4/4 bar, in a gap of its own between the last
@@ -226,8 +246,8 @@ TEST_F(PracticeWindow, TheLoopIsOneStreamOfPassesEachStartingWhereTheLastEnds) {
     window.CountInBox->setChecked(true);
     window.MetronomeBox->setChecked(true);
     window.Play();
-    fake.TakePieces(5 * kPassAt120);
-    EXPECT_EQ(fake.streams, 1);  // never a new output per pass
+    player.TakePieces(5 * kPassAt120);
+    EXPECT_EQ(player.streams, 1);  // never a new output per pass
     const auto pieces = Pieces();
     ASSERT_GE(pieces.size(), 4u);
     // The count-in bar, then the riff; each later pass exactly one riff on.
@@ -242,9 +262,9 @@ TEST_F(PracticeWindow, TheLoopIsOneStreamOfPassesEachStartingWhereTheLastEnds) {
     EXPECT_TRUE(module.asked[1].metronome);
     // At one tempo a pass is rendered once and played again.
     EXPECT_EQ(module.asked.size(), 2u);
-    EXPECT_EQ(fake.pieces[1].audio, fake.pieces[2].audio);
+    EXPECT_EQ(player.pieces[1].audio, player.pieces[2].audio);
 
-    fake.heardFrame = kPassAt120 / 2;
+    player.heardFrame = kPassAt120 / 2;
     window.ShowHeard();
     EXPECT_EQ(window.StatusLabel->text(), QStringLiteral("Отсчёт…"));
     EXPECT_EQ(window.TabView1->Cursor(), std::nullopt);
@@ -271,8 +291,8 @@ TEST_F(PracticeWindow, ARiffInBarsLoopsOnItsBarLineRestsIncluded) {
 TEST_F(PracticeWindow, ATempoChangeIsHeardFromTheNextPassWithoutANewStream) {
     TPracticeWindow& window = Open();
     window.Play();
-    fake.TakePieces(kPassAt120);  // the first two passes are given
-    ASSERT_EQ(fake.pieces.size(), 2u);
+    player.TakePieces(kPassAt120);  // the first two passes are given
+    ASSERT_EQ(player.pieces.size(), 2u);
     // + twice, - once: 125, with the focus on the tempo box itself.
     window.TempoEdit->setFocus();
     QTest::keyClick(window.TempoEdit, Qt::Key_Plus);
@@ -280,8 +300,8 @@ TEST_F(PracticeWindow, ATempoChangeIsHeardFromTheNextPassWithoutANewStream) {
     QTest::keyClick(window.TempoEdit, Qt::Key_Minus);
     EXPECT_EQ(window.TempoEdit->value(), 125);
     EXPECT_EQ(window.TempoSlider->value(), 125);
-    fake.TakePieces(3 * kPassAt120);
-    EXPECT_EQ(fake.streams, 1);
+    player.TakePieces(3 * kPassAt120);
+    EXPECT_EQ(player.streams, 1);
     const auto pieces = Pieces();
     ASSERT_GE(pieces.size(), 3u);
     EXPECT_EQ(pieces[1].second - pieces[1].first, kPassAt120);  // given before the change
@@ -304,7 +324,7 @@ TEST_F(PracticeWindow, TheTrainerLeadsTheTempoAndShowsTheTempoAndPassHeard) {
     window.LoopBox->setChecked(false);  // the trainer loops regardless
     window.Play();
     EXPECT_FALSE(window.TrainerStartEdit->isEnabled());
-    fake.TakePieces(8 * kPassAt120);
+    player.TakePieces(8 * kPassAt120);
     std::vector<int> tempi;
     for (const sound::PracticeOptions& options : module.asked) {
         tempi.push_back(options.tempo);
@@ -320,7 +340,7 @@ TEST_F(PracticeWindow, TheTrainerLeadsTheTempoAndShowsTheTempoAndPassHeard) {
          {Case{1, QStringLiteral("Темп 60 уд/мин (цель 120), проход 2 из 2.")},
           Case{2, QStringLiteral("Темп 90 уд/мин (цель 120), проход 1 из 2.")},
           Case{5, QStringLiteral("Темп 120 уд/мин — цель достигнута, проход 2.")}}) {
-        fake.heardFrame = pieces[c.piece].first + 10;
+        player.heardFrame = pieces[c.piece].first + 10;
         window.ShowHeard();
         EXPECT_EQ(window.StatusLabel->text().toStdString(), c.status.toStdString());
     }
@@ -341,9 +361,9 @@ TEST_F(PracticeWindow, PlayedOnceTheTakeEndsByItself) {
     window.LoopBox->setChecked(false);
     window.PlayButton->click();
     EXPECT_EQ(window.PlayButton->text(), QStringLiteral("Стоп"));
-    EXPECT_FALSE(fake.TakePieces(10 * kPassAt120));  // one pass, then no more
-    EXPECT_EQ(fake.pieces.size(), 1u);
-    fake.EndPlayback();
+    EXPECT_FALSE(player.TakePieces(10 * kPassAt120));  // one pass, then no more
+    EXPECT_EQ(player.pieces.size(), 1u);
+    player.EndPlayback();
     EXPECT_FALSE(window.IsPlaying());
     EXPECT_EQ(window.PlayButton->text(), QStringLiteral("Играть"));
     EXPECT_EQ(window.StatusLabel->text(), QStringLiteral("Остановлено."));
@@ -371,8 +391,8 @@ TEST_F(PracticeWindow, FollowsTheListAndSharesOneVoiceWithIt) {
     Form1->ListBox1->setCurrentRow(1);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Практика — Riff2"));
     EXPECT_TRUE(window.IsPlaying());  // the new riff plays on
-    EXPECT_EQ(fake.streams, 2);
-    EXPECT_EQ(fake.pieces.front().next, 66150u);
+    EXPECT_EQ(player.streams, 2);
+    EXPECT_EQ(player.pieces.front().next, 66150u);
 
     // A line without chords shows empty strings and stops.
     Form1->ListBox1->setCurrentRow(2);
@@ -409,7 +429,7 @@ TEST_F(PracticeWindow, WithoutSoundTheTabStillShowsAndWhyIsToldOnce) {
 
     // An output that is missing is told once per outage, like the list's.
     Form1->Preview->Module = [this](QString*) -> AudioModule* { return &module; };
-    fake.audioStart = AudioStart::NoDevice;
+    player.audioStart = AudioStart::NoDevice;
     ExpectEveryPlaySays(window, TRiffPreview::Trouble::NoDevice, 2);
     ASSERT_EQ(fake.messages.size(), 2u);
     EXPECT_EQ(fake.messages[1], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
@@ -451,7 +471,7 @@ TEST_F(PracticeWindow, GeneratingStopsAPracticeThatPlays) {
     Form1->Button1->click();
     EXPECT_FALSE(playedWhileGenerating);
     EXPECT_FALSE(window.IsPlaying());
-    EXPECT_FALSE(fake.IsPlaying());
+    EXPECT_FALSE(player.IsPlaying());
     EXPECT_EQ(Form1->ListBox1->count(), kLines.size() + 2);
 }
 
@@ -461,9 +481,9 @@ TEST_F(PracticeWindow, AFontWithoutDrumsPlaysTheGuitarAndSaysWhyNoClicks) {
     window.CountInBox->setChecked(true);
     window.Play();
     ASSERT_TRUE(window.IsPlaying());
-    fake.TakePieces(2 * kPassAt120);
+    player.TakePieces(2 * kPassAt120);
     // Without its count-in the riff starts where it would have after it.
-    EXPECT_EQ(fake.pieces.front().start, kPassAt120);
+    EXPECT_EQ(player.pieces.front().start, kPassAt120);
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.CountInBox->isChecked());
     ASSERT_EQ(fake.messages.size(), 1u);

@@ -88,8 +88,8 @@ protected:
     }
 
     void ExpectLastPlayed(int row) {
-        ASSERT_FALSE(fake.played.empty());
-        EXPECT_EQ(fake.played.back(), AudioOf(kLines[row])) << "not the line of row " << row;
+        ASSERT_FALSE(player.played.empty());
+        EXPECT_EQ(player.played.back(), AudioOf(kLines[row])) << "not the line of row " << row;
     }
 
     std::vector<bool> Selection() const {
@@ -124,16 +124,16 @@ TEST_F(Preview, EveryWayOfAskingPlaysTheCurrentLine) {
         SCOPED_TRACE(c.name);
         Form1->StopRiffClick(Form1);
         list()->setCurrentRow(1);
-        const std::size_t playedBefore = fake.played.size();
+        const std::size_t playedBefore = player.played.size();
         c.ask();
-        EXPECT_EQ(fake.played.size(), playedBefore + 1);
+        EXPECT_EQ(player.played.size(), playedBefore + 1);
         ExpectLastPlayed(1);
         EXPECT_EQ(preview().PlayingRow(), 1);
-        EXPECT_TRUE(fake.IsPlaying());
+        EXPECT_TRUE(player.IsPlaying());
     }
     EXPECT_TRUE(fake.messages.empty());
     // The whole riff, with its release, is handed over at once.
-    EXPECT_GT(fake.played.back().size(),
+    EXPECT_GT(player.played.back().size(),
               static_cast<std::size_t>(riffs::SecondsOfTicks(2 * riffs::kTicksPerQuarter / 2) *
                                        sound::kSampleRate * sound::kChannels));
 }
@@ -142,21 +142,21 @@ TEST_F(Preview, EveryWayOfAskingPlaysTheCurrentLine) {
 // output told when the loop is turned on or off while a riff plays.
 TEST_F(Preview, TheLoopRepeatsEveryRiffLengthFromTheOutput) {
     PlayRow(1);  // Riff2: A(1/8) G(1/8): a quarter note, half a second
-    ASSERT_EQ(fake.loops.size(), 1u);
-    EXPECT_EQ(fake.loops[0].period, static_cast<std::size_t>(sound::kSampleRate / 2));
-    EXPECT_FALSE(fake.loops[0].looping);
+    ASSERT_EQ(player.loops.size(), 1u);
+    EXPECT_EQ(player.loops[0].period, static_cast<std::size_t>(sound::kSampleRate / 2));
+    EXPECT_FALSE(player.loops[0].looping);
     Form1->LoopAction->setChecked(true);
     Form1->LoopAction->setChecked(false);
-    EXPECT_EQ(fake.loopingChanges, (std::vector<bool>{true, false}));
-    EXPECT_EQ(fake.played.size(), 1u);  // no new playback for it
+    EXPECT_EQ(player.loopingChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(player.played.size(), 1u);  // no new playback for it
 
     Form1->LoopAction->setChecked(true);
     PlayRow(0);
-    ASSERT_EQ(fake.loops.size(), 2u);
-    EXPECT_TRUE(fake.loops[1].looping);
-    fake.EndPlayback(AudioEnd::Failed);
+    ASSERT_EQ(player.loops.size(), 2u);
+    EXPECT_TRUE(player.loops[1].looping);
+    player.EndPlayback(AudioEnd::Failed);
     Form1->LoopAction->setChecked(false);  // nothing plays: nothing to tell
-    EXPECT_EQ(fake.loopingChanges.size(), 3u);
+    EXPECT_EQ(player.loopingChanges.size(), 3u);
 }
 
 // A riff in bars loops on its bar line, its rests included, and is heard
@@ -188,7 +188,7 @@ TEST_F(Preview, ThePlayingLineIsShownInBold) {
     EXPECT_EQ(bold(), (std::vector<bool>{false, true, false}));
     PlayRow(2);
     EXPECT_EQ(bold(), (std::vector<bool>{false, false, true}));
-    fake.EndPlayback();
+    player.EndPlayback();
     EXPECT_EQ(bold(), (std::vector<bool>{false, false, false}));
     PlayRow(0);
     Form1->StopRiffClick(Form1);
@@ -209,78 +209,78 @@ TEST_F(Preview, EscSpaceOnThePlayingLineAndTheMenuStop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayRow(2);
-        const int stopsBefore = fake.stops;
+        const int stopsBefore = player.stops;
         c.stop();
-        EXPECT_EQ(fake.stops, stopsBefore + 1);
-        EXPECT_FALSE(fake.IsPlaying());
+        EXPECT_EQ(player.stops, stopsBefore + 1);
+        EXPECT_FALSE(player.IsPlaying());
         EXPECT_EQ(preview().PlayingRow(), -1);
     }
     // Nothing playing: stopping again does nothing.
     Press(Qt::Key_Escape);
-    EXPECT_EQ(fake.stops, 4);
-    EXPECT_EQ(fake.played.size(), 4u);
+    EXPECT_EQ(player.stops, 4);
+    EXPECT_EQ(player.played.size(), 4u);
 }
 
 TEST_F(Preview, AnotherLineReplacesTheFirst) {
     PlayRow(0);
     list()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
     Press(Qt::Key_Space);  // Space on another line plays it
-    EXPECT_EQ(fake.stops, 1);
-    ASSERT_EQ(fake.played.size(), 2u);
+    EXPECT_EQ(player.stops, 1);
+    ASSERT_EQ(player.played.size(), 2u);
     ExpectLastPlayed(2);
     EXPECT_EQ(preview().PlayingRow(), 2);
 
     // The first line's end, had it come late, is no longer heard of.
-    fake.EndPlayback();
+    player.EndPlayback();
     EXPECT_EQ(preview().PlayingRow(), -1);
 }
 
 TEST_F(Preview, ALineEndsOnceOrRepeatsWhileTheLoopIsOn) {
     PlayRow(1);
-    fake.EndPlayback();
-    EXPECT_EQ(fake.played.size(), 1u);
+    player.EndPlayback();
+    EXPECT_EQ(player.played.size(), 1u);
     EXPECT_EQ(preview().PlayingRow(), -1);
 
     ASSERT_TRUE(Form1->LoopAction->isCheckable());
     Form1->LoopAction->trigger();
     EXPECT_TRUE(preview().Loop());
     PlayRow(1);
-    fake.EndPlayback();
-    fake.EndPlayback();
-    ASSERT_EQ(fake.played.size(), 4u);
-    EXPECT_EQ(fake.played[3], fake.played[1]);
+    player.EndPlayback();
+    player.EndPlayback();
+    ASSERT_EQ(player.played.size(), 4u);
+    EXPECT_EQ(player.played[3], player.played[1]);
     ExpectLastPlayed(1);
     EXPECT_EQ(preview().PlayingRow(), 1);
 
     // Stopped: no more repeats.
     Press(Qt::Key_Escape);
-    EXPECT_FALSE(fake.IsPlaying());
+    EXPECT_FALSE(player.IsPlaying());
     // Loop off: the repeat under way is the last.
     PlayRow(1);
     Form1->LoopAction->trigger();
     EXPECT_FALSE(preview().Loop());
-    fake.EndPlayback();
-    EXPECT_EQ(fake.played.size(), 5u);
+    player.EndPlayback();
+    EXPECT_EQ(player.played.size(), 5u);
     EXPECT_EQ(preview().PlayingRow(), -1);
 }
 
 TEST_F(Preview, GenerateClearAndClosingStopPlayback) {
     PlayRow(0);
     Generate("1");
-    EXPECT_EQ(fake.stops, 1);
+    EXPECT_EQ(player.stops, 1);
     EXPECT_EQ(preview().PlayingRow(), -1);
     ASSERT_EQ(list()->count(), 4);
 
     PlayRow(3);  // the new riff plays too
     Form1->Button2->click();
-    EXPECT_EQ(fake.stops, 2);
+    EXPECT_EQ(player.stops, 2);
     EXPECT_EQ(preview().PlayingRow(), -1);
 
     list()->addItems(kLines);
     PlayRow(0);
     Form1->close();
-    EXPECT_EQ(fake.stops, 3);
-    EXPECT_FALSE(fake.IsPlaying());
+    EXPECT_EQ(player.stops, 3);
+    EXPECT_FALSE(player.IsPlaying());
 }
 
 TEST_F(Preview, LinesWithoutChordsPlayNothingAndSayNothing) {
@@ -292,7 +292,7 @@ TEST_F(Preview, LinesWithoutChordsPlayNothingAndSayNothing) {
         Press(Qt::Key_Return);
         EXPECT_EQ(preview().PlayingRow(), -1);
     }
-    EXPECT_TRUE(fake.played.empty());
+    EXPECT_TRUE(player.played.empty());
     EXPECT_TRUE(fake.messages.empty());
 }
 
@@ -301,59 +301,64 @@ TEST_F(Preview, LinesWithoutChordsPlayNothingAndSayNothing) {
 TEST_F(Preview, EachTroubleIsToldOnceAndPlayingGoesOnWhenItIsGone) {
     struct Case {
         const char* name;
-        std::function<void(FakePlatform&)> cause;
-        std::function<void(FakePlatform&)> cure;
+        std::function<void(FakeAudioPlayer&)> cause;
+        std::function<void(FakeAudioPlayer&)> cure;
         QString mentions;
     };
     const std::filesystem::path missing = "/nonexistent/toks-test.sf2";
     const Case cases[] = {
         {"no audio module",
-         [](FakePlatform&) {
+         [](FakeAudioPlayer&) {
              preview().Module = [](QString* problem) -> AudioModule* {
                  *problem = "toks-audio.so: cannot open shared object file";
                  return nullptr;
              };
          },
-         [](FakePlatform&) { UseLinkedModule(); }, "toks-audio.so: cannot open"},
+         [](FakeAudioPlayer&) { UseLinkedModule(); }, "toks-audio.so: cannot open"},
         {"no synthesizer library",
-         [](FakePlatform&) {
+         [](FakeAudioPlayer&) {
              preview().Module = [](QString*) -> AudioModule* {
                  static ModuleWithoutSynthesizer module;
                  return &module;
              };
          },
 #ifdef _WIN32
-         [](FakePlatform&) { UseLinkedModule(); }, "libfluidsynth-3.dll"},
+         [](FakeAudioPlayer&) { UseLinkedModule(); }, "libfluidsynth-3.dll"},
 #else
-         [](FakePlatform&) { UseLinkedModule(); }, "libfluidsynth3"},
+         [](FakeAudioPlayer&) { UseLinkedModule(); }, "libfluidsynth3"},
 #endif
         {"no SoundFont",
-         [](FakePlatform&) {
+         [](FakeAudioPlayer&) {
              preview().FindSoundFont = [] { return std::optional<std::filesystem::path>(); };
          },
-         [](FakePlatform&) { preview().FindSoundFont = [] { return toks_test::kTestSoundFont; }; },
+         [](FakeAudioPlayer&) {
+             preview().FindSoundFont = [] { return toks_test::kTestSoundFont; };
+         },
 #ifdef _WIN32
          "toks-gm.sf2"},
 #else
          "fluid-soundfont-gm"},
 #endif
         {"a SoundFont that does not load",
-         [missing](FakePlatform&) { preview().FindSoundFont = [missing] { return missing; }; },
-         [](FakePlatform&) { preview().FindSoundFont = [] { return toks_test::kTestSoundFont; }; },
+         [missing](FakeAudioPlayer&) { preview().FindSoundFont = [missing] { return missing; }; },
+         [](FakeAudioPlayer&) {
+             preview().FindSoundFont = [] { return toks_test::kTestSoundFont; };
+         },
          QString::fromStdString(missing.string())},
-        {"no output device", [](FakePlatform& f) { f.audioStart = AudioStart::NoDevice; },
-         [](FakePlatform& f) { f.audioStart = AudioStart::Playing; },
+        {"no output device", [](FakeAudioPlayer& f) { f.audioStart = AudioStart::NoDevice; },
+         [](FakeAudioPlayer& f) { f.audioStart = AudioStart::Playing; },
          QStringLiteral("нет устройства вывода звука")},
-        {"an output that refuses", [](FakePlatform& f) { f.audioStart = AudioStart::Failed; },
-         [](FakePlatform& f) { f.audioStart = AudioStart::Playing; },
+        {"an output that refuses", [](FakeAudioPlayer& f) { f.audioStart = AudioStart::Failed; },
+         [](FakeAudioPlayer& f) { f.audioStart = AudioStart::Playing; },
          QStringLiteral("устройство вывода звука недоступно")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Application->DestroyForms();  // a new run: nothing told yet
         fake = FakePlatform();
+        player = FakeAudioPlayer();
         SetUp();
-        c.cause(fake);
+        c.cause(player);
         Form1->ListBox1->item(0)->setSelected(true);
         for (const int row : {0, 1, 0}) {
             list()->setCurrentRow(row, QItemSelectionModel::NoUpdate);
@@ -363,12 +368,12 @@ TEST_F(Preview, EachTroubleIsToldOnceAndPlayingGoesOnWhenItIsGone) {
         ASSERT_EQ(fake.messages.size(), 1u);
         EXPECT_TRUE(fake.messages[0].contains(c.mentions)) << fake.messages[0].toStdString();
         EXPECT_EQ(fake.messageCaptions[0], Application->Title());
-        EXPECT_TRUE(fake.played.empty());
+        EXPECT_TRUE(player.played.empty());
         EXPECT_TRUE(Form1->isEnabled());
         EXPECT_EQ(Selection(), (std::vector<bool>{true, false, false}));
         EXPECT_TRUE(fake.errors.empty());
 
-        c.cure(fake);
+        c.cure(player);
         PlayRow(1);
         ExpectLastPlayed(1);
         EXPECT_EQ(fake.messages.size(), 1u);
@@ -482,13 +487,13 @@ TEST_F(Preview, ClosingNeverWaitsForARenderThatHangs) {
 TEST_F(Preview, AnOutputLostWhilePlayingStopsTheLoopAndIsToldOnce) {
     Form1->LoopAction->setChecked(true);
     PlayRow(0);
-    fake.EndPlayback();  // heard to its end: starts again
-    fake.EndPlayback(AudioEnd::Failed);
-    EXPECT_EQ(fake.played.size(), 2u);
+    player.EndPlayback();  // heard to its end: starts again
+    player.EndPlayback(AudioEnd::Failed);
+    EXPECT_EQ(player.played.size(), 2u);
     EXPECT_EQ(preview().PlayingRow(), -1);
     PlayRow(2);
-    fake.EndPlayback(AudioEnd::Failed);
-    EXPECT_EQ(fake.played.size(), 3u);
+    player.EndPlayback(AudioEnd::Failed);
+    EXPECT_EQ(player.played.size(), 3u);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("прервано")));
 }
@@ -498,15 +503,15 @@ TEST_F(Preview, AnOutputLostWhilePlayingStopsTheLoopAndIsToldOnce) {
 // stopped before anything was heard shows nothing.
 TEST_F(Preview, AnOutageAfterAnInterruptedPlayIsToldAgain) {
     const auto outageAfterAStoppedPlay = [this](bool heard) {
-        fake.heardBeforeStop = heard;
+        player.heardBeforeStop = heard;
         PlayRow(1);
         Press(Qt::Key_Escape);  // stopped
-        ASSERT_FALSE(fake.IsPlaying());
+        ASSERT_FALSE(player.IsPlaying());
         PlayRow(2);
-        fake.EndPlayback(AudioEnd::Failed);
+        player.EndPlayback(AudioEnd::Failed);
     };
     PlayRow(0);
-    fake.EndPlayback(AudioEnd::Failed);
+    player.EndPlayback(AudioEnd::Failed);
     ASSERT_EQ(fake.messages.size(), 1u);
     outageAfterAStoppedPlay(true);
     EXPECT_EQ(fake.messages.size(), 2u);
@@ -517,7 +522,7 @@ TEST_F(Preview, AnOutageAfterAnInterruptedPlayIsToldAgain) {
 // A sound server that never answered is told as a missing output is.
 TEST_F(Preview, AnOutputThatNeverAnsweredIsToldAsMissing) {
     PlayRow(0);
-    fake.EndPlayback(AudioEnd::NoOutput);
+    player.EndPlayback(AudioEnd::NoOutput);
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0], TRiffPreview::MessageOf(TRiffPreview::Trouble::NoDevice));
     EXPECT_EQ(preview().PlayingRow(), -1);
@@ -579,11 +584,11 @@ TEST_F(Preview, SpaceAndEnterLeaveTheSelectionAloneAndCtrlSpaceStillToggles) {
     Press(Qt::Key_Space);
     Press(Qt::Key_Return);
     EXPECT_EQ(Selection(), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(fake.played.size(), 2u);
+    EXPECT_EQ(player.played.size(), 2u);
 
     Press(Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(fake.played.size(), 2u);
+    EXPECT_EQ(player.played.size(), 2u);
 }
 
 // The window's own way: rendering on its thread, the audio handed over on the
@@ -596,12 +601,12 @@ TEST_F(Preview, RenderingInTheBackgroundPlaysOnlyTheLatestWish) {
     EXPECT_TRUE(preview().IsRendering());
     PlayRow(1);
     PlayRow(2);
-    EXPECT_TRUE(fake.played.empty());
+    EXPECT_TRUE(player.played.empty());
     ASSERT_TRUE(renderingOver());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.played.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.played.empty(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(preview().IsRendering());
-    ASSERT_EQ(fake.played.size(), 1u);
+    ASSERT_EQ(player.played.size(), 1u);
     ExpectLastPlayed(2);
     EXPECT_EQ(preview().PlayingRow(), 2);
 
@@ -610,13 +615,13 @@ TEST_F(Preview, RenderingInTheBackgroundPlaysOnlyTheLatestWish) {
     Press(Qt::Key_Escape);
     ASSERT_TRUE(renderingOver());
     QCoreApplication::processEvents();
-    EXPECT_EQ(fake.played.size(), 1u);
+    EXPECT_EQ(player.played.size(), 1u);
     EXPECT_EQ(preview().PlayingRow(), -1);
 
     // Rendered already, though stopped: played at once.
     PlayRow(0);
     EXPECT_FALSE(preview().IsRendering());
-    ASSERT_EQ(fake.played.size(), 2u);
+    ASSERT_EQ(player.played.size(), 2u);
     ExpectLastPlayed(0);
 }
 

@@ -274,6 +274,50 @@ TEST_F(RiffList, SaveAsMusicXmlWritesEachSelectedRiffAsItsScore) {
     }
 }
 
+// A plain name is given its filter's extension by a native dialog (Windows'
+// does), and a user may type it: the files are name(RiffN).ext all the same,
+// never name.ext(RiffN).ext. Another extension is part of the name. The next
+// dialog starts at the name as taken.
+TEST_F(RiffList, SavesAsMidiAndMusicXmlTakeTheChosenNameWithoutTheirExtension) {
+    struct Case {
+        const char8_t* answer;
+        bool musicXml;
+        const char8_t* saved;
+        const char8_t* nextStart;
+    };
+    const Case cases[] = {
+        {u8"мой", false, u8"мой(Riff1).mid", u8"мой"},
+        {u8"мой.mid", false, u8"мой(Riff1).mid", u8"мой"},
+        {u8"мой.MID", false, u8"мой(Riff1).mid", u8"мой"},
+        {u8"мой.mid.mid", false, u8"мой.mid(Riff1).mid", u8"мой.mid"},
+        {u8".mid", false, u8".mid(Riff1).mid", u8".mid"},
+        {u8"мой", true, u8"мой(Riff1).musicxml", u8"мой"},
+        {u8"мой.musicxml", true, u8"мой(Riff1).musicxml", u8"мой"},
+        {u8"мой.mid", true, u8"мой.mid(Riff1).musicxml", u8"мой.mid"},
+    };
+    Select({0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(reinterpret_cast<const char*>(c.answer));
+        const toks_test::TempFolder into("toks-save-name");
+        ChooseInDialog(into / c.answer);
+        (c.musicXml ? Form1->SaveMusicXmlAction : Form1->SaveMidiAction)->trigger();
+        EXPECT_TRUE(fake.messages.empty());
+        // Counted, not listed by name: the names are Cyrillic on any system.
+        EXPECT_EQ(std::distance(fs::directory_iterator(into.path()), fs::directory_iterator()), 1);
+        EXPECT_TRUE(fs::is_regular_file(into / c.saved));
+        fake.dialogAnswer.reset();
+        Form1->SaveMidiAction->trigger();
+        EXPECT_EQ(PathOf(fake.dialogStartedAt), into / c.nextStart);
+    }
+    // The song save keeps the chosen name whole, after a MIDI save too.
+    const toks_test::TempFolder into("toks-save-name");
+    ChooseInDialog(into / u8"мой.mid");
+    Form1->SaveMidiAction->trigger();
+    ChooseInDialog(into / u8"мой.mid");
+    Form1->Button3->click();
+    EXPECT_TRUE(fs::is_regular_file(into / u8"мой.mid(Riff1).gp4"));
+}
+
 TEST_F(RiffList, SaveAsMidiReportsFailedFilesAndStillWritesTheOthers) {
     Select({0, 1, 2});
     ChooseInDialog(folder / "take");

@@ -10,17 +10,13 @@
 // at its beat and dying away before the next, and the riff comes on the
 // next beat. With --key-at, the second of the recording the key that
 // started the play was pressed at, it says how long the first sound took.
-// With --slow-sink the recording may lack the riff's first moments: a sink
-// that holds a second or more rewinds to mix a new stream in at once, after
-// its monitor has passed that stretch on, so what speakers play whole the
-// monitor gives without its start. The chords' attacks then say where the
-// riff began.
+// The recording must hold the whole riff from its first sound on, on a sink
+// that holds a second or more too.
 import { readFileSync } from 'node:fs';
 
 const rate = 44100;
 const [path, line, ...options] = process.argv.slice(2);
 const countIn = options.includes('--count-in');
-const slowSink = options.includes('--slow-sink');
 const keyAt = options.includes('--key-at') ? Number(options[options.indexOf('--key-at') + 1]) : null;
 const bytes = readFileSync(path);
 const frames = Math.floor(bytes.length / 4);
@@ -77,47 +73,8 @@ if (start === frames) {
     process.exit(1);
 }
 const beat = rate / 2;
-// Where the riff (or its count-in) began: its first sound, or with
-// --slow-sink the start, from 2 s before the first sound to just after it,
-// at which the loudness rises most just after the chord changes (and
-// clicks) the recording holds. The loudness is taken over 30 ms every
-// 10 ms, its rise over 30 ms.
-const step = rate / 100;
-const level = [];
-for (let from = 0; from + 3 * step <= frames; from += step) {
-    let sum = 0;
-    for (let i = from; i < from + 3 * step; i++) {
-        sum += mono[i] ** 2;
-    }
-    level.push(Math.log(1 + sum / (3 * step)));
-}
-const rise = (k) => (k >= 3 && k < level.length ? Math.max(0, level[k] - level[k - 3]) : 0);
-const changes = [];
-for (let click = 0; countIn && click < 4; click++) {
-    changes.push(click * beat);
-}
-chords.reduce((offset, chord) => {
-    changes.push(offset);
-    return offset + chord.frames;
-}, countIn ? 4 * beat : 0);
-let begin = start;
-let bestScore = -1;
-for (let candidate = start - 2 * rate; slowSink && candidate <= start; candidate += step) {
-    let score = 0;
-    for (const change of changes) {
-        const at = candidate + change;
-        if (at >= start + rate / 50) {
-            // A change dips as the chord before is let go and rises with
-            // the new one's attack, within 50 ms.
-            const k = Math.round(at / step);
-            score += Math.max(rise(k + 1), rise(k + 2), rise(k + 3), rise(k + 4), rise(k + 5));
-        }
-    }
-    if (score > bestScore) {
-        bestScore = score;
-        begin = candidate;
-    }
-}
+// Where the riff (or its count-in) began: its first sound.
+const begin = start;
 if (countIn) {
     const energy = (from, count) => {
         let sum = 0;
@@ -128,9 +85,6 @@ if (countIn) {
     };
     for (let click = 0; click < 4; click++) {
         const at = begin + click * beat;
-        if (at < start) {
-            continue;  // not in the recording
-        }
         const struck = energy(at, rate / 20);
         const after = energy(at + Math.floor(beat * 0.7), rate / 20);
         if (!(struck > 20 * after)) {
@@ -142,11 +96,6 @@ if (countIn) {
 let at = begin + (countIn ? 4 * beat : 0);
 const heard = [];
 chords.forEach((chord, i) => {
-    if (at + Math.floor(chord.frames * 0.3) < start) {
-        heard.push('-');  // before the recording's first sound
-        at += chord.frames;
-        return;
-    }
     // The chord's later part, where the one before has died away most; a
     // short chord after a long one may still hear its release strongest,
     // so there the chord must come right after it.
@@ -174,8 +123,7 @@ if (last > at + 2 * rate) {
     problems.push(`sound goes on ${((last - at) / rate).toFixed(2)} s after the last chord`);
 }
 const latency = keyAt === null ? '' : `, ${(start / rate - keyAt).toFixed(3)} s after the key`;
-const missed = begin < start ? ` (its first ${((start - begin) / rate).toFixed(3)} s not in the recording)` : '';
-console.log(`heard from ${(start / rate).toFixed(3)} s${latency}${missed}: ${heard.join(' ')}; ` +
+console.log(`heard from ${(start / rate).toFixed(3)} s${latency}: ${heard.join(' ')}; ` +
     `the release ends ${((Math.max(last, at) - at) / rate).toFixed(2)} s after the last chord`);
 if (problems.length > 0) {
     console.error(problems.join('\n'));

@@ -72,8 +72,9 @@ record_and_press() {
   local file=$1 key=$2 latency=${3:-fast} before
   local options=(--latency-msec=10)
   [ "$latency" = slow ] && options=()
+  : >"$file"  # there before the recorder's own shell opens it
   parec -d toks_test.monitor --format=s16le --rate=44100 --channels=2 "${options[@]}" \
-    >"$file" &
+    >>"$file" &
   recorder=$!
   for _ in $(seq 1 100); do [ "$(stat -c %s "$file")" -gt 44100 ] && break; sleep 0.1; done
   [ "$(stat -c %s "$file")" -gt 44100 ] || fail "parec records nothing"
@@ -134,11 +135,10 @@ record_and_press "$work/practice.raw" space
 stop_recording_after "$work/practice.raw" $((seconds + 2 + 4))
 check "$work/practice.raw" "$line" --count-in --key-at "$key_at"
 
-# On a sink that holds over a second the riff is heard whole to its end
-# (the stream was closed while the sink still held its last second). The
-# monitor of such a sink lacks the first moments of a new stream, which
-# the check allows for. Escape closes the Practice window; Space in the
-# list plays.
+# On a sink that holds over a second the riff is heard whole, from its
+# first chord (Wine's driver dropped a stream's first 0.8 s there) to its
+# end (the stream was closed while the sink still held its last second).
+# Escape closes the Practice window; Space in the list plays.
 xdotool key Escape
 # A finished stream stays open a while for what the output holds; the sink
 # becomes slow once no stream asks for less.
@@ -149,4 +149,4 @@ done
 xdotool windowactivate --sync "$main"
 record_and_press "$work/slow.raw" space slow
 stop_recording_after "$work/slow.raw" $((seconds + 6))
-check "$work/slow.raw" "$line" --slow-sink --key-at "$key_at"
+check "$work/slow.raw" "$line" --key-at "$key_at"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # toks.exe under Wine, used as a guitarist would: on an X server of its own
 # with a window manager, the Main window shows with its caption; three riffs
-# are generated, all selected, and saved as songs through the save dialog;
+# are generated, all selected, and saved as songs through the save dialog,
+# then as MIDI files and MusicXML scores under a Cyrillic name;
 # the song files are byte for byte those toks-cli writes for the same riffs
 # (the window's riffs are toks-cli's for the clock second generating began
 # at, so the seeds around that second are tried).
@@ -22,7 +23,7 @@ fail() {
 }
 # shellcheck source=x-session.sh
 source "$(dirname "$0")/x-session.sh"
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool xclip; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps --windows"
 done
 
@@ -76,6 +77,49 @@ sleep 0.5
 saved=$(cd "$work/window" && ls)
 [ "$saved" = "$(printf 'take(Riff1).gp4\ntake(Riff2).gp4\ntake(Riff3).gp4')" ] ||
   fail "the window saved: ${saved:-nothing}"
+
+# "Сохранить как MIDI…" and "…MusicXML…", the list's context menu's last two
+# (the Menu key, then up from its end): a plain name and one typed with its
+# extension give name(RiffN).mid and name(RiffN).musicxml, though Windows'
+# dialog gives a plain name its filter's extension.
+save_from_menu() {
+  local ups=$1 name=$2
+  xdotool windowactivate --sync "$main"
+  # The list takes the keys: a click on its first line, then Ctrl+A
+  # selects all three again.
+  xdotool mousemove --window "$main" 300 50 click 1
+  xdotool key ctrl+a
+  xdotool key Menu
+  sleep 0.5
+  for _ in $(seq 1 "$ups"); do xdotool key Up; done
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" != "$main" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getactivewindow)" != "$main" ] || fail "no save dialog came up for $name"
+  # The name field holds the name chosen last: it goes first. The Cyrillic
+  # name is pasted: xdotool's typing of letters off the keyboard's map now
+  # and then lost one under Wine.
+  xdotool key End shift+Home Delete
+  printf '%s' "$(winepath -w "$work/formats")\\$name" | xclip -selection clipboard
+  xdotool key ctrl+v
+  sleep 0.3
+  xdotool key Return
+}
+mkdir "$work/formats"
+save_from_menu 2 "мой"
+save_from_menu 1 "мой.musicxml"
+for _ in $(seq 1 100); do
+  [ -f "$work/formats/мой(Riff3).musicxml" ] && break
+  sleep 0.1
+done
+sleep 0.5
+saved=$(cd "$work/formats" && ls | LC_ALL=C sort)
+expected=$(printf 'мой(Riff%s).mid\n' 1 2 3; printf 'мой(Riff%s).musicxml\n' 1 2 3)
+[ "$saved" = "$(echo "$expected" | LC_ALL=C sort)" ] ||
+  fail "the MIDI and MusicXML saves wrote: $(echo ${saved:-nothing})"
+echo "window_test: saved as MIDI and MusicXML:" $saved
 
 for seed in $(seq $((first_second - 1)) $((last_second + 1))); do
   rm -f "$work/cli/"*

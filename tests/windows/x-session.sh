@@ -25,6 +25,15 @@ start_x_session() {
   for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
   window_manager_pid=$!
+  # Until the window manager has taken the screen, and a second more: Wine's
+  # desktop, made with the first window, found no display when the first
+  # program came sooner ("no driver could be loaded"), and kept none for
+  # the rest of the run.
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  sleep 1
 }
 
 window_named() {

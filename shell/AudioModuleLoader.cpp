@@ -1,4 +1,4 @@
-#include "shell/AudioModule.h"
+#include "shell/AudioModuleLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,4 +49,47 @@ AudioModule* LoadedAudioModule(QString* problem) {
         *problem = failure;
     }
     return module;
+}
+
+ModuleAudioPlayer::ModuleAudioPlayer() = default;
+
+ModuleAudioPlayer::~ModuleAudioPlayer() = default;
+
+AudioPlayer* ModuleAudioPlayer::Made() {
+    if (!player_) {
+        AudioModule* module = LoadedAudioModule();
+        if (module == nullptr) {
+            return nullptr;
+        }
+        player_ = module->NewPlayer();
+    }
+    return player_.get();
+}
+
+AudioStart ModuleAudioPlayer::Play(const sound::Audio& audio, const AudioLoop& loop,
+                                   std::function<void(AudioEnd)> ended) {
+    AudioPlayer* player = Made();
+    return player != nullptr ? player->Play(audio, loop, std::move(ended)) : AudioStart::Failed;
+}
+
+AudioStart ModuleAudioPlayer::PlayStream(AudioSupply supply, std::function<void(AudioEnd)> ended) {
+    AudioPlayer* player = Made();
+    return player != nullptr ? player->PlayStream(std::move(supply), std::move(ended))
+                             : AudioStart::Failed;
+}
+
+std::uint64_t ModuleAudioPlayer::HeardFrame() {
+    return player_ ? player_->HeardFrame() : 0;
+}
+
+void ModuleAudioPlayer::SetLooping(bool looping) {
+    if (player_) {
+        player_->SetLooping(looping);
+    }
+}
+
+void ModuleAudioPlayer::Stop() {
+    if (player_) {
+        player_->Stop();
+    }
 }

@@ -1,4 +1,4 @@
-#include "sound/soundfont_subset.h"
+#include "tools/soundfont_subset.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "sound/practice.h"
-#include "sound/soundfont_subset.h"
+#include "tools/soundfont_subset.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
