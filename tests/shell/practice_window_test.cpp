@@ -278,7 +278,7 @@ TEST_F(PracticeWindow, ARiffInBarsLoopsOnItsBarLineRestsIncluded) {
     TPracticeWindow& window = Open();
     window.MetronomeBox->setChecked(true);
     window.Play();
-    fake.TakePieces(3 * kPassAt120);
+    player.TakePieces(3 * kPassAt120);
     const auto pieces = Pieces();
     ASSERT_GE(pieces.size(), 3u);
     for (const auto& [start, next] : pieces) {

@@ -166,13 +166,13 @@ TEST_F(Preview, ARiffInBarsLoopsOnItsBarLineRestsIncluded) {
     list()->addItem(QStringLiteral("Riff5: >E(1/8) E(1/16)PMx2 R(1/4) "));
     const std::size_t bar = sound::FrameOfTick(riffs::kTicksPerBar, riffs::kQuartersPerMinute);
     PlayRow(3);
-    ASSERT_EQ(fake.loops.size(), 1u);
-    EXPECT_EQ(fake.loops[0].period, bar);
-    EXPECT_GE(fake.played.back().size(), bar * sound::kChannels);
+    ASSERT_EQ(player.loops.size(), 1u);
+    EXPECT_EQ(player.loops[0].period, bar);
+    EXPECT_GE(player.played.back().size(), bar * sound::kChannels);
     PlayRow(4);
-    ASSERT_EQ(fake.loops.size(), 2u);
-    EXPECT_EQ(fake.loops[1].period, bar / 2);
-    EXPECT_EQ(fake.played.size(), 2u);
+    ASSERT_EQ(player.loops.size(), 2u);
+    EXPECT_EQ(player.loops[1].period, bar / 2);
+    EXPECT_EQ(player.played.size(), 2u);
 }
 
 // The playing line stands out, and only while it plays.
