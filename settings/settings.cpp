@@ -40,10 +40,12 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // A name as QSettings writes it: plain, or with its escapes ("%20" for a
-// blank, "\" for a "/"). Kept as it is and written back the same.
+// blank). Kept as it is and written back the same. A backslash (QSettings'
+// "/" of a subgroup, which TOKS never writes) is not taken: before the "="
+// it would escape it.
 bool isStoredName(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return IsPlainName(std::string_view(&c, 1)) || c == '%' || c == '\\';
+        return IsPlainName(std::string_view(&c, 1)) || c == '%';
     });
 }
 

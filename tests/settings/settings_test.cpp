@@ -66,9 +66,11 @@ TEST(SettingsText, IsReadAsQSettingsReadsIt) {
           {"a", "at", "@home"},
           {"a", "plain", "@home"}}},
         {"lines that cannot be read are left out",
-         "[a]\nno equals sign\nbad key=1\ngood=2\n[broken\nhidden=3\n[b]\nopen=\"abc",
+         "[a]\nno equals sign\nbad key=1\ngood=2\nsub\\\n=4\n[broken\nhidden=3\n[b]\nopen=\"abc",
          {{"a", "good", "2"},
           {"a", "bad key", std::nullopt},
+          // A backslash would escape the "=" once written back.
+          {"a", "sub\\", std::nullopt},
           {"broken", "hidden", std::nullopt},
           {"a", "hidden", std::nullopt},
           {"b", "open", std::nullopt}}},
