@@ -29,7 +29,15 @@ struct RiffNumberSet::Block {
                 return false;
             }
             if (list.size() < kLongestList) {
-                list.insert(place, low);
+                // Grown by a quarter rather than doubled: many blocks may
+                // each hold a list, and the spare room is theirs all.
+                if (list.size() == list.capacity()) {
+                    const auto offset = place - list.begin();
+                    list.reserve(std::min(kLongestList, list.size() + list.size() / 4 + 4));
+                    list.insert(list.begin() + offset, low);
+                } else {
+                    list.insert(place, low);
+                }
                 return true;
             }
             bits.assign(kBlockSize / kWordBits, 0);

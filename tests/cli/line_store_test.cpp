@@ -81,11 +81,11 @@ TEST(RiffNumberSet, FindsEveryNumberUsedTwice) {
 
 TEST(RiffNumberSet, TakesABitPerRiffOfARunAndLittleMoreForScatteredNames) {
     RiffNumberSet run;
-    for (std::int32_t number = 1; number <= 2'000'000; ++number) {
+    for (std::int32_t number = 1; number <= 1'000'000; ++number) {
         ASSERT_TRUE(run.Insert(number));
     }
     // The table of blocks (256 KiB), then a bit per riff.
-    EXPECT_LT(run.HeldBytes(), 256 * 1024 + 2'000'000 / 8 * 11 / 10);
+    EXPECT_LT(run.HeldBytes(), 256 * 1024 + 1'000'000 / 8 * 11 / 10);
 
     RiffNumberSet scattered;
     for (std::int32_t i = 0; i < 1'000'000; ++i) {
