@@ -862,13 +862,17 @@ TEST(ExportLines, RepeatedNamesAreReportedWithTheirLinesAndNothingIsWritten) {
 TEST(ExportLines, ALongListIsCheckedWholeThroughItsTemporaryFile) {
     TempFolder folder;
     toks_test::TempFolder temporary("toks-cli-spool");
-    const char* const keptFolder = std::getenv("TMPDIR");
-    const std::string kept = keptFolder != nullptr ? keptFolder : "";
+    // The temporary folder the system names: TMPDIR, or TMP on Windows.
 #ifdef _WIN32
-    _putenv_s("TMP", temporary.path().string().c_str());
+    const char* const variable = "TMP";
+    const auto put = [variable](const std::string& value) { _putenv_s(variable, value.c_str()); };
 #else
-    ::setenv("TMPDIR", temporary.path().c_str(), 1);
+    const char* const variable = "TMPDIR";
+    const auto put = [variable](const std::string& value) { ::setenv(variable, value.c_str(), 1); };
 #endif
+    const char* const keptFolder = std::getenv(variable);
+    const std::string kept = keptFolder != nullptr ? keptFolder : "";
+    put(temporary.path().string());
     std::string text;
     std::uint64_t lineNumber = 0;
     for (int riff = 1; riff <= 150'000; ++riff) {
@@ -882,13 +886,10 @@ TEST(ExportLines, ALongListIsCheckedWholeThroughItsTemporaryFile) {
     text += "Riff3: F(1) \nRiff149999: G(1) \n";
     const Result result =
         RunToks({"export", "--format", "mid", "--out", folder.Out(), "--lines", "-"}, text);
-#ifdef _WIN32
-    _putenv_s("TMP", kept.c_str());
-#else
-    if (keptFolder != nullptr) {
-        ::setenv("TMPDIR", kept.c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
+    put(kept);
+#ifndef _WIN32
+    if (keptFolder == nullptr) {
+        ::unsetenv(variable);
     }
 #endif
     EXPECT_EQ(result.status, 2);
