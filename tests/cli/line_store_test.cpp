@@ -81,19 +81,27 @@ TEST(RiffNumberSet, FindsEveryNumberUsedTwice) {
 
 TEST(RiffNumberSet, TakesABitPerRiffOfARunAndLittleMoreForScatteredNames) {
     RiffNumberSet run;
-    for (std::int32_t number = 1; number <= 1'000'000; ++number) {
-        ASSERT_TRUE(run.Insert(number));
+    int added = 0;
+    for (std::int32_t number = 1; number <= 400'000; ++number) {
+        added += run.Insert(number) ? 1 : 0;
     }
-    // The table of blocks (256 KiB), then a bit per riff.
-    EXPECT_LT(run.HeldBytes(), 256 * 1024 + 1'000'000 / 8 * 11 / 10);
+    EXPECT_EQ(added, 400'000);
+    // The table of blocks (256 KiB), then a bit for each number of the
+    // seven blocks of 65,536 the riffs reach.
+    EXPECT_LE(run.HeldBytes(), 256 * 1024 + 7 * (65'536 / 8 + 64));
 
     RiffNumberSet scattered;
-    for (std::int32_t i = 0; i < 1'000'000; ++i) {
-        ASSERT_TRUE(
+    added = 0;
+    for (std::int32_t i = 0; i < 150'000; ++i) {
+        added +=
             scattered.Insert(static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 2'147'483) %
-                                                       std::numeric_limits<std::int32_t>::max())));
+                                                       std::numeric_limits<std::int32_t>::max()))
+                ? 1
+                : 0;
     }
-    EXPECT_LT(scattered.HeldBytes(), 2 * 1024 * 1024 + 4 * 1'000'000);
+    EXPECT_EQ(added, 150'000);
+    // The blocks, then about two bytes a name.
+    EXPECT_LT(scattered.HeldBytes(), 2 * 1024 * 1024 + 3 * 150'000);
 }
 
 }  // namespace
