@@ -14,13 +14,20 @@
 
 namespace {
 
+// A folder of the run's own for the file, removed when the run ends.
+struct FontFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("toks-fuzz-soundfont-" + std::to_string(::getpid()));
+    FontFolder() { std::filesystem::create_directories(path); }
+    ~FontFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 const std::filesystem::path& FontPath() {
-    static const std::filesystem::path path = [] {
-        std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("toks-fuzz-soundfont-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        return folder / "font.sf2";
-    }();
+    static const FontFolder folder;
+    static const std::filesystem::path path = folder.path / "font.sf2";
     return path;
 }
 
