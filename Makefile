@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 INTEROP := tests/interop
 PROGRAM_TARGETS := toks toks-cli toks-audio
 
-.PHONY: all deps deps-run configure configure-run build program run test bench package \
+.PHONY: all deps deps-run configure configure-run build program run test bench fuzz package \
         interop-deps windows windows-test clean
 
 all: build
@@ -57,6 +57,24 @@ test: build interop-deps
 bench: build
 	scripts/run-benchmarks $(BUILD)
 
+# The fuzz targets of tests/fuzz, built with clang, libFuzzer and the
+# sanitizers in $(FUZZ_BUILD), each run for FUZZ_SECONDS. What they find
+# stays in $(FUZZ_BUILD)/fuzz/corpus for the next run; an input that breaks
+# something is kept as $(FUZZ_BUILD)/fuzz/NAME-crash-* and ends the run.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS ?= riff_line lines settings soundfont writers
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTOKS_BUILD_FUZZ=ON -DTOKS_BUILD_GUI=OFF -DTOKS_BUILD_TESTS=OFF -DTOKS_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets
+	@for target in $(FUZZ_TARGETS); do \
+	    echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
+	    tests/fuzz/run-fuzz $(FUZZ_BUILD)/tests/fuzz/fuzz_$$target tests/fuzz $$target \
+	        $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) || exit 1; \
+	done
+
 # The Debian package $(BUILD)/toks_<version>_amd64.deb, compiled with
 # Debian's hardening flags in $(BUILD)-deb so $(BUILD) keeps its own.
 package:
@@ -82,4 +100,4 @@ windows-test: build windows interop-deps
 	    ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:3
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-deb $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-deb $(WINDOWS_BUILD) $(FUZZ_BUILD)

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -232,6 +233,51 @@ void BM_RepeatedLinesMemory(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }
 BENCHMARK(BM_RepeatedLinesMemory)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Memory of a --lines file of 100 MB of distinct lines (4.8 million) and a
+// bad line at its end, so every line is read and checked and nothing is
+// written: the lines wait in a temporary file and the names take a bit each
+// when they run on (argument 0), about two bytes each when scattered over
+// the whole range (1). Before the lines were kept in memory it peaked at
+// 378 MB either way.
+void BM_DistinctLinesMemory(benchmark::State& state) {
+    const bool scattered = state.range(0) != 0;
+    const fs::path folder = FreshFolder();
+    const fs::path lines = folder / "lines.txt";
+    {
+        std::FILE* file = std::fopen(lines.c_str(), "wb");
+        std::uint64_t written = 0;
+        char line[64];
+        for (std::uint64_t i = 1; written < 100'000'000; ++i) {
+            // A multiplier that walks every number below 2^31 - 1 once.
+            const std::uint64_t number = scattered ? i * 48271 % 2147483647 : i;
+            const int length = std::snprintf(line, sizeof line, "Riff%llu: E(1/8) \n",
+                                             static_cast<unsigned long long>(number));
+            std::fwrite(line, 1, static_cast<std::size_t>(length), file);
+            written += static_cast<std::uint64_t>(length);
+        }
+        std::fputs("Riff1: H(1) \n", file);
+        std::fclose(file);
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        if (RunToksCli({"export", "--out", (folder / "take").string(), "--lines", lines.string()},
+                       &peak) != 2) {
+            state.SkipWithError("toks-cli export did not refuse the bad line");
+            break;
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+    state.SetLabel(scattered ? "scattered names" : "names of a run");
+}
+BENCHMARK(BM_DistinctLinesMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Memory of the longest render there is: eight long chords at the slowest
 // tempo, repeated 64 times with a count-in and the metronome, half a

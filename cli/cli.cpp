@@ -8,18 +8,21 @@
 #include <functional>
 #include <istream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <system_error>
-#include <unordered_set>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/line_reader.h"
+#include "cli/line_spool.h"
 #include "cli/riff_line_check.h"
+#include "cli/riff_number_set.h"
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
 #include "musicxml/musicxml_file.h"
@@ -297,14 +300,16 @@ struct FileFormat {
 // folder is flushed to the disk once per group rather than once per file,
 // while memory stays bounded however many riffs there are. Prints each path
 // written, or the path and the reason it could not be written, in order.
+// A full disk ends the export: the first file it refused is named, and how
+// many of the `total` riffs were not written.
 class Export {
 public:
-    Export(const std::filesystem::path& chosen, const FileFormat& format, std::ostream& out,
-           std::ostream& err)
-        : chosen_(chosen), format_(format), out_(out), err_(err) {}
+    Export(const std::filesystem::path& chosen, const FileFormat& format, std::uint64_t total,
+           std::ostream& out, std::ostream& err)
+        : chosen_(chosen), format_(format), total_(total), out_(out), err_(err) {}
 
-    // Queues a line; false once the list of paths can no longer be printed,
-    // when the caller stops.
+    // Queues a line; false once the list of paths can no longer be printed
+    // or the disk is full, when the caller stops.
     bool Add(const std::string& line) {
         const std::filesystem::path target =
             saving::TargetPath(chosen_, riffs::RiffNameOf(line), format_.extension);
@@ -321,7 +326,14 @@ public:
 
     // Writes what is queued; the exit status of the whole export.
     int Finish() {
-        if (!WriteGroup()) {
+        const bool groupWritten = WriteGroup();
+        if (diskFull_) {
+            message(err_) << "the disk is full: stopped, and " << total_ - written_ << " of "
+                          << total_ << (total_ == 1 ? " riff was" : " riffs were")
+                          << " not written\n";
+            return kExitWriteFailed;
+        }
+        if (!groupWritten) {
             if (readerGone_) {
                 return kExitWriteFailed;
             }
@@ -340,8 +352,8 @@ private:
     static constexpr std::size_t kBytesPerGroup = 32u << 20;
 
     bool WriteGroup() {
-        if (outputFailed_ || group_.empty()) {
-            return !outputFailed_;
+        if (outputFailed_ || diskFull_ || group_.empty()) {
+            return !outputFailed_ && !diskFull_;
         }
         const saving::WriteResults results = writer_.Write(group_);
         for (const saving::UnflushedFolder& unflushed : results.unflushed) {
@@ -356,10 +368,22 @@ private:
             }
         }
         for (std::size_t i = 0; i < group_.size(); ++i) {
-            if (results.errors[i]) {
+            const std::error_code error = results.errors[i];
+            // Of the files a full disk refused, or that were not tried after
+            // it, only the first is named: Finish tells how many there are.
+            const bool fullDisk =
+                saving::IsFullDisk(error) || error == saving::WriteError::NotTriedDiskFull;
+            if (error && (!fullDisk || !fullDiskNamed_)) {
+                fullDiskNamed_ = fullDiskNamed_ || fullDisk;
                 allWritten_ = false;
                 message(err_) << "could not write " << Shown(group_[i].target) << ": "
-                              << results.errors[i].message() << '\n';
+                              << (error == saving::WriteError::NotTriedDiskFull
+                                      ? std::make_error_code(std::errc::no_space_on_device)
+                                      : error)
+                                     .message()
+                              << '\n';
+            } else if (error) {
+                allWritten_ = false;
             } else {
                 ++written_;
                 out_ << Shown(group_[i].target) << '\n';
@@ -367,12 +391,14 @@ private:
         }
         group_.clear();
         groupBytes_ = 0;
+        diskFull_ = results.diskFull;
         outputFailed_ = !Flush(out_, readerGone_);
-        return !outputFailed_;
+        return !outputFailed_ && !diskFull_;
     }
 
     std::filesystem::path chosen_;
     const FileFormat& format_;
+    std::uint64_t total_;
     std::ostream& out_;
     std::ostream& err_;
     saving::ExportWriter writer_;
@@ -383,6 +409,8 @@ private:
     bool allWritten_ = true;
     bool outputFailed_ = false;
     bool readerGone_ = false;
+    bool diskFull_ = false;
+    bool fullDiskNamed_ = false;
 };
 
 // A line is short; anything longer is not a riff line and is not kept.
@@ -408,52 +436,48 @@ std::string WithOneTrailingBlank(std::string_view text) {
     return line;
 }
 
-struct CheckedLine {
-    std::uint64_t number = 0;
-    CompactRiffLine riff;
-};
-
 // Reports each riff name found on more than one line, with those lines;
-// their files would overwrite each other. True when there is none.
-bool ReportRepeatedNames(const std::vector<CheckedLine>& lines, const std::string& sourceName,
-                         std::ostream& err) {
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+// their files would overwrite each other. `repeated` holds the names found
+// on a line after the first; the lines are read again for where they are.
+void ReportRepeatedNames(const LineSpool& lines, const std::set<std::int32_t>& repeated,
+                         const std::string& sourceName, std::ostream& err) {
+    struct Uses {
+        std::vector<std::uint64_t> listed;  // the first kListedRepeatLines lines
+        std::uint64_t count = 0;
+    };
+    // The first kReportedRepeats names, in the order of their numbers.
+    std::map<std::int32_t, Uses> shown;
+    for (const std::int32_t number : repeated) {
+        if (shown.size() == kReportedRepeats) {
+            break;
+        }
+        shown[number];
     }
-    std::stable_sort(order.begin(), order.end(), [&lines](std::size_t a, std::size_t b) {
-        return lines[a].riff.number < lines[b].riff.number;
+    lines.ForEach([&shown](const LineSpool::Line& line) {
+        if (const auto found = shown.find(line.riff.number); found != shown.end()) {
+            Uses& uses = found->second;
+            if (uses.listed.size() < kListedRepeatLines) {
+                uses.listed.push_back(line.number);
+            }
+            ++uses.count;
+        }
+        return true;
     });
-    std::size_t repeated = 0;
-    for (std::size_t first = 0; first < order.size();) {
-        std::size_t last = first + 1;
-        while (last < order.size() &&
-               lines[order[last]].riff.number == lines[order[first]].riff.number) {
-            ++last;
+    for (const auto& [number, uses] : shown) {
+        std::ostream& report = message(err)
+                               << sourceName << ": riff name Riff" << number << " is on lines ";
+        for (std::size_t i = 0; i < uses.listed.size(); ++i) {
+            report << (i == 0 ? "" : i + 1 == uses.count ? " and " : ", ") << uses.listed[i];
         }
-        if (last - first > 1 && ++repeated <= kReportedRepeats) {
-            std::ostream& report = message(err)
-                                   << sourceName << ": riff name Riff"
-                                   << lines[order[first]].riff.number << " is on lines ";
-            const std::size_t listed = std::min(last - first, kListedRepeatLines);
-            for (std::size_t i = 0; i < listed; ++i) {
-                report << (i == 0                  ? ""
-                           : i + 1 == last - first ? " and "
-                                                   : ", ")
-                       << lines[order[first + i]].number;
-            }
-            if (last - first > listed) {
-                report << " and " << last - first - listed << " more";
-            }
-            report << "; each name may be used once\n";
+        if (uses.count > uses.listed.size()) {
+            report << " and " << uses.count - uses.listed.size() << " more";
         }
-        first = last;
+        report << "; each name may be used once\n";
     }
-    if (repeated > kReportedRepeats) {
-        message(err) << sourceName << ": " << repeated - kReportedRepeats
+    if (repeated.size() > kReportedRepeats) {
+        message(err) << sourceName << ": " << repeated.size() - kReportedRepeats
                      << " more repeated riff names not shown\n";
     }
-    return repeated == 0;
 }
 
 int RunExportLines(const FileFormat& format, const std::string& source,
@@ -486,12 +510,14 @@ int RunExportLines(const FileFormat& format, const std::string& source,
 
     // Every line is checked before the first file is written, so a bad file
     // leaves no partial export behind. Only the compact form of each good
-    // line is kept, so memory grows with the number of riffs, never with the
-    // length of what was read.
-    std::vector<CheckedLine> lines;
-    // The names read so far, so that an input of one name over and over
-    // stops early, as one of bad lines does, instead of being kept whole.
-    std::unordered_set<std::int32_t> names;
+    // line is kept, and beyond a bound in a temporary file, so memory stays
+    // bounded however many riffs there are and however long the lines.
+    LineSpool lines;
+    // The names read so far, in little memory, so that a name used twice is
+    // found as it comes and an input of one name over and over stops early,
+    // as one of bad lines does.
+    RiffNumberSet names;
+    std::set<std::int32_t> repeated;
     std::size_t repeatedLines = 0;
     std::size_t badLines = 0;
     const auto reportBadLine = [&](std::uint64_t number, const std::string& problem) {
@@ -520,9 +546,11 @@ int RunExportLines(const FileFormat& format, const std::string& source,
                 if (const std::string problem = RiffLineProblem(text); !problem.empty()) {
                     reportBadLine(line.number, problem);
                 } else if (badLines == 0) {
-                    lines.push_back({line.number, CompactFormOf(text)});
-                    if (!names.insert(lines.back().riff.number).second) {
+                    const LineSpool::Line checked{line.number, CompactFormOf(text)};
+                    lines.Add(checked);
+                    if (!names.Insert(checked.riff.number)) {
                         ++repeatedLines;
+                        repeated.insert(checked.riff.number);
                     }
                 }
                 break;
@@ -544,11 +572,12 @@ int RunExportLines(const FileFormat& format, const std::string& source,
     if (badLines > 0) {
         return kExitUsage;
     }
-    if (lines.empty()) {
+    if (lines.Count() == 0) {
         message(err) << sourceName << ": no riff lines\n";
         return kExitUsage;
     }
-    if (!ReportRepeatedNames(lines, sourceName, err)) {
+    if (!repeated.empty()) {
+        ReportRepeatedNames(lines, repeated, sourceName, err);
         if (repeatedLines >= kMostRepeatedLinesRead) {
             message(err) << sourceName << ": stopped reading after " << kMostRepeatedLinesRead
                          << " lines with a repeated riff name\n";
@@ -559,18 +588,16 @@ int RunExportLines(const FileFormat& format, const std::string& source,
         return kExitUsage;
     }
 
-    Export exporting(chosen, format, out, err);
-    for (const CheckedLine& line : lines) {
-        if (!exporting.Add(LineOf(line.riff))) {
-            break;
-        }
-    }
+    Export exporting(chosen, format, lines.Count(), out, err);
+    lines.ForEach(
+        [&exporting](const LineSpool::Line& line) { return exporting.Add(LineOf(line.riff)); });
     return exporting.Finish();
 }
 
 int RunExportBatch(const FileFormat& format, const Batch& batch,
                    const std::filesystem::path& chosen, std::ostream& out, std::ostream& err) {
-    Export exporting(chosen, format, out, err);
+    Export exporting(chosen, format, static_cast<std::uint64_t>(batch.only > 0 ? 1 : batch.count),
+                     out, err);
     try {
         ForEachRiffLine(batch, [&](const std::string& line) {
             if (!exporting.Add(line)) {
@@ -603,6 +630,14 @@ struct FileCommand {
                 [](const std::string& text) -> std::string {
                     if (text.empty()) {
                         return "must not be empty";
+                    }
+                    // Each path written is printed on a line of its own, for
+                    // scripts that read them a line at a time.
+                    if (HasControlCharacters(text)) {
+                        return "must not hold control characters (a line feed, a tab, an "
+                               "escape...), as each file's path is printed on a line of its "
+                               "own; not " +
+                               QuotedExcerpt(text);
                     }
                     // The files are named PATH(RiffK).ext; a path that names
                     // a folder would give hidden files such as .(Riff1).gp4.

@@ -146,6 +146,18 @@ std::string QuotedExcerpt(std::string_view text) {
     return result + '"';
 }
 
+bool HasControlCharacters(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = utf8Length(text.substr(pos), c);
+        if (length > 0 && (c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
+            return true;
+        }
+        pos += std::max<std::size_t>(length, 1);
+    }
+    return false;
+}
+
 std::string RiffLineProblem(std::string_view line) {
     if (!line.starts_with(kRiffPrefix)) {
         return "must begin with " + quoted(kRiffPrefix);

@@ -27,6 +27,11 @@ std::string RiffLineProblem(std::string_view line);
 inline constexpr std::size_t kExcerptCharacters = 80;
 std::string QuotedExcerpt(std::string_view text);
 
+// Whether the text holds a control character (C0 and C1 controls, DEL),
+// which would break a line that shows it in two or act on a terminal.
+// Bytes that are not UTF-8 are no control characters.
+bool HasControlCharacters(std::string_view text);
+
 // A well-formed riff line in a few bytes: its number, and per note the index
 // of its name in riffs::kNoteNames times 4 plus the index of its duration in
 // riffs::kDurationTokens.

@@ -381,3 +381,12 @@ std::error_code SyncFolder(const Folder& folder) {
 }
 
 }  // namespace saving::files
+
+namespace saving {
+
+bool IsFullDisk(std::error_code error) {
+    return error == std::errc::no_space_on_device ||
+           error == std::error_condition(EDQUOT, std::generic_category());
+}
+
+}  // namespace saving

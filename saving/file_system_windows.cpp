@@ -179,3 +179,21 @@ std::error_code SyncFolder(const Folder&) {
 }
 
 }  // namespace saving::files
+
+namespace saving {
+
+// The C runtime says ENOSPC; the system's own calls (the rename) say it in
+// their codes.
+bool IsFullDisk(std::error_code error) {
+    if (error == std::errc::no_space_on_device) {
+        return true;
+    }
+    if (error.category() != std::system_category()) {
+        return false;
+    }
+    const auto code = static_cast<DWORD>(error.value());
+    // A used-up disk quota is said as a full disk too.
+    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+}
+
+}  // namespace saving

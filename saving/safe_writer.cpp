@@ -27,6 +27,8 @@ public:
                        "replaced";
             case WriteError::ForeignLinkInSharedFolder:
                 return "it is a link another user made in a shared folder, so it is not followed";
+            case WriteError::NotTriedDiskFull:
+                return "not tried, as the disk was full";
         }
         return "unknown write error";
     }
@@ -204,6 +206,10 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, ProducerOf pr
             swept->push_back(path);
         }
     }
+    WriteResults results;
+    const auto noteFullDisk = [&results](const Job& job) {
+        results.diskFull = results.diskFull || IsFullDisk(job.error);
+    };
     // A slice at a time, so a large batch never holds too many files open
     // and a killed one leaves few named temporaries.
     constexpr std::size_t kOpenAtOnce = 64;
@@ -211,18 +217,26 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, ProducerOf pr
         const std::span<Job> slice =
             std::span(jobs).subspan(first, std::min(kOpenAtOnce, jobs.size() - first));
         for (std::size_t i = 0; i < slice.size(); ++i) {
-            if (!slice[i].error) {
-                writeTemporary(slice[i], producerOf(first + i), ops);
+            if (slice[i].error) {
+                continue;
             }
+            // A full disk takes no more: trying every file left would only
+            // fail the same way, a file at a time.
+            if (results.diskFull) {
+                slice[i].error = make_error_code(WriteError::NotTriedDiskFull);
+                continue;
+            }
+            writeTemporary(slice[i], producerOf(first + i), ops);
+            noteFullDisk(slice[i]);
         }
         syncTemporaries(slice, ops);
         // Each is named just before its own rename.
         for (Job& job : slice) {
             closeTemporary(job);
             renameIntoPlace(job, ops);
+            noteFullDisk(job);
         }
     }
-    WriteResults results;
     for (const auto& folder : folders) {
         // Named, not a structured binding: clang before 16 cannot capture one.
         const fs::path& path = folder.first;

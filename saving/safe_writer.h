@@ -35,9 +35,16 @@ enum class WriteError {
     // to (such as /tmp): it could lead anywhere, so it is not followed, as
     // the system itself does not follow it.
     ForeignLinkInSharedFolder = 3,
+    // Not tried: an earlier file of the batch found the disk full (or the
+    // user's share of it used up), and a full disk takes no more files.
+    NotTriedDiskFull = 4,
 };
 const std::error_category& WriteErrorCategory();
 std::error_code make_error_code(WriteError error);
+
+// Whether an error says the disk is full: no space left on it, or the
+// user's share of it used up (a disk quota), as each system says it.
+bool IsFullDisk(std::error_code error);
 
 // A folder files are written into. Where the system allows it the folder is
 // held open while it is written into, and every step happens in the folder
@@ -103,13 +110,19 @@ struct WriteResults {
     // One per file, in order: empty when the file is in place.
     std::vector<std::error_code> errors;
     std::vector<UnflushedFolder> unflushed;
+    // Whether a file met a full disk (IsFullDisk); the files after it were
+    // then not tried (WriteError::NotTriedDiskFull).
+    bool diskFull = false;
 };
 
 // Writes several files as WriteFileSafely does, with the same promises for
 // each, at a smaller cost for the disk: the temporary files of a slice of
 // the batch are written, then flushed several at a time (from a few
 // threads), then renamed into place in order; each folder is flushed once at
-// the end. Targets should be distinct; of two equal ones the later wins.
+// the end. Once a file meets a full disk no further file is begun: the
+// rest fail with WriteError::NotTriedDiskFull, while those already written
+// complete are still renamed into place. Targets should be distinct; of two
+// equal ones the later wins.
 // The operations in `ops` may be called from several threads at once.
 WriteResults WriteFilesSafely(std::span<const FileToWrite> files,
                               const FileSystemOps& ops = RealFileSystem());

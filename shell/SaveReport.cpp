@@ -33,6 +33,10 @@ const Reason kReasons[] = {
     // The user's share of the disk is used up; to the user the disk is full.
     {std::error_condition(EDQUOT, std::generic_category()), u"на диске нет места"},
 #endif
+    // Not tried once an earlier file found the disk full.
+    {std::error_condition(static_cast<int>(saving::WriteError::NotTriedDiskFull),
+                          saving::WriteErrorCategory()),
+     u"на диске нет места"},
     {std::make_error_condition(std::errc::read_only_file_system), u"диск только для чтения"},
     // The writer keeps a file its owner made read-only rather than replace it.
     {std::error_condition(static_cast<int>(saving::WriteError::ReadOnlyTarget),

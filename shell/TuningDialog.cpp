@@ -5,11 +5,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include "riffs/notation.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "shell/FormStyle.h"
+#include "shell/UserSettings.h"
 
 namespace {
 
@@ -17,43 +19,63 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// An INI file in the user's settings folder (~/.config/TOKS/toks.ini,
-// %APPDATA%\TOKS\toks.ini), the same on every system.
-QSettings UserSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOKS"),
-                     QStringLiteral("toks"));
-}
+// The section and keys of the choice in the settings file, as earlier
+// versions wrote them.
+constexpr std::string_view kSection = "riffs";
+constexpr std::string_view kTuningKey = "tuning";
+constexpr std::string_view kScaleKey = "scale";
+constexpr std::string_view kKeyKey = "key";
 
-const QString kTuningKey = QStringLiteral("riffs/tuning");
-const QString kScaleKey = QStringLiteral("riffs/scale");
-const QString kKeyKey = QStringLiteral("riffs/key");
+const QString kChoiceName = QStringLiteral("Выбор строя и лада");
 
 }  // namespace
 
-RiffChoice LoadRiffChoice() {
-    const QSettings settings = UserSettings();
+RiffChoice LoadRiffChoice(QString* problem) {
     RiffChoice choice;
-    if (const riffs::Tuning* tuning =
-            riffs::FindTuning(settings.value(kTuningKey).toString().toStdString())) {
+    const std::filesystem::path file = UserSettingsFile();
+    settings::Settings stored;
+    if (file.empty()) {
+        return choice;
+    }
+    if (const std::error_code error = settings::ReadSettingsFile(file, stored);
+        error && error != std::errc::no_such_file_or_directory) {
+        if (problem != nullptr) {
+            *problem = SettingsNotReadMessage(file, error);
+        }
+        return choice;
+    }
+    const auto text = [&stored](std::string_view key) {
+        return stored.Text(kSection, key).value_or(std::string());
+    };
+    if (const riffs::Tuning* tuning = riffs::FindTuning(text(kTuningKey))) {
         choice.tuning = tuning;
     }
-    if (const riffs::Scale* scale =
-            riffs::FindScale(settings.value(kScaleKey).toString().toStdString())) {
+    if (const riffs::Scale* scale = riffs::FindScale(text(kScaleKey))) {
         choice.scale = scale;
     }
-    if (const int key = riffs::FindKey(settings.value(kKeyKey).toString().toStdString());
-        key >= 0) {
+    if (const int key = riffs::FindKey(text(kKeyKey)); key >= 0) {
         choice.key = key;
     }
     return choice;
 }
 
-void StoreRiffChoice(const RiffChoice& choice) {
-    QSettings settings = UserSettings();
-    settings.setValue(kTuningKey, Text(choice.tuning->id));
-    settings.setValue(kScaleKey, Text(choice.scale->id));
-    settings.setValue(kKeyKey, Text(riffs::kNoteNames[static_cast<std::size_t>(choice.key)]));
-    settings.sync();
+bool StoreRiffChoice(const RiffChoice& choice, QString* problem) {
+    const std::filesystem::path file = UserSettingsFile();
+    bool readFailed = false;
+    // In the order of their names, as earlier versions wrote a new file.
+    const std::error_code error = settings::UpdateSettingsFile(
+        file,
+        [&choice](settings::Settings& stored) {
+            stored.SetText(kSection, kKeyKey,
+                           riffs::kNoteNames[static_cast<std::size_t>(choice.key)]);
+            stored.SetText(kSection, kScaleKey, choice.scale->id);
+            stored.SetText(kSection, kTuningKey, choice.tuning->id);
+        },
+        &readFailed);
+    if (error && problem != nullptr) {
+        *problem = ChoiceNotKeptMessage(kChoiceName, file, error, readFailed);
+    }
+    return !error;
 }
 
 TTuningDialog::TTuningDialog(QWidget* parent, const RiffChoice& current) : QDialog(parent) {

@@ -22,10 +22,14 @@ struct RiffChoice {
     }
 };
 
-// The choice kept in the user's settings; the default for anything missing
-// or unknown (a setting written by a later version, or edited by hand).
-RiffChoice LoadRiffChoice();
-void StoreRiffChoice(const RiffChoice& choice);
+// The choice kept in the user's settings file (UserSettingsFile); the
+// default for anything missing or unknown (a setting written by a later
+// version, or edited by hand). When the file is there but cannot be read,
+// the defaults and, in `problem`, the message that says so.
+RiffChoice LoadRiffChoice(QString* problem = nullptr);
+// Keeps the choice in the settings file, with the other settings there;
+// false and, in `problem`, the message that says why when it could not.
+bool StoreRiffChoice(const RiffChoice& choice, QString* problem = nullptr);
 
 class TTuningDialog : public QDialog {
 public:

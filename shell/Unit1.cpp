@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -94,7 +95,12 @@ TForm1::TForm1() {
 
     SaveDialog1 = new TSaveDialog(this);
 
-    choice_ = LoadRiffChoice();
+    QString settingsProblem;
+    choice_ = LoadRiffChoice(&settingsProblem);
+    if (!settingsProblem.isEmpty()) {
+        // Once the window is up, and only this once.
+        QTimer::singleShot(0, this, [this, settingsProblem] { ShowMessage(settingsProblem); });
+    }
     CreateRiffListActions();
     SetTabOrder();
     WireEvents();
@@ -642,7 +648,14 @@ void TForm1::TuningClick(QObject* /*Sender*/) {
 
 void TForm1::SetChoice(const RiffChoice& choice) {
     choice_ = choice;
-    StoreRiffChoice(choice_);
+    // The program goes on with the choice even when it cannot be kept.
+    QString problem;
+    if (StoreRiffChoice(choice_, &problem)) {
+        choiceNotKeptTold_ = false;
+    } else if (!choiceNotKeptTold_) {
+        choiceNotKeptTold_ = true;
+        ShowMessage(problem);
+    }
     if (PracticeWindow != nullptr) {
         const QListWidgetItem* item = ListBox1->currentItem();
         PracticeWindow->ShowRiff(ListBox1->currentRow(),

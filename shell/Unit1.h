@@ -118,8 +118,9 @@ public:
     // with a line from when it is chosen: play, practice, save, copy, drag.
     const RiffChoice& Choice() const { return choice_; }
     const riffs::Tuning& Tuning() const { return *choice_.tuning; }
-    // Makes a choice the one in use, keeps it, and shows the Practice
-    // window's riff in its tuning.
+    // Makes a choice the one in use, keeps it in the settings file (or says
+    // once that it could not), and shows the Practice window's riff in its
+    // tuning.
     void SetChoice(const RiffChoice& choice);
 
     // True while the generate command runs.
@@ -159,6 +160,9 @@ private:
     void CreatePreview();
 
     RiffChoice choice_;
+    // A choice that could not be kept in the settings file is told once,
+    // until one is kept again.
+    bool choiceNotKeptTold_ = false;
     bool generating_ = false;
     bool closeAfterGenerating_ = false;
     bool centred_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -662,6 +663,16 @@ const std::vector<UsageCase> kUsageCases = {
     {{"export", "--out", ".."}, "--out: must end in a name for the files"},
     {{"export", "--out", "songs/"}, "--out: must end in a name for the files"},
     {{"render", "--out", "/tmp/."}, "--out: must end in a name for the files"},
+    // Each path written is printed on a line of its own: a control character
+    // would break it in two, or act on the terminal.
+    {{"export", "--out", "songs/new\nline"},
+     "--out: must not hold control characters (a line feed, a tab, an escape...), as each "
+     "file's path is printed on a line of its own; not \"songs/new\\nline\""},
+    {{"export", "--out", "songs/a\ttab"}, "--out: must not hold control characters"},
+    {{"export", "--out", "songs/cr\r"}, "--out: must not hold control characters"},
+    {{"render", "--out", "\x1b]0;title\x07take"}, "not \"\\x1b]0;title\\x07take\""},
+    {{"export", "--out", "songs/del\x7f"}, "--out: must not hold control characters"},
+    {{"export", "--out", "songs/next\xC2\x85line"}, "not \"songs/next\\u0085line\""},
     // Tunings, keys and scales by name, the valid ones listed.
     {{"riffs", "--format", "tab", "--tuning", "drop-x"},
      "--tuning: unknown tuning \"drop-x\"; one of: e-standard, e-flat-standard, d-standard"},
@@ -844,6 +855,53 @@ TEST(ExportLines, RepeatedNamesAreReportedWithTheirLinesAndNothingIsWritten) {
         EXPECT_EQ(Lines(result.err), expected);
         EXPECT_TRUE(folder.Entries().empty());
     }
+}
+
+// A list longer than memory holds goes to a temporary file while it is
+// checked: the names and their lines are still found, across it.
+TEST(ExportLines, ALongListIsCheckedWholeThroughItsTemporaryFile) {
+    TempFolder folder;
+    toks_test::TempFolder temporary("toks-cli-spool");
+    // The temporary folder the system names: TMPDIR, or TMP on Windows.
+#ifdef _WIN32
+    const char* const variable = "TMP";
+    const auto put = [variable](const std::string& value) { _putenv_s(variable, value.c_str()); };
+#else
+    const char* const variable = "TMPDIR";
+    const auto put = [variable](const std::string& value) { ::setenv(variable, value.c_str(), 1); };
+#endif
+    const char* const keptFolder = std::getenv(variable);
+    const std::string kept = keptFolder != nullptr ? keptFolder : "";
+    put(temporary.path().string());
+    std::string text;
+    std::uint64_t lineNumber = 0;
+    for (int riff = 1; riff <= 150'000; ++riff) {
+        if (riff % 1000 == 0) {
+            text += "\n";  // blank lines count in the line numbers
+            ++lineNumber;
+        }
+        text += "Riff" + std::to_string(riff) + ": E(1/8) \n";
+        ++lineNumber;
+    }
+    text += "Riff3: F(1) \nRiff149999: G(1) \n";
+    const Result result =
+        RunToks({"export", "--format", "mid", "--out", folder.Out(), "--lines", "-"}, text);
+    put(kept);
+#ifndef _WIN32
+    if (keptFolder == nullptr) {
+        ::unsetenv(variable);
+    }
+#endif
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(Lines(result.err),
+              (std::vector<std::string>{
+                  "toks-cli: standard input: riff name Riff3 is on lines 3 and " +
+                      std::to_string(lineNumber + 1) + "; each name may be used once",
+                  "toks-cli: standard input: riff name Riff149999 is on lines 150148 and " +
+                      std::to_string(lineNumber + 2) + "; each name may be used once"}));
+    EXPECT_TRUE(folder.Entries().empty());
+    // The temporary file has gone with the run.
+    EXPECT_TRUE(temporary.Names().empty());
 }
 
 TEST(BadLinesReport, EveryBadLineUpToTenThenACount) {

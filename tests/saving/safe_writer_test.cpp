@@ -675,6 +675,47 @@ TEST_F(FileWriter, AFailingStepIsReportedAndNeverCostsTheOlderFile) {
     }
 }
 
+// Once the disk is full, the rest of a batch is not tried at all: a full
+// disk takes no more files, and trying each would only fail the same way.
+TEST_F(FileWriter, AFullDiskEndsTheBatchAtOnce) {
+    std::vector<std::error_code> fullDisk = {std::make_error_code(std::errc::no_space_on_device)};
+#ifdef EDQUOT
+    fullDisk.emplace_back(EDQUOT, std::generic_category());
+#endif
+    for (const std::error_code& full : fullDisk) {
+        SCOPED_TRACE(full.message());
+        std::vector<saving::FileToWrite> files;
+        for (int i = 1; i <= 150; ++i) {
+            files.push_back({folder_ / ("take(Riff" + std::to_string(i) + ").gp4"), Bytes("riff")});
+        }
+        WriteText(files[2].target, "older take");
+        int writes = 0;
+        saving::FileSystemOps ops = saving::RealFileSystem();
+        ops.write = [&](int file, std::span<const std::uint8_t> bytes) {
+            return ++writes >= 3 ? full : saving::RealFileSystem().write(file, bytes);
+        };
+        const saving::WriteResults results = saving::WriteFilesSafely(files, ops);
+        EXPECT_TRUE(saving::IsFullDisk(full));
+        EXPECT_TRUE(results.diskFull);
+        EXPECT_EQ(writes, 3);
+        ASSERT_EQ(results.errors.size(), files.size());
+        EXPECT_FALSE(results.errors[0]);
+        EXPECT_FALSE(results.errors[1]);
+        EXPECT_EQ(results.errors[2], full);
+        for (std::size_t i = 3; i < files.size(); ++i) {
+            EXPECT_EQ(results.errors[i], saving::WriteError::NotTriedDiskFull) << i;
+        }
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"take(Riff1).gp4", "take(Riff2).gp4",
+                                                             "take(Riff3).gp4"}));
+        EXPECT_EQ(ReadBytes(files[2].target), Bytes("older take"));
+        for (const std::string& name : folder_.Names()) {
+            fs::remove(folder_ / name);
+        }
+    }
+    EXPECT_FALSE(saving::IsFullDisk(std::make_error_code(std::errc::io_error)));
+    EXPECT_FALSE(saving::IsFullDisk(saving::WriteError::NotTriedDiskFull));
+}
+
 TEST_F(FileWriter, OneFailureInABatchLeavesTheOthersWritten) {
     fs::create_directory(folder_ / "take(Riff2).gp4");
     const std::vector<saving::FileToWrite> files = {

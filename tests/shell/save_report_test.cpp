@@ -89,6 +89,9 @@ TEST(SaveReport, EveryErrorOfTheWriterHasAReasonAGuitaristUnderstands) {
     EXPECT_EQ(DescribeWriteError(Errno(ENOENT), inFolder), "в этой папке нельзя создавать файлы");
     EXPECT_EQ(DescribeWriteError(saving::WriteError::ReadOnlyTarget, inFolder),
               "файл только для чтения");
+    // The files not tried after a full disk are told with it.
+    EXPECT_EQ(DescribeWriteError(saving::WriteError::NotTriedDiskFull, inFolder),
+              "на диске нет места");
     // An error nobody expected still says what the system says.
     EXPECT_EQ(DescribeWriteError(Errno(ECHILD), inFolder),
               "ошибка записи (" + QString::fromLocal8Bit(std::strerror(ECHILD)) + ")");

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "shell/Application.h"
+#include "shell/UserSettings.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
     // The user's own settings are never read or written: the tests keep
     // theirs in a folder of their own.
     const QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    UseSettingsFolder(std::filesystem::path(settings.path().toStdU16String()));
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSettings>
 
+#include <filesystem>
 #include <set>
 
 #include "ShellFixture.h"
@@ -18,6 +19,7 @@
 #include "shell/RiffList.h"
 #include "shell/TabView.h"
 #include "shell/TuningDialog.h"
+#include "shell/UserSettings.h"
 #include "tab/tab.h"
 
 using toks_test::ReadBytes;
@@ -40,12 +42,12 @@ class Tuning : public SavingTest {
 protected:
     Tuning() : SavingTest("toks-tuning") {}
     void SetUp() override {
+        std::filesystem::remove_all(UserSettingsFile().parent_path());
         SavingTest::SetUp();
-        QSettings(QSettings::IniFormat, QSettings::UserScope, "TOKS", "toks").clear();
     }
     void TearDown() override {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, "TOKS", "toks").clear();
         SavingTest::TearDown();
+        std::filesystem::remove_all(UserSettingsFile().parent_path());
     }
 };
 
@@ -78,12 +80,37 @@ TEST_F(Tuning, TheChoiceIsKeptBetweenRunsAndAnUnknownOneIsTheDefault) {
     EXPECT_TRUE(Form1->Choice() == DropDInAMinorPentatonic());
 
     // A setting edited by hand, or from a later version, is not taken.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "TOKS", "toks");
-    settings.setValue("riffs/tuning", "drop-z");
-    settings.setValue("riffs/scale", "lydian");
-    settings.setValue("riffs/key", "H");
-    settings.sync();
+    toks_test::WriteText(UserSettingsFile(), "[riffs]\ntuning=drop-z\nscale=lydian\nkey=H\n");
     EXPECT_TRUE(LoadRiffChoice() == RiffChoice{});
+}
+
+// The settings file QSettings wrote in earlier versions is read, and
+// QSettings reads the one written now, with anything else it holds.
+TEST_F(Tuning, SettingsOfEarlierVersionsAreReadAndTheyReadOurs) {
+    const QString file = QString::fromStdU16String(UserSettingsFile().u16string());
+    {
+        QSettings earlier(file, QSettings::IniFormat);
+        earlier.setValue("riffs/tuning", "drop-d");
+        earlier.setValue("riffs/scale", "minor-pentatonic");
+        earlier.setValue("riffs/key", "A");
+        earlier.setValue("later/text", " a; b, \"c\" \\ \t\x01 Рифф @x");
+        earlier.setValue("later/number", 42);
+    }
+    QString problem;
+    EXPECT_TRUE(LoadRiffChoice(&problem) == DropDInAMinorPentatonic());
+    EXPECT_TRUE(problem.isEmpty());
+
+    RiffChoice changed = DropDInAMinorPentatonic();
+    changed.key = riffs::FindKey("C#");
+    ASSERT_TRUE(StoreRiffChoice(changed, &problem)) << problem.toStdString();
+    const QSettings read(file, QSettings::IniFormat);
+    EXPECT_EQ(read.status(), QSettings::NoError);
+    EXPECT_EQ(read.value("riffs/key").toString(), QStringLiteral("C#"));
+    EXPECT_EQ(read.value("riffs/tuning").toString(), QStringLiteral("drop-d"));
+    EXPECT_EQ(read.value("later/text").toString(),
+              QStringLiteral(" a; b, \"c\" \\ \t\x01 Рифф @x"));
+    EXPECT_EQ(read.value("later/number").toInt(), 42);
+    EXPECT_TRUE(LoadRiffChoice() == changed);
 }
 
 TEST_F(Tuning, NewRiffsKeepToTheScaleAndTheLinesAlreadyThereStay) {
