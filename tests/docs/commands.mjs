@@ -231,4 +231,23 @@ export const commands = [
           assert.equal(copy.subarray(0, 16).toString('latin1'), 'SQLite format 3\0');
           assert.ok(copy.includes('Riff1: E(1/4) '), 'the copy holds what the library held');
       } },
+
+    // The README's fuzzing, and the manual page's script and full disk.
+    { command: 'make fuzz',
+      notRun: 'runs the fuzz targets for minutes each: .ci/run runs each for seconds among the ' +
+          "sanitizer build's tests (fuzz.*)" },
+    { command: 'toks-cli export --out "$dir/take" --count 3 |',
+      runAs: ['dir=songs; mkdir -p "$dir"; toks-cli export --out "$dir/take" --count 3 |' +
+              ' while IFS= read -r path; do ls -l "$path"; done'],
+      files: riffFiles('songs/take', 'gp4', 3),
+      stdout: (stdout) => {
+          const lines = stdout.trim().split('\n');
+          assert.equal(lines.length, 3, 'ls found each path as printed');
+          riffFiles('songs/take', 'gp4', 3).forEach((path, i) => assert.ok(lines[i].endsWith(path)));
+      } },
+    { command: '    while IFS= read -r path; do ls -l "$path"; done',
+      notRun: 'the second line of the command above, run with it' },
+    { command: 'toks-cli: the disk is full: stopped, and 4936 of 5000 riffs were not written',
+      notRun: 'what an export prints on a full disk, not a command: tests/cli/full_disk_test.sh ' +
+          'fills a small disk and checks this line' },
 ];
