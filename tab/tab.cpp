@@ -62,22 +62,26 @@ std::array<std::string, kStrings> StringNames(const riffs::Tuning& tuning) {
 
 TabLayout LayoutOf(std::span<const riffs::Beat> beats, const riffs::Tuning& tuning) {
     TabLayout layout;
-    const std::vector<riffs::TimedChord> timed = riffs::TimedChordsOf(beats, tuning);
-    for (std::size_t i = 0; i < beats.size(); ++i) {
+    std::int64_t start = 0;
+    for (const riffs::Beat& beat : beats) {
         TabChord chord;
-        chord.startTick = timed[i].startTick;
-        chord.lengthTicks = timed[i].lengthTicks;
+        chord.startTick = start;
+        chord.lengthTicks = beat.ticks;
         chord.column = layout.width;
         chord.width = std::max<int>(
             kColumnsPerEighth,
             static_cast<int>(chord.lengthTicks * kColumnsPerEighth / kTicksPerEighth));
-        const std::array<int, 3> frets = riffs::PowerChordFrets(tuning, beats[i].fret);
-        chord.frets[kLowest] = frets[0];
-        chord.frets[kSecond] = frets[1];
-        chord.frets[kThird] = frets[2];
+        // A rest takes its time on the staff and strikes no string.
+        if (!beat.rest) {
+            const std::array<int, 3> frets = riffs::PowerChordFrets(tuning, beat.fret);
+            chord.frets[kLowest] = frets[0];
+            chord.frets[kSecond] = frets[1];
+            chord.frets[kThird] = frets[2];
+        }
         chord.duration = DurationMark(chord.lengthTicks);
         layout.width += chord.width;
         layout.chords.push_back(chord);
+        start += beat.ticks;
     }
     return layout;
 }

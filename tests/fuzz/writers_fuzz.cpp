@@ -3,6 +3,7 @@
 // of sound form or, for chords it cannot write, the error it promises.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -25,9 +26,10 @@ std::uint32_t BigEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at
            static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-// A Standard MIDI File of a header and two tracks, each chunk as long as it
-// says, and nothing after them.
-void CheckMidiChunks(const std::vector<std::uint8_t>& file) {
+// A Standard MIDI File of a header and its tracks (the tempo's and the
+// guitar's, and the muted guitar's when a chord is palm-muted), each chunk as
+// long as it says, and nothing after them.
+void CheckMidiChunks(const std::vector<std::uint8_t>& file, int expectedTracks) {
     std::size_t at = 0;
     int tracks = 0;
     while (at < file.size()) {
@@ -40,7 +42,7 @@ void CheckMidiChunks(const std::vector<std::uint8_t>& file) {
         FUZZ_CHECK(length <= file.size() - at - 8);
         at += 8 + length;
     }
-    FUZZ_CHECK(tracks == 2);
+    FUZZ_CHECK(tracks == expectedTracks);
 }
 
 // Valid UTF-8 holding no control character XML forbids (all but tabs and
@@ -67,7 +69,10 @@ void WriteLine(FuzzedDataProvider& input) {
 
     const std::vector<std::uint8_t> song = gp4::SongFileBytes(line, tuning);
     FUZZ_CHECK(song == gp4::SongFileBytes(line, tuning));
-    CheckMidiChunks(midi::MidiFileBytesOfLine(line, tempo, tuning));
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(line, tuning);
+    const bool muted = std::any_of(beats.begin(), beats.end(),
+                                   [](const riffs::Beat& beat) { return beat.palmMute; });
+    CheckMidiChunks(midi::MidiFileBytesOfLine(line, tempo, tuning), muted ? 3 : 2);
     CheckXmlText(musicxml::ScoreOfLine(line, tempo, tuning));
     static_cast<void>(tab::TabText(line, tuning));
 }
@@ -76,9 +81,13 @@ void WriteLine(FuzzedDataProvider& input) {
 // range, times too long for a file.
 void WriteChords(FuzzedDataProvider& input) {
     std::vector<riffs::TimedChord> chords(input.ConsumeIntegralInRange<std::size_t>(0, 64));
+    bool muted = false;
     for (riffs::TimedChord& chord : chords) {
         chord.startTick = input.ConsumeIntegral<std::int64_t>();
         chord.lengthTicks = input.ConsumeIntegral<std::int64_t>();
+        chord.accent = input.ConsumeBool();
+        chord.palmMute = input.ConsumeBool();
+        muted = muted || chord.palmMute;
         for (int& key : chord.keys) {
             key = input.ConsumeIntegralInRange(-2, 130);
         }
@@ -86,7 +95,7 @@ void WriteChords(FuzzedDataProvider& input) {
     const int tempo = input.ConsumeIntegralInRange(riffs::kSlowestTempo, riffs::kFastestTempo);
     const std::string name = input.ConsumeRemainingBytesAsString();
     try {
-        CheckMidiChunks(midi::MidiFileBytes(name, chords, tempo));
+        CheckMidiChunks(midi::MidiFileBytes(name, chords, tempo), muted ? 3 : 2);
     } catch (const std::invalid_argument&) {
     } catch (const std::length_error&) {
     }

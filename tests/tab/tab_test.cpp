@@ -198,3 +198,17 @@ TEST(TabText, SeveralRiffsAreBlocksWithAnEmptyLineBetween) {
 }
 
 }  // namespace
+
+// A rest takes its time on the staff and strikes no string: the chords after
+// it stand where they sound.
+TEST(TabLayout, ARestTakesItsTimeAndStrikesNoString) {
+    const tab::TabLayout layout =
+        tab::LayoutOf(riffs::ReadBeats("Riff1: E(1/4) R(1/4) >G(1/8) E(1/16)PMx2 "));
+    ASSERT_EQ(layout.chords.size(), 5u);
+    EXPECT_EQ(layout.chords[1].frets, (std::array<int, tab::kStrings>{-1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(layout.chords[1].startTick, 480);
+    EXPECT_EQ(layout.chords[2].startTick, 960);
+    EXPECT_EQ(layout.chords[2].frets[5], 3);
+    EXPECT_EQ(layout.chords[3].startTick, 1200);
+    EXPECT_EQ(layout.chords[4].startTick, 1320);
+}
