@@ -34,8 +34,8 @@ struct Audio {
     std::size_t Frames() const { return samples.size() / kChannels; }
 };
 
-// The General MIDI font the Windows build ships beside its programs: the
-// guitar and the clicks of FluidR3_GM, cut by toks-soundfont-subset.
+// The General MIDI font the Windows build ships beside its programs: what
+// TOKS plays of FluidR3_GM, cut by toks-soundfont-subset (ShippedPresets).
 inline constexpr const char* kShippedSoundFontName = "toks-gm.sf2";
 
 // The places a General MIDI SoundFont is looked for, in order: Debian's
