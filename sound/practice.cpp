@@ -194,7 +194,6 @@ PracticeLayout LayoutOf(std::span<const riffs::TimedChord> chords, const Practic
         };
         std::vector<NoteEvent>& guitarNotes = notes.parts[0];
         std::vector<NoteEvent>& bassNotes = notes.parts[1];
-        std::vector<NoteEvent>& drumNotes = notes.parts[2];
         if (guitar) {
             for (const riffs::TimedChord& chord : chords) {
                 const int channel = chord.palmMute ? kMutedGuitarChannel : kGuitarChannel;
@@ -213,9 +212,8 @@ PracticeLayout LayoutOf(std::span<const riffs::TimedChord> chords, const Practic
             for (const riffs::DrumHit& hit :
                  riffs::DrumHitsOf(*drums, chords, riffTicks,
                                    std::max<std::int64_t>(options.beatTick, 0) + first)) {
-                const std::size_t on = frameOf(hit.tick);
-                add(drumNotes, Part::kDrums, kPercussionChannel, hit.key, hit.velocity, on,
-                    on + kDrumHoldFrames);
+                layout.strokes.push_back({timing.FrameOf(first + hit.tick), kPercussionChannel,
+                                          hit.key, hit.velocity, true, Part::kDrums});
             }
         }
         for (std::vector<NoteEvent>& events : notes.parts) {
@@ -295,7 +293,7 @@ PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
     for (const NoteEvent& stroke : layout.strokes) {
         schedule.events.push_back(stroke);
         NoteEvent off = stroke;
-        off.frame += kClickFrames;
+        off.frame += HoldOf(stroke.part);
         off.velocity = 0;
         off.on = false;
         schedule.events.push_back(off);

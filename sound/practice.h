@@ -200,10 +200,12 @@ struct PracticeSchedule {
 };
 
 // The take as a synthesizer renders it: each repeat's notes of each part
-// that is rendered as a whole (the guitar, the bass, the drums), in frames
-// from the repeat's start, and the strokes laid down one by one (the clicks,
-// and the count-in's sticks), in frames of the take, each a note-on.
-inline constexpr std::array<Part, 3> kRenderedParts = {Part::kGuitar, Part::kBass, Part::kDrums};
+// that is rendered as a whole (the guitar, the bass), in frames from the
+// repeat's start, and the strokes laid down one by one (the drums, their
+// sticks counting in, the clicks), in frames of the take, each a note-on.
+// A stroke sounds the same wherever it falls, so it is rendered once and
+// lands exactly on its frame, and a change of tempo renders no drum again.
+inline constexpr std::array<Part, 2> kRenderedParts = {Part::kGuitar, Part::kBass};
 
 struct RepeatNotes {
     std::size_t start = 0;
@@ -247,8 +249,12 @@ PracticeLayout LayoutOf(std::span<const riffs::TimedChord> chords, const Practic
 PracticeSchedule ScheduleOf(std::span<const riffs::TimedChord> chords,
                             const PracticeOptions& options);
 
-// How long a drum stroke is held before its note ends, and a click.
+// How long a drum stroke (or the count-in's sticks) is held before its note
+// ends, and a click.
 inline constexpr std::size_t kDrumHoldFrames = kPracticeSampleRate / 2;
 inline constexpr std::size_t kClickFrames = kPracticeSampleRate / 20;
+inline constexpr std::size_t HoldOf(Part part) {
+    return part == Part::kDrums ? kDrumHoldFrames : kClickFrames;
+}
 
 }  // namespace sound

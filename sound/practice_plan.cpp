@@ -160,6 +160,11 @@ std::optional<PracticePiece> PracticePlan::NextPiece() {
     return piece;
 }
 
+std::optional<PracticePiece> PracticePlan::PeekPiece() const {
+    PracticePlan ahead(*this);
+    return ahead.NextPiece();
+}
+
 std::optional<PracticePass> PracticePlan::Next() {
     std::optional<PracticePiece> piece;
     do {

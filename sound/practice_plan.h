@@ -89,6 +89,11 @@ public:
     // are the piece's; the pass's other settings are those it started with.
     std::optional<PracticePiece> NextPiece();
 
+    // The piece NextPiece would give now, without giving it: a window may
+    // render its pass ahead (after a change of tempo, say) so the stream
+    // never waits for it.
+    std::optional<PracticePiece> PeekPiece() const;
+
     // The rest of the pass under way, or the next pass, given whole at once;
     // nothing once the take is over. A window that takes whole passes hears
     // every change from the next pass on.

@@ -51,7 +51,7 @@ constexpr int kBassProgram = riffs::general_midi::kPickedBass;
 // Renders kept for the next takes (a window plays pass after pass of the
 // same notes), at most this many and this many bytes, the oldest dropped
 // first.
-constexpr std::size_t kMostKeptRenders = 24;
+constexpr std::size_t kMostKeptRenders = 48;
 constexpr std::size_t kMostKeptBytes = std::size_t{48} << 20;
 
 // What the messages call the kit pieces the backing plays.
@@ -508,9 +508,9 @@ std::string Synthesizer::WhatTheBandLacks(const PracticeOptions& options) {
 // take played in one go would start each repeat at another offset from its
 // frame. Each part of a repeat is rendered on a synth of its own instead,
 // once for all repeats that play the same notes, and laid down at every
-// repeat's exact frame, its release ringing on under the next; the clicks
-// likewise. Voices add up, so this is what one synth playing everything
-// would give, with every repeat the same to the sample.
+// repeat's exact frame, its release ringing on under the next; each drum
+// stroke and click likewise, rendered once for all. Voices add up, so this is what one synth
+// playing everything would give, with every repeat the same to the sample.
 PracticeTake Synthesizer::PrepareTake(std::span<const riffs::TimedChord> chords,
                                       const PracticeOptions& options) {
     Engine& engine = LoadedEngine();
@@ -573,7 +573,7 @@ PracticeTake Synthesizer::PrepareTake(std::span<const riffs::TimedChord> chords,
         if (found == strokes.end()) {
             take.sounds.push_back(engine.RenderKept(
                 {{0, stroke.channel, stroke.key, stroke.velocity, true, stroke.part},
-                 {kClickFrames, stroke.channel, stroke.key, 0, false, stroke.part}}));
+                 {HoldOf(stroke.part), stroke.channel, stroke.key, 0, false, stroke.part}}));
             found =
                 strokes.emplace(std::make_pair(stroke.key, stroke.velocity), take.sounds.size() - 1)
                     .first;
