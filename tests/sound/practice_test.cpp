@@ -809,6 +809,13 @@ TEST(Plan, ATempoChangeIsHeardFromTheNextBeat) {
                                                        {176400, 220500, false, 2},
                                                        {220500, 264600, false, 2},
                                                        {264600, 308700, true, 2}}));
+    // A look at the next piece gives what the next piece will be, and no more.
+    const auto peeked = plan.PeekPiece();
+    const auto next = plan.NextPiece();
+    ASSERT_TRUE(peeked && next);
+    EXPECT_EQ(peeked->start, next->start);
+    EXPECT_EQ(peeked->pass.options, next->pass.options);
+    EXPECT_EQ(next->start, 308700u);
     const sound::PracticePass& changed = pieces[3].pass;
     EXPECT_EQ(changed.options.tempo, 120);
     ASSERT_EQ(changed.options.changes.size(), 1u);
