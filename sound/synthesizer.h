@@ -76,11 +76,11 @@ private:
     Problem problem_ = Problem::kNotLoaded;
 };
 
-// A practice take ready to be mixed: each part's repeats rendered (once for
-// all the repeats that play the same notes), every click, and where each
-// sounds, at the mix's level there. Mixing any stretch of it gives exactly
-// the samples RenderPractice gives there, so a long take (a slow tempo
-// repeated 64 times) can be written a piece at a time in little memory.
+// A practice take ready to be mixed: the guitar's and the bass's repeats
+// rendered (once for all the repeats that play the same notes), every drum
+// stroke and click, and where each sounds, at the mix's level there. Mixing any stretch of it gives
+// exactly the samples RenderPractice gives there, so a long take (a slow tempo repeated 64 times)
+// can be written a piece at a time in little memory.
 struct PracticeTake {
     // A part's gain over a repeat and what rings on after it: from each
     // step's frame, moving from `from` to `gain` over kMixRampFrames.
@@ -97,8 +97,8 @@ struct PracticeTake {
     };
     std::vector<std::shared_ptr<const Audio>> sounds;
     std::vector<std::vector<GainStep>> gains;
-    // The guitar's repeats, the bass's and the drums', then the clicks and
-    // the count-in's strokes, each in time order: they are added in this
+    // The guitar's repeats, the bass's, then the strokes of the drums, the
+    // count-in and the clicks, each in time order: they are added in this
     // order, clipping at full scale after each.
     std::vector<Placement> placements;
     std::size_t frames = 0;  // the whole take, release included
