@@ -22,6 +22,8 @@ constexpr std::uint32_t kHeaderLength = 6;
 constexpr std::uint16_t kFormat = 1;
 constexpr std::uint16_t kTrackCount = 2;
 constexpr const char* kPalmMuteTrackSuffix = " PM";
+constexpr const char* kBassTrackSuffix = " Bass";
+constexpr const char* kDrumsTrackSuffix = " Drums";
 
 // Channel events, on MIDI channel 1 (low nibble 0). Every event carries its
 // status byte: running status would save a few bytes and cost readability.
@@ -167,6 +169,46 @@ void AppendChordTrack(std::vector<std::uint8_t>& file, std::string_view name, in
     track.AppendChunkTo(file, DeltaTicks(now, endTick));
 }
 
+// A note of a backing track: its key, when it starts and stops, how hard.
+struct Note {
+    std::int64_t startTick;
+    std::int64_t endTick;
+    int key;
+    int velocity;
+};
+
+// A track of notes on a channel and its program, ending at `endTick`: at
+// the same tick, notes end before others start.
+void AppendNoteTrack(std::vector<std::uint8_t>& file, std::string_view name, int channel,
+                     int program, const std::vector<Note>& notes, std::int64_t endTick) {
+    struct Event {
+        std::int64_t tick;
+        bool on;
+        int key;
+        int velocity;
+    };
+    std::vector<Event> events;
+    for (const Note& note : notes) {
+        events.push_back({note.startTick, true, note.key, note.velocity});
+        events.push_back({note.endTick, false, note.key, kReleaseVelocity});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : !a.on && b.on;
+    });
+    Track track;
+    track.TrackName(name);
+    track.Channel(0, static_cast<std::uint8_t>(kProgramChange | channel),
+                  static_cast<std::uint8_t>(program));
+    std::int64_t now = 0;
+    for (const Event& event : events) {
+        track.Channel(DeltaTicks(now, event.tick),
+                      static_cast<std::uint8_t>((event.on ? kNoteOn : kNoteOff) | channel),
+                      KeyByte(event.key), static_cast<std::uint8_t>(event.velocity));
+        now = event.tick;
+    }
+    track.AppendChunkTo(file, DeltaTicks(now, std::max(endTick, now)));
+}
+
 }  // namespace
 
 void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -187,7 +229,7 @@ void AppendVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
                                         std::span<const riffs::TimedChord> chords, int tempo,
-                                        std::int64_t endTick) {
+                                        std::int64_t endTick, const riffs::Backing& backing) {
     if (tempo <= 0) {
         throw std::invalid_argument("a tempo must be above 0");
     }
@@ -200,7 +242,8 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
     AppendText(file, kHeaderChunk);
     AppendBigEndian(file, kHeaderLength, 4);
     AppendBigEndian(file, kFormat, 2);
-    AppendBigEndian(file, muted ? kTrackCount + 1 : kTrackCount, 2);
+    const int backingTracks = (backing.bass ? 1 : 0) + (backing.drums != nullptr ? 1 : 0);
+    AppendBigEndian(file, (muted ? kTrackCount + 1 : kTrackCount) + backingTracks, 2);
     AppendBigEndian(file, static_cast<std::uint32_t>(riffs::kTicksPerQuarter), 2);
 
     // Track 1, the tempo map: the song's name, tempo and time signature.
@@ -226,15 +269,35 @@ std::vector<std::uint8_t> MidiFileBytes(std::string_view trackName,
                          general_midi::kMutedGuitarChannel, general_midi::kMutedGuitar, chords,
                          true, end);
     }
+    // The band, as the practice take plays it.
+    if (backing.bass) {
+        std::vector<Note> notes;
+        for (const riffs::BassNote& note : riffs::BassLineOf(chords)) {
+            notes.push_back(
+                {note.startTick, note.startTick + note.lengthTicks, note.key, note.velocity});
+        }
+        AppendNoteTrack(file, std::string(trackName) + kBassTrackSuffix, general_midi::kBassChannel,
+                        general_midi::kPickedBass, notes, end);
+    }
+    if (backing.drums != nullptr) {
+        std::vector<Note> notes;
+        for (const riffs::DrumHit& hit : riffs::DrumHitsOf(*backing.drums, chords, end)) {
+            notes.push_back({hit.tick, hit.tick + kDrumNoteTicks, hit.key, hit.velocity});
+        }
+        AppendNoteTrack(file, std::string(trackName) + kDrumsTrackSuffix,
+                        general_midi::kPercussionChannel, general_midi::kStandardDrumKit, notes,
+                        end);
+    }
     return file;
 }
 
 std::vector<std::uint8_t> MidiFileBytesOfLine(std::string_view riffLine, int tempo,
-                                              const riffs::Tuning& tuning) {
+                                              const riffs::Tuning& tuning,
+                                              const riffs::Backing& backing) {
     const riffs::RiffBeats riff = riffs::ReadRiff(riffLine, tuning);
     const std::vector<riffs::TimedChord> chords = riffs::TimedChordsOf(riff.beats, tuning);
     return MidiFileBytes(riffs::RiffNameOf(std::string(riffLine)), chords, tempo,
-                         riffs::TicksOfBeats(riff.beats));
+                         riffs::TicksOfBeats(riff.beats), backing);
 }
 
 }  // namespace midi

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -44,6 +46,34 @@ std::int16_t toSample(float value) {
 
 // The General MIDI drum kit: bank 128, program 0.
 constexpr int kDrumBank = 128;
+constexpr int kBassProgram = riffs::general_midi::kPickedBass;
+
+// Renders kept for the next takes (a window plays pass after pass of the
+// same notes), at most this many and this many bytes, the oldest dropped
+// first.
+constexpr std::size_t kMostKeptRenders = 48;
+constexpr std::size_t kMostKeptBytes = std::size_t{48} << 20;
+
+// What the messages call the kit pieces the backing plays.
+std::string DrumName(int key) {
+    namespace gm = riffs::general_midi;
+    switch (key) {
+        case gm::kSticks:
+            return "sticks";
+        case gm::kBassDrum:
+            return "bass drum";
+        case gm::kSnareDrum:
+            return "snare drum";
+        case gm::kClosedHiHat:
+            return "closed hi-hat";
+        case gm::kCrashCymbal:
+            return "crash cymbal";
+        case gm::kRideCymbal:
+            return "ride cymbal";
+        default:
+            return "drum";
+    }
+}
 
 // The settings every synth of ours is made with.
 fluid_settings_t* newSettings() {
@@ -77,8 +107,8 @@ fluid_synth_t* newSynth(fluid_settings_t* settings) {
 
 // A fresh synth that plays one render with the guitar of a font another synth
 // holds: the overdriven guitar, its palm-muted chords on the muted guitar
-// (or on the overdriven one, in a font without the muted guitar), and the
-// drums.
+// (or on the overdriven one, in a font without the muted guitar), the bass
+// and the drums.
 struct Player {
     fluid_synth_t* synth = nullptr;
     fluid_sfont_t* font = nullptr;
@@ -88,6 +118,7 @@ struct Player {
         const int id = Fluid().fluid_synth_add_sfont(synth, font);
         Fluid().fluid_synth_program_select(synth, kGuitarChannel, id, 0, kGuitarProgram);
         Fluid().fluid_synth_program_select(synth, kMutedGuitarChannel, id, 0, mutedProgram);
+        Fluid().fluid_synth_program_select(synth, kBassChannel, id, 0, kBassProgram);
         Fluid().fluid_synth_program_select(synth, kPercussionChannel, id, kDrumBank, 0);
     }
     ~Player() {
@@ -114,6 +145,16 @@ struct Synthesizer::Engine {
     bool hasDrums = false;
     // The program palm-muted chords are played with.
     int mutedProgram = kGuitarProgram;
+    // Whether the bass and each drum key sound, once asked.
+    std::optional<bool> hasBass;
+    std::map<int, bool> drumSounds;
+    int fontId = FLUID_FAILED;
+    struct Kept {
+        std::vector<NoteEvent> events;
+        std::shared_ptr<const Audio> audio;
+    };
+    std::deque<Kept> kept;
+    std::size_t keptBytes = 0;
     std::vector<float> left;
     std::vector<float> right;
 
@@ -174,6 +215,7 @@ struct Synthesizer::Engine {
         hasDrums = Fluid().fluid_synth_program_select(holder, kPercussionChannel, id, kDrumBank,
                                                       0) == FLUID_OK;
         font = Fluid().fluid_synth_get_sfont_by_id(holder, id);
+        fontId = id;
         if (IsSilent()) {
             throw SoundFontError(Problem::kSilent,
                                  "The SoundFont " + quoted(soundFont) +
@@ -187,13 +229,61 @@ struct Synthesizer::Engine {
     // Whether the guitar stays silent: a font whose samples are empty or lie
     // outside it loads, and would play nothing but silence.
     bool IsSilent() {
-        const Player player(settings, font, mutedProgram);
         constexpr int kProbeKey = 52;
-        Fluid().fluid_synth_noteon(player.synth, 0, kProbeKey, kVelocity);
+        return !Sounds(kGuitarChannel, kProbeKey);
+    }
+
+    // Whether a note on a channel makes any sound in its first quarter of a
+    // second: a preset or drum key the font lacks plays nothing at all.
+    bool Sounds(int channel, int key) {
+        const Player player(settings, font, mutedProgram);
+        Fluid().fluid_synth_noteon(player.synth, channel, key, kVelocity);
         Audio probe;
         RenderFrames(player.synth, kSampleRate / 4, probe);
-        return std::all_of(probe.samples.begin(), probe.samples.end(),
-                           [](std::int16_t sample) { return sample == 0; });
+        return std::any_of(probe.samples.begin(), probe.samples.end(),
+                           [](std::int16_t sample) { return sample != 0; });
+    }
+
+    // The bass's samples, loaded on its first use and kept, as the guitar's.
+    bool HasBass() {
+        if (!hasBass) {
+            hasBass = Fluid().fluid_synth_program_select(holder, kBassChannel, fontId, 0,
+                                                         kBassProgram) == FLUID_OK &&
+                      Sounds(kBassChannel, 28);
+        }
+        return *hasBass;
+    }
+
+    bool HasDrum(int key) {
+        if (!hasDrums) {
+            return false;
+        }
+        auto found = drumSounds.find(key);
+        if (found == drumSounds.end()) {
+            found = drumSounds.emplace(key, Sounds(kPercussionChannel, key)).first;
+        }
+        return found->second;
+    }
+
+    // The audio of the notes: rendered once, then kept for as long as there
+    // is room, since a fresh synth always renders the same notes alike.
+    std::shared_ptr<const Audio> RenderKept(const std::vector<NoteEvent>& events) {
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->events == events) {
+                Kept found = std::move(*it);
+                kept.erase(it);
+                kept.push_back(std::move(found));
+                return kept.back().audio;
+            }
+        }
+        auto audio = std::make_shared<const Audio>(Render(events));
+        keptBytes += audio->samples.size() * sizeof(std::int16_t);
+        kept.push_back({events, audio});
+        while (kept.size() > 1 && (kept.size() > kMostKeptRenders || keptBytes > kMostKeptBytes)) {
+            keptBytes -= kept.front().audio->samples.size() * sizeof(std::int16_t);
+            kept.pop_front();
+        }
+        return audio;
     }
 
     Audio Render(const std::vector<NoteEvent>& events) {
@@ -292,47 +382,135 @@ Audio Synthesizer::Render(std::span<const riffs::TimedChord> chords) {
 
 namespace {
 
+// The steps of a part's gain over a repeat: each mix's from its frame on,
+// reached over kMixRampFrames from the one before.
+std::vector<PracticeTake::GainStep> GainStepsOf(const std::vector<MixFrom>& mixes, Part part,
+                                                bool band) {
+    std::vector<PracticeTake::GainStep> steps;
+    for (const MixFrom& mix : mixes) {
+        const int gain = GainOf(mix.mix, part, band);
+        steps.push_back({mix.frame, steps.empty() ? gain : steps.back().gain, gain});
+    }
+    return steps;
+}
+
+// Calls add(first, last, gain) for the stretches of frames of one gain, and
+// for each frame of a ramp, from `first` to `last`.
+template <typename Add>
+void OverGains(const std::vector<PracticeTake::GainStep>& steps, std::size_t first,
+               std::size_t last, const Add& add) {
+    std::size_t step = 0;
+    while (step + 1 < steps.size() && steps[step + 1].frame <= first) {
+        ++step;
+    }
+    for (std::size_t frame = first; frame < last;) {
+        const PracticeTake::GainStep& now = steps[step];
+        const std::size_t until =
+            step + 1 < steps.size() ? std::min(last, steps[step + 1].frame) : last;
+        const std::size_t into = frame - std::min(frame, now.frame);
+        if (now.from != now.gain && into < kMixRampFrames) {
+            const auto ramp = static_cast<std::int64_t>(into + 1);
+            const std::int64_t gain = now.from + (static_cast<std::int64_t>(now.gain) - now.from) *
+                                                     ramp /
+                                                     static_cast<std::int64_t>(kMixRampFrames);
+            add(frame, frame + 1, static_cast<int>(gain));
+            ++frame;
+        } else {
+            add(frame, until, now.gain);
+            frame = until;
+        }
+        if (frame >= until && step + 1 < steps.size()) {
+            ++step;
+        }
+    }
+}
+
 // Adds the part of `sound`, which starts at frame `at` of the take, that
-// falls in the stretch of `out` starting at frame `from`, clipping at full
-// scale after each sound as a mixer adding them one by one does.
-void AddInto(std::span<std::int16_t> out, std::size_t from, const Audio& sound, std::size_t at) {
+// falls in the stretch of `out` starting at frame `from`, at its gain,
+// clipping at full scale after each sound as a mixer adding them one by one
+// does.
+void AddInto(std::span<std::int16_t> out, std::size_t from, const Audio& sound, std::size_t at,
+             const std::vector<PracticeTake::GainStep>& gains) {
     const std::size_t frames = out.size() / kChannels;
     const std::size_t first = std::max(from, at);
     const std::size_t last = std::min(from + frames, at + sound.Frames());
-    for (std::size_t frame = first; frame < last; ++frame) {
-        for (std::size_t c = 0; c < kChannels; ++c) {
-            std::int16_t& sample = out[(frame - from) * kChannels + c];
-            sample = static_cast<std::int16_t>(
-                std::clamp(static_cast<int>(sample) + sound.samples[(frame - at) * kChannels + c],
-                           -32768, 32767));
-        }
+    if (first >= last) {
+        return;
     }
+    OverGains(gains, first, last, [&](std::size_t begin, std::size_t end, int gain) {
+        if (gain == 0) {
+            return;
+        }
+        std::int16_t* target = out.data() + (begin - from) * kChannels;
+        const std::int16_t* source = sound.samples.data() + (begin - at) * kChannels;
+        const std::size_t count = (end - begin) * kChannels;
+        for (std::size_t i = 0; i < count; ++i) {
+            // Rounded to the nearest in whole numbers, so the same on every
+            // machine; at full gain the sample itself.
+            const int scaled =
+                gain == kUnityGain ? source[i] : (source[i] * gain + (1 << 14)) >> 15;
+            target[i] = static_cast<std::int16_t>(std::clamp(target[i] + scaled, -32768, 32767));
+        }
+    });
 }
 
 }  // namespace
 
 void PracticeTake::Mix(std::size_t from, std::span<std::int16_t> out) const {
     std::fill(out.begin(), out.end(), std::int16_t{0});
-    for (const std::size_t start : riffStarts) {
-        AddInto(out, from, riff, start);
-    }
-    for (const auto& [frame, accented] : clicks) {
-        AddInto(out, from, accented ? accent : plain, frame);
+    for (const Placement& placement : placements) {
+        AddInto(out, from, *sounds[placement.sound], placement.frame, gains[placement.gains]);
     }
 }
 
 std::size_t PracticeTake::HeldBytes() const {
-    return (riff.samples.size() + accent.samples.size() + plain.samples.size()) *
-               sizeof(std::int16_t) +
-           riffStarts.size() * sizeof(std::size_t) + clicks.size() * sizeof(clicks.front());
+    std::size_t bytes = placements.size() * sizeof(Placement);
+    for (const auto& steps : gains) {
+        bytes += steps.size() * sizeof(GainStep);
+    }
+    for (const auto& sound : sounds) {
+        bytes += sound->samples.size() * sizeof(std::int16_t);
+    }
+    return bytes;
+}
+
+std::string Synthesizer::WhatTheBandLacks(const PracticeOptions& options) {
+    Engine& engine = LoadedEngine();
+    const auto heard = [&options](Part part) { return IsHeard(options, part); };
+    std::string lacks;
+    const auto lack = [&lacks](const std::string& what) {
+        lacks += (lacks.empty() ? "" : ", ") + what;
+    };
+    if (options.backing.drums != nullptr && heard(Part::kDrums)) {
+        if (!engine.hasDrums) {
+            lack("a General MIDI drum kit (bank 128)");
+        } else {
+            std::vector<int> keys = {
+                riffs::general_midi::kBassDrum, riffs::general_midi::kSnareDrum,
+                riffs::general_midi::kCrashCymbal, options.backing.drums->cymbalKey};
+            if (options.countIn) {
+                keys.insert(keys.begin(), riffs::general_midi::kSticks);
+            }
+            for (const int key : keys) {
+                if (!engine.HasDrum(key)) {
+                    lack("the " + DrumName(key) + " (drum key " + std::to_string(key) + ")");
+                }
+            }
+        }
+    }
+    if (options.backing.bass && heard(Part::kBass) && !engine.HasBass()) {
+        lack("the picked bass (General MIDI program " + std::to_string(kBassProgram + 1) + ")");
+    }
+    return lacks;
 }
 
 // The synthesizer starts notes at the start of its 64-frame blocks, so a
 // take played in one go would start each repeat at another offset from its
-// frame. The riff is rendered once instead, on a synth of its own, and laid
-// down at every repeat's exact frame, its release ringing on under the next;
-// the clicks likewise. Voices add up, so this is what one synth playing
-// everything would give, with every repeat the same to the sample.
+// frame. Each part of a repeat is rendered on a synth of its own instead,
+// once for all repeats that play the same notes, and laid down at every
+// repeat's exact frame, its release ringing on under the next; each drum
+// stroke and click likewise, rendered once for all. Voices add up, so this is what one synth
+// playing everything would give, with every repeat the same to the sample.
 PracticeTake Synthesizer::PrepareTake(std::span<const riffs::TimedChord> chords,
                                       const PracticeOptions& options) {
     Engine& engine = LoadedEngine();
@@ -340,47 +518,73 @@ PracticeTake Synthesizer::PrepareTake(std::span<const riffs::TimedChord> chords,
     if (chords.empty()) {
         return take;
     }
-    const bool clicks = options.countIn || options.metronome;
+    const PracticeLayout layout = LayoutOf(chords, options);
+    const bool clicks =
+        std::any_of(layout.strokes.begin(), layout.strokes.end(),
+                    [](const NoteEvent& stroke) { return stroke.part == Part::kClick; });
     if (clicks && !engine.hasDrums) {
         throw SoundFontError(SoundFontError::Problem::kNoGuitar,
                              "The SoundFont " + quoted(soundFont_) +
                                  " has no General MIDI drum kit for the clicks (bank 128).");
     }
-    PracticeOptions once = options;
-    once.repeats = 1;
-    once.countIn = false;
-    once.metronome = false;
-    const PracticeSchedule single = ScheduleOf(chords, once);
-    take.riff = engine.Render(single.events);
-    // A riff ending in a rest lasts to the rest's end, whatever its release.
-    if (take.riff.Frames() < single.end) {
-        take.riff.samples.resize(single.end * kChannels, 0);
+    if (const std::string lacks = WhatTheBandLacks(options); !lacks.empty()) {
+        throw SoundFontError(SoundFontError::Problem::kNoBand,
+                             "The SoundFont " + quoted(soundFont_) +
+                                 " lacks what the backing plays: " + lacks + ".");
     }
-    const PracticeSchedule schedule = ScheduleOf(chords, options);
-    if (schedule.events.size() == single.events.size()) {
-        take.riffStarts = {0};  // played once, no clicks
-        take.frames = take.riff.Frames();
-        return take;
-    }
-    for (std::size_t start = schedule.riffStart; start < schedule.end; start += schedule.period) {
-        take.riffStarts.push_back(start);
-        take.frames = std::max(take.frames, start + take.riff.Frames());
-    }
-    if (clicks) {
-        const auto clickOf = [&engine](int key, int velocity) {
-            return engine.Render({{0, kPercussionChannel, key, velocity, true},
-                                  {kSampleRate / 20, kPercussionChannel, key, 0, false}});
-        };
-        take.accent = clickOf(kAccentClickKey, kAccentClickVelocity);
-        take.plain = clickOf(kClickKey, kClickVelocity);
-        for (const NoteEvent& event : schedule.events) {
-            if (event.on && event.channel == kPercussionChannel) {
-                const bool accented = event.key == kAccentClickKey;
-                take.clicks.emplace_back(event.frame, accented);
-                take.frames = std::max(
-                    take.frames, event.frame + (accented ? take.accent : take.plain).Frames());
-            }
+    const bool band = PlaysABand(options.backing);
+    // Each repeat's gains of each part, in the order of kParts.
+    for (const RepeatNotes& repeat : layout.repeats) {
+        for (const Part part : kParts) {
+            take.gains.push_back(GainStepsOf(repeat.mixes, part, band));
         }
+    }
+    const auto gainsOf = [](std::size_t repeat, Part part) {
+        return repeat * kParts.size() + static_cast<std::size_t>(part);
+    };
+    take.frames = layout.end;
+    const auto place = [&take](std::size_t frame, std::size_t sound, std::size_t gains, Part part) {
+        take.placements.push_back({frame, sound, gains, part});
+        take.frames = std::max(take.frames, frame + take.sounds[sound]->Frames());
+    };
+    for (std::size_t part = 0; part < kRenderedParts.size(); ++part) {
+        // Repeats that play the same notes share one render.
+        std::vector<std::pair<const std::vector<NoteEvent>*, std::size_t>> rendered;
+        for (std::size_t index = 0; index < layout.repeats.size(); ++index) {
+            const RepeatNotes& repeat = layout.repeats[index];
+            const std::vector<NoteEvent>& events = repeat.parts[part];
+            if (events.empty()) {
+                continue;
+            }
+            auto same =
+                std::find_if(rendered.begin(), rendered.end(),
+                             [&events](const auto& other) { return *other.first == events; });
+            if (same == rendered.end()) {
+                take.sounds.push_back(engine.RenderKept(events));
+                same = rendered.insert(rendered.end(), {&events, take.sounds.size() - 1});
+            }
+            place(repeat.start, same->second, gainsOf(index, kRenderedParts[part]),
+                  kRenderedParts[part]);
+        }
+    }
+    std::map<std::pair<int, int>, std::size_t> strokes;  // by key and velocity
+    for (const NoteEvent& stroke : layout.strokes) {
+        auto found = strokes.find({stroke.key, stroke.velocity});
+        if (found == strokes.end()) {
+            take.sounds.push_back(engine.RenderKept(
+                {{0, stroke.channel, stroke.key, stroke.velocity, true, stroke.part},
+                 {HoldOf(stroke.part), stroke.channel, stroke.key, 0, false, stroke.part}}));
+            found =
+                strokes.emplace(std::make_pair(stroke.key, stroke.velocity), take.sounds.size() - 1)
+                    .first;
+        }
+        // The repeat whose frames hold the stroke; the count-in's is the first.
+        std::size_t repeat = 0;
+        while (repeat + 1 < layout.repeats.size() &&
+               layout.repeats[repeat + 1].start <= stroke.frame) {
+            ++repeat;
+        }
+        place(stroke.frame, found->second, gainsOf(repeat, stroke.part), stroke.part);
     }
     return take;
 }
@@ -388,8 +592,14 @@ PracticeTake Synthesizer::PrepareTake(std::span<const riffs::TimedChord> chords,
 Audio Synthesizer::RenderPractice(std::span<const riffs::TimedChord> chords,
                                   const PracticeOptions& options) {
     const PracticeTake take = PrepareTake(chords, options);
-    if (take.riffStarts.size() == 1 && take.clicks.empty() && take.riffStarts[0] == 0) {
-        return take.riff;
+    const auto unity = [](const std::vector<PracticeTake::GainStep>& steps) {
+        return std::all_of(steps.begin(), steps.end(), [](const PracticeTake::GainStep& step) {
+            return step.from == kUnityGain && step.gain == kUnityGain;
+        });
+    };
+    if (take.placements.size() == 1 && take.placements[0].frame == 0 &&
+        unity(take.gains[take.placements[0].gains]) && take.sounds[0]->Frames() == take.frames) {
+        return *take.sounds[0];
     }
     Audio audio;
     audio.samples.resize(take.frames * kChannels);

@@ -34,8 +34,9 @@ struct Audio {
     std::size_t Frames() const { return samples.size() / kChannels; }
 };
 
-// The General MIDI font the Windows build ships beside its programs: the
-// guitar and the clicks of FluidR3_GM, cut by toks-soundfont-subset (tools/).
+// The General MIDI font the Windows build ships beside its programs: what
+// TOKS plays of FluidR3_GM, cut by toks-soundfont-subset (tools/,
+// ShippedPresets).
 inline constexpr const char* kShippedSoundFontName = "toks-gm.sf2";
 
 // The places a General MIDI SoundFont is looked for, in order: Debian's
@@ -63,6 +64,7 @@ public:
         kNoGuitar,       // it has no preset for the guitar program
         kSilent,         // its guitar makes no sound
         kNoFluidSynth,   // the synthesizer library itself is missing
+        kNoBand,         // it lacks the bass or a drum the backing plays
     };
 
     using std::runtime_error::runtime_error;
@@ -75,23 +77,42 @@ private:
     Problem problem_ = Problem::kNotLoaded;
 };
 
-// A practice take ready to be mixed: the riff rendered once, the clicks,
-// and where each sounds. Mixing any stretch of it gives exactly the samples
-// RenderPractice gives there, so a long take (a slow tempo repeated 64
-// times) can be written a piece at a time in little memory.
+// A practice take ready to be mixed: the guitar's and the bass's repeats
+// rendered (once for all the repeats that play the same notes), every drum
+// stroke and click, and where each sounds, at the mix's level there. Mixing any stretch of it gives
+// exactly the samples RenderPractice gives there, so a long take (a slow tempo repeated 64 times)
+// can be written a piece at a time in little memory.
 struct PracticeTake {
-    Audio riff;    // one repeat, with its release
-    Audio accent;  // the bar's first click
-    Audio plain;   // the other clicks
-    std::vector<std::size_t> riffStarts;
-    std::vector<std::pair<std::size_t, bool>> clicks;  // frame, accented
-    std::size_t frames = 0;                            // the whole take, release included
+    // A part's gain over a repeat and what rings on after it: from each
+    // step's frame, moving from `from` to `gain` over kMixRampFrames.
+    struct GainStep {
+        std::size_t frame = 0;
+        int from = kUnityGain;
+        int gain = kUnityGain;
+    };
+    struct Placement {
+        std::size_t frame = 0;  // of the take
+        std::size_t sound = 0;  // in `sounds`
+        std::size_t gains = 0;  // in `gains`
+        Part part = Part::kGuitar;
+    };
+    std::vector<std::shared_ptr<const Audio>> sounds;
+    std::vector<std::vector<GainStep>> gains;
+    // The guitar's repeats, the bass's, then the strokes of the drums, the
+    // count-in and the clicks, each in time order: they are added in this
+    // order, clipping at full scale after each.
+    std::vector<Placement> placements;
+    std::size_t frames = 0;  // the whole take, release included
 
-    // The samples of the frames from `from` on, as many as `out` holds.
+    // The samples of the frames from `from` on, as many as `out` holds. A
+    // part's level moves to a change's over 10 ms from its frame, so a part
+    // muted while it rings fades instead of breaking off with a click.
     void Mix(std::size_t from, std::span<std::int16_t> out) const;
     // What the take holds in memory, in bytes.
     std::size_t HeldBytes() const;
 };
+
+inline constexpr std::size_t kMixRampFrames = kSampleRate / 100;
 
 class Synthesizer {
 public:
@@ -110,10 +131,12 @@ public:
     Audio Render(std::span<const riffs::TimedChord> chords);
 
     // The riff as practised (see ScheduleOf): at a tempo, repeated in time,
-    // with a count-in and a metronome from the font's drum kit, lasting at
+    // with a count-in and a metronome from the font's drum kit, the drums
+    // and bass of the backing, each part at its level in the mix, lasting at
     // least the riff's length with its rests. Render is this with the
-    // default options. Throws SoundFontError as Render does,
-    // and when clicks are asked of a font without a drum kit.
+    // default options. Throws SoundFontError as Render does, when clicks are
+    // asked of a font without a drum kit, and (kNoBand) when the font lacks
+    // what the backing plays (see WhatTheBandLacks).
     Audio RenderPractice(std::span<const riffs::TimedChord> chords, const PracticeOptions& options);
     // The same take, to be mixed a piece at a time.
     PracticeTake PrepareTake(std::span<const riffs::TimedChord> chords,
@@ -121,6 +144,11 @@ public:
 
     // Whether the SoundFont has the drum kit the clicks come from; loads it.
     bool HasDrumKit();
+    // What of the backing the options ask for the SoundFont cannot play,
+    // listed in English ("the crash cymbal (drum key 49), the picked bass
+    // (General MIDI program 35)"), or nothing; loads it. Only what is heard
+    // counts: a muted part asks for nothing.
+    std::string WhatTheBandLacks(const PracticeOptions& options);
 
     const std::filesystem::path& SoundFont() const { return soundFont_; }
 

@@ -1,17 +1,18 @@
 // toks-soundfont-subset FONT OUT
 //
 // Writes OUT, the SoundFont TOKS ships where the system has none (Windows):
-// FONT's General MIDI overdriven guitar (bank 0, program 29, counted from 0)
-// whole, and of its standard drum kit (bank 128, program 0) the two wood
-// blocks the count-in and the metronome click with. Run at build time on a
-// General MIDI font such as FluidR3_GM.sf2.
+// what TOKS plays of FONT (sound::ShippedPresets): its General MIDI
+// overdriven and muted guitars (bank 0, programs 29 and 28, counted from 0)
+// and picked bass (34) whole, and of its standard drum kit (bank 128,
+// program 0) the wood blocks of the clicks, the sticks of the count-in and
+// the drums of the backing. Run at build time on a General MIDI font such
+// as FluidR3_GM.sf2.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
-#include "sound/practice.h"
 #include "tools/soundfont_subset.h"
 
 int main(int argc, char** argv) {
@@ -31,10 +32,12 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> cut;
     try {
         cut = sound::SoundFontSubset(
-            font, {{0, 29, {}}, {0, 28, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}},
+            font, sound::ShippedPresets(),
             "TOKS: the overdriven guitar (bank 0, program 29), the muted guitar of its "
-            "palm-muted chords (bank 0, program 28) and the wood blocks of the drum kit "
-            "(bank 128, program 0, keys 76 and 77) of " +
+            "palm-muted chords (bank 0, program 28), the picked bass (bank 0, program 34) and "
+            "of the drum kit (bank 128, program 0) the sticks, bass drum, snare, closed hi-hat, "
+            "crash and ride cymbals and wood blocks (keys 31, 36, 38, 42, 49, 51, 76 and 77) "
+            "of " +
                 std::filesystem::path(argv[1]).filename().string() +
                 ", cut by toks-soundfont-subset; every kept sample and zone is unchanged.");
     } catch (const sound::SoundFontFormatError& error) {

@@ -4,7 +4,8 @@
 // chord's three notes with their onsets, lengths and velocities (accents
 // harder), at tempo 120 on the overdriven guitar, palm-muted chords on a
 // track of the muted guitar on a channel of its own, rests as silence and
-// the tracks as long as the riff. What each file should hold is worked out
+// the tracks as long as the riff; and, under a riff with a backing, every
+// note of its bass and every stroke of its drums on tracks of their own. What each file should hold is worked out
 // here from its riff line alone, with tables of our own (riff_line.mjs), not
 // with the C++ code that wrote it.
 //
@@ -59,6 +60,69 @@ const guitar = { program: 29, name: 'overdriven guitar', channel: 0 };
 const mutedGuitar = { program: 28, name: 'electric guitar (muted)', channel: 1 };
 const velocity = 100;
 const accentVelocity = 127;
+const bass = { program: 34, name: 'electric bass (pick)', channel: 2 };
+const drumKit = { program: 0, name: 'standard kit', channel: 9 };
+
+// The backing's drums, restated from what a drummer would play: one 4/4 bar
+// in sixteenths for the cymbal, the snare and the kick ('X' strong, 'x'
+// weak), whether the kick doubles the riff's accents, and the cymbal's key.
+const drumFeels = {
+    rock: { cymbal: 42, rows: ['X.x.X.x.X.x.X.x.', '....X.......X...', 'X.......X.......'], kickOnAccents: true },
+    'half-time': { cymbal: 42, rows: ['X.x.X.x.X.x.X.x.', '........X.......', 'X.....x.........'], kickOnAccents: true },
+    'd-beat': { cymbal: 51, rows: ['X.x.X.x.X.x.X.x.', '....X.......X...', 'X.....x.X.....x.'], kickOnAccents: false },
+    skank: { cymbal: 42, rows: ['X.x.X.x.X.x.X.x.', '..X...X...X...X.', 'X...X...X...X...'], kickOnAccents: false },
+    gallop: { cymbal: 51, rows: ['X...x...X...x...', '....X.......X...', 'X.xxX.xxX.xxX.xx'], kickOnAccents: true },
+};
+const snare = 38;
+const kick = 36;
+const crash = 49;
+const strong = 115;
+const weak = 90;
+const drumNoteLength = ticksPerSixteenth / 2;
+
+// The drums under a riff `end` sixteenths long: its feel's bar over and
+// over from the riff's first sixteenth, a crash with the kick on that first
+// one instead of the cymbal, and with the kick on every accented chord where
+// the feel doubles them; a drum struck twice at once sounds once, the
+// stronger.
+function expectedDrums(riff, feel) {
+    const strokes = new Map();
+    const strike = (sixteenth, key, step) => {
+        const v = step === 'X' ? strong : step === 'x' ? weak : step;
+        if (typeof v !== 'number') {
+            return;
+        }
+        const at = `${sixteenth}/${key}`;
+        strokes.set(at, { key, onset: sixteenth * ticksPerSixteenth, length: drumNoteLength, velocity: Math.max(v, strokes.get(at)?.velocity ?? 0) });
+    };
+    const [cymbals, snares, kicks] = feel.rows;
+    for (let sixteenth = 0; sixteenth < riff.sixteenths; ++sixteenth) {
+        const step = sixteenth % 16;
+        if (sixteenth > 0) {
+            strike(sixteenth, feel.cymbal, cymbals[step]);
+        }
+        strike(sixteenth, snare, snares[step]);
+        strike(sixteenth, kick, kicks[step]);
+    }
+    strike(0, crash, strong);
+    strike(0, kick, strong);
+    if (feel.kickOnAccents) {
+        riff.beats.filter((b) => !b.rest && b.accent).forEach((b) => strike(b.onset, kick, strong));
+    }
+    return [...strokes.values()].sort(byOnsetThenKey);
+}
+
+// The bass under a riff: each chord's root an octave down, as long as the
+// chord, under a palm-muted chord half as long and a sixteenth at most;
+// accents harder (120), palm mutes softer (95).
+function expectedBass(riff) {
+    return riff.beats.filter((b) => !b.rest).map((b) => ({
+        key: b.keys[0] - 12,
+        onset: b.onset * ticksPerSixteenth,
+        length: b.palmMute ? Math.min(ticksPerSixteenth, b.sixteenths * ticksPerSixteenth / 2) : b.sixteenths * ticksPerSixteenth,
+        velocity: b.accent ? 120 : b.palmMute ? 95 : velocity,
+    }));
+}
 
 // The notes of a riff line, each chord's root, fifth and octave, ordered by
 // onset then key, on the guitar or (palm-muted) the muted guitar; and where
@@ -156,6 +220,17 @@ function defineTests() {
         }
         const lastRelease = Math.max(0, ...[...wanted.notes.guitar, ...wanted.notes.muted].map((n) => n.onset + n.length));
         const trackEnd = Math.max(wanted.end, lastRelease);
+        // The band after the guitar, ending with it, or with its last stroke.
+        const riff = readRiffLine(sample.riff, sample.strings);
+        if (sample.bass) {
+            chordTracks.push({ ...bass, trackName: `${riffName} Bass`, notes: expectedBass(riff), end: trackEnd });
+        }
+        if (sample.drums) {
+            assert.ok(drumFeels[sample.drums], `${name}: no such drum feel ${sample.drums}`);
+            const notes = expectedDrums(riff, drumFeels[sample.drums]);
+            const lastStroke = Math.max(0, ...notes.map((n) => n.onset + n.length));
+            chordTracks.push({ ...drumKit, trackName: `${riffName} Drums`, notes, end: Math.max(trackEnd, lastStroke) });
+        }
 
         describe(`${name}, read by @tonejs/midi`, () => {
             let midi;
@@ -171,7 +246,7 @@ function defineTests() {
                 assert.equal(header.name, riffName, `${name}: song name`);
             });
 
-            test(`${chordTracks.length} chord track(s): the guitar on channel 1, palm mutes on the muted guitar on channel 2`, () => {
+            test(`${chordTracks.length} note track(s): the guitar on channel 1, palm mutes on the muted guitar on channel 2, the bass on 3, the drums on 10`, () => {
                 // The reader drops the tempo track of a format 1 file, as it
                 // holds no notes, and keeps the others.
                 const { tracks } = read();
@@ -238,7 +313,7 @@ function defineTests() {
                     assert.deepEqual([...channels], [wantedTrack.channel], `${name}: channels used`);
                     const last = events.at(-1);
                     assert.equal(last.metaType, END_OF_TRACK, `${name}: last event`);
-                    assert.equal(last.tick, trackEnd, `${name}: end of track tick`);
+                    assert.equal(last.tick, wantedTrack.end ?? trackEnd, `${name}: end of track tick`);
                 });
 
                 test(`${what}: every note of the riff line, at its onset for its length and velocity`, () => {

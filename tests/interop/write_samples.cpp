@@ -27,6 +27,10 @@ namespace {
 struct Sample {
     std::string_view line;
     std::string_view tuning;
+    // The backing of a MIDI file: a drum feel's id (none when empty), and
+    // the bass.
+    std::string_view drums = {};
+    bool bass = false;
 };
 
 // Between them these use every note name and every duration, the shortest
@@ -58,6 +62,19 @@ constexpr std::array<Sample, 6> kGrooveSamples = {{
     {"Riff14: >E(1/2.) G(1/8) F#(1/4) A#(1/2.) R(1/8) ", "e-standard"},
     {"Riff15: R(1/8) >D(1)PM E(1/16)x3 C(1/2.) ", "e-standard"},
     {"Riff16: >E(1/16)PM E(1/16)PMx15 R(1/4)x2 >G(1/2) | ", "drop-c"},
+}};
+
+// The band under a riff, in MIDI files only: each feel once, the bass under
+// most, over a gallop, a punk bar, a doom riff, a bar of sixteen chugs and a
+// classic riff that is no whole number of bars (its drums run on to its
+// end, mid-bar).
+constexpr std::array<Sample, 5> kBackingSamples = {{
+    {"Riff21: >E(1/8) E(1/16)PMx2 E(1/8)PM E(1/16)PMx2 >G(1/8) E(1/16)PMx2 >F(1/8) E(1/16)PMx2 ",
+     "drop-d", "gallop", true},
+    {"Riff22: E(1/8)PMx4 >A(1/8) A(1/8) >G(1/8) G(1/8) | ", "e-standard", "d-beat", true},
+    {"Riff23: >E(1/2.) G(1/8) F#(1/4) A#(1/2.) R(1/8) ", "e-standard", "half-time", true},
+    {"Riff24: >E(1/16)PM E(1/16)PMx15 R(1/4)x2 >G(1/2) | ", "drop-c", "skank", false},
+    {"Riff25: E(1/4) G#(1/8) A(1) D#(1/2) ", "e-standard", "rock", true},
 }};
 
 std::string jsonString(std::string_view text) {
@@ -110,6 +127,9 @@ int main(int argc, char** argv) {
     if (format != "musicxml") {
         samples.insert(samples.end(), kGrooveSamples.begin(), kGrooveSamples.end());
     }
+    if (format == "mid") {
+        samples.insert(samples.end(), kBackingSamples.begin(), kBackingSamples.end());
+    }
     std::string manifest = "{\n  \"files\": [\n";
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const std::string line(samples[i].line);
@@ -119,8 +139,12 @@ int main(int argc, char** argv) {
                                                                   : gp4::kFileExtension;
         const std::filesystem::path target =
             saving::TargetPath(folder / "sample", riffs::RiffNameOf(line), extension);
+        const riffs::Backing backing{
+            samples[i].drums.empty() ? nullptr : riffs::FindDrumFeel(samples[i].drums),
+            samples[i].bass};
         const auto bytes =
-            format == "mid" ? midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, tuning)
+            format == "mid"
+                ? midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, tuning, backing)
             : format == "musicxml"
                 ? musicxml::MusicXmlFileBytesOfLine(line, riffs::kQuartersPerMinute, tuning)
                 : gp4::SongFileBytes(line, tuning);
@@ -139,7 +163,11 @@ int main(int argc, char** argv) {
                         }
                         return strings;
                     }() +
-                    "]" + ", \"size\": " + std::to_string(bytes.size()) + "}";
+                    "]" +
+                    (format == "mid" ? ", \"drums\": " + jsonString(samples[i].drums) +
+                                           ", \"bass\": " + (samples[i].bass ? "true" : "false")
+                                     : "") +
+                    ", \"size\": " + std::to_string(bytes.size()) + "}";
         manifest += i + 1 < samples.size() ? ",\n" : "\n";
     }
     manifest += "  ]\n}\n";

@@ -328,6 +328,55 @@ TEST(MidiFile, GrooveRiffsMatchTheirFixtures) {
     }
 }
 
+// With a backing, the bass and the drums follow the guitar on tracks of
+// their own: the bass on the third channel, the drums on the tenth with the
+// standard kit, every stroke a 32nd long; the tracks end with the riff.
+TEST(MidiFile, ABackingWritesTheBassAndTheDrumsOnTracksOfTheirOwn) {
+    const std::string line = "Riff7: >E(1/4) E(1/8)PMx2 R(1/2) ";
+    const ReadFile file =
+        ReadMidi(midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, riffs::StandardTuning(),
+                                           {riffs::FindDrumFeel("rock"), true}));
+    EXPECT_EQ(file.header, "format 1, 5 tracks, 480 ticks");
+    ASSERT_EQ(file.tracks.size(), 5u);
+    EXPECT_EQ(file.tracks[1], GuitarTrack("Riff7", Chord(0, 480, 40, 127), 1920));
+    EXPECT_EQ(file.tracks[3], (std::vector<std::string>{
+                                  "0: name Riff7 Bass", "0: ch3 program 34", "0: ch3 on 28 v120",
+                                  "480: ch3 off 28 v0", "480: ch3 on 28 v95", "600: ch3 off 28 v0",
+                                  "720: ch3 on 28 v95", "840: ch3 off 28 v0", "1920: end"}));
+    // The crash and the kick on the first beat, eighths on the hi-hat
+    // (strong on the beat), the snare on 2 and 4, the kick on 3.
+    std::vector<std::string> drums = {"0: name Riff7 Drums", "0: ch10 program 0"};
+    const auto stroke = [&drums](int tick, std::initializer_list<std::pair<int, int>> keys) {
+        for (const auto& [key, velocity] : keys) {
+            drums.push_back(std::to_string(tick) + ": ch10 on " + std::to_string(key) + " v" +
+                            std::to_string(velocity));
+        }
+        for (const auto& [key, velocity] : keys) {
+            drums.push_back(std::to_string(tick + 60) + ": ch10 off " + std::to_string(key) +
+                            " v0");
+        }
+    };
+    stroke(0, {{36, 115}, {49, 115}});
+    stroke(240, {{42, 90}});
+    stroke(480, {{38, 115}, {42, 115}});
+    stroke(720, {{42, 90}});
+    stroke(960, {{36, 115}, {42, 115}});
+    stroke(1200, {{42, 90}});
+    stroke(1440, {{38, 115}, {42, 115}});
+    stroke(1680, {{42, 90}});
+    drums.push_back("1920: end");
+    EXPECT_EQ(file.tracks[4], drums);
+
+    // The drums alone; without a backing, the file it always was.
+    const ReadFile drumsOnly = ReadMidi(midi::MidiFileBytesOfLine(
+        line, riffs::kQuartersPerMinute, riffs::StandardTuning(), {riffs::FindDrumFeel("rock")}));
+    ASSERT_EQ(drumsOnly.tracks.size(), 4u);
+    EXPECT_EQ(drumsOnly.tracks[3], drums);
+    EXPECT_EQ(
+        midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, riffs::StandardTuning(), {}),
+        midi::MidiFileBytesOfLine(line));
+}
+
 // The tempo event holds the microseconds of a quarter note rounded to the
 // nearest, so a DAW reading it back finds the tempo asked for.
 TEST(MidiFile, TheTempoIsTheNearestWholeMicrosecondsPerQuarter) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sound/practice_plan.h"
@@ -208,6 +209,271 @@ TEST(Schedule, AWrongTempoIsNotTakenForTheRightOne) {
     const auto right = sound::ScheduleOf(ChordsOf(kEighths), {120, 1, false, false});
     const auto wrong = sound::ScheduleOf(ChordsOf(kEighths), {121, 1, false, false});
     EXPECT_NE(Onsets(right, sound::kGuitarChannel), Onsets(wrong, sound::kGuitarChannel));
+}
+
+// --- the band, the mix, the count-in and the metronome's subdivisions -------
+
+namespace gm = riffs::general_midi;
+
+// The notes struck of a part, as (frame, key, velocity).
+std::vector<std::tuple<std::size_t, int, int>> Struck(const sound::PracticeSchedule& schedule,
+                                                      sound::Part part) {
+    std::vector<std::tuple<std::size_t, int, int>> struck;
+    for (const NoteEvent& event : schedule.events) {
+        if (event.on && event.part == part) {
+            struck.emplace_back(event.frame, event.key, event.velocity);
+        }
+    }
+    std::sort(struck.begin(), struck.end());
+    return struck;
+}
+
+// A gallop bar: chugs between accents, the kick following the accents.
+const std::string kGallopBar =
+    "Riff1: >E(1/8) E(1/16)PMx2 E(1/8)PM E(1/16)PMx2 >G(1/8) E(1/16)PMx2 >F(1/8) E(1/16)PMx2 ";
+
+PracticeOptions BandOptions(const std::string& line, int tempo, int repeats,
+                            std::string_view feel = "gallop", bool bass = true) {
+    PracticeOptions options;
+    options.tempo = tempo;
+    options.repeats = repeats;
+    options.riffTicks = riffs::TicksOfBeats(riffs::ReadBeats(line));
+    options.backing = {riffs::FindDrumFeel(feel), bass};
+    return options;
+}
+
+// Every stroke of the drums and every note of the bass falls on the frame
+// its tick has at the tempo, repeat after repeat, as the chords do: the
+// band is locked to the riff.
+TEST(Schedule, TheDrumsAndTheBassFallOnTheirTicksAtEveryTempo) {
+    const auto chords = ChordsOf(kGallopBar);
+    const riffs::DrumFeel& gallop = *riffs::FindDrumFeel("gallop");
+    for (const int tempo : {60, 97, 120, 213}) {
+        SCOPED_TRACE(tempo);
+        const auto schedule = sound::ScheduleOf(chords, BandOptions(kGallopBar, tempo, 3));
+        const std::size_t period = sound::FrameOfTick(riffs::kTicksPerBar, tempo);
+        EXPECT_EQ(schedule.period, period);
+        std::vector<std::tuple<std::size_t, int, int>> drums;
+        std::vector<std::tuple<std::size_t, int, int>> bass;
+        for (std::size_t repeat = 0; repeat < 3; ++repeat) {
+            for (const riffs::DrumHit& hit :
+                 riffs::DrumHitsOf(gallop, chords, riffs::kTicksPerBar)) {
+                drums.emplace_back(repeat * period + sound::FrameOfTick(hit.tick, tempo), hit.key,
+                                   hit.velocity);
+            }
+            for (const riffs::BassNote& note : riffs::BassLineOf(chords)) {
+                bass.emplace_back(repeat * period + sound::FrameOfTick(note.startTick, tempo),
+                                  note.key, note.velocity);
+            }
+        }
+        std::sort(drums.begin(), drums.end());
+        std::sort(bass.begin(), bass.end());
+        EXPECT_EQ(Struck(schedule, sound::Part::kDrums), drums);
+        EXPECT_EQ(Struck(schedule, sound::Part::kBass), bass);
+        // The kicks under the riff's accented chords strike with them.
+        const auto guitar = Onsets(schedule, sound::kGuitarChannel);
+        for (const std::size_t accent : {std::size_t{0}, guitar[1]}) {
+            EXPECT_NE(std::find(drums.begin(), drums.end(),
+                                std::make_tuple(accent, gm::kBassDrum, gm::kDrumAccentVelocity)),
+                      drums.end())
+                << accent;
+        }
+    }
+    // The drums and the bass are on their channels, and only when asked.
+    const auto schedule = sound::ScheduleOf(chords, BandOptions(kGallopBar, 120, 1));
+    for (const NoteEvent& event : schedule.events) {
+        const int channel = event.part == sound::Part::kBass    ? sound::kBassChannel
+                            : event.part == sound::Part::kDrums ? sound::kPercussionChannel
+                                                                : event.channel;
+        EXPECT_EQ(event.channel, channel);
+    }
+    PracticeOptions none = BandOptions(kGallopBar, 120, 1);
+    none.backing = {};
+    EXPECT_TRUE(Struck(sound::ScheduleOf(chords, none), sound::Part::kDrums).empty());
+    EXPECT_TRUE(Struck(sound::ScheduleOf(chords, none), sound::Part::kBass).empty());
+}
+
+// One or two bars of count-in, on the drums' sticks when drums play, on the
+// clicks otherwise; a muted part counts nothing in.
+TEST(Schedule, TheCountInIsOneOrTwoBarsOnTheSticksWhenTheDrumsPlay) {
+    struct Case {
+        std::string what;
+        int bars;
+        std::string_view feel;
+        bool drumsMuted;
+        bool clickMuted;
+        sound::Part part;  // that counts in
+        std::size_t beats;
+        int accentKey;
+        int key;
+    };
+    const Case cases[] = {
+        {"one bar on the clicks", 1, "", false, false, sound::Part::kClick, 4,
+         sound::kAccentClickKey, sound::kClickKey},
+        {"two bars on the clicks", 2, "", false, false, sound::Part::kClick, 8,
+         sound::kAccentClickKey, sound::kClickKey},
+        {"two bars on the sticks", 2, "rock", false, false, sound::Part::kDrums, 8, gm::kSticks,
+         gm::kSticks},
+        {"the drums muted: on the clicks", 1, "rock", true, false, sound::Part::kClick, 4,
+         sound::kAccentClickKey, sound::kClickKey},
+        {"the click muted, no drums: silent", 1, "", false, true, sound::Part::kClick, 0, 0, 0},
+        {"three bars are two", 3, "half-time", false, true, sound::Part::kDrums, 8, gm::kSticks,
+         gm::kSticks},
+    };
+    const auto chords = ChordsOf(kGallopBar);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int tempo : {70, 180}) {
+            PracticeOptions options = BandOptions(kGallopBar, tempo, 1, c.feel, false);
+            options.backing.drums = c.feel.empty() ? nullptr : riffs::FindDrumFeel(c.feel);
+            options.countIn = true;
+            options.countInBars = c.bars;
+            options.mix.drums.muted = c.drumsMuted;
+            options.mix.click.muted = c.clickMuted;
+            const auto schedule = sound::ScheduleOf(chords, options);
+            const std::size_t bars = static_cast<std::size_t>(std::min(c.bars, 2));
+            EXPECT_EQ(schedule.riffStart, sound::FrameOfTick(bars * riffs::kTicksPerBar, tempo));
+            std::vector<std::tuple<std::size_t, int, int>> counted;
+            for (const auto& stroke : Struck(schedule, c.part)) {
+                if (std::get<0>(stroke) < schedule.riffStart) {
+                    counted.push_back(stroke);
+                }
+            }
+            ASSERT_EQ(counted.size(), c.beats);
+            for (std::size_t beat = 0; beat < c.beats; ++beat) {
+                EXPECT_EQ(std::get<0>(counted[beat]),
+                          sound::FrameOfTick(static_cast<std::int64_t>(beat) * 480, tempo));
+                EXPECT_EQ(std::get<1>(counted[beat]), beat % 4 == 0 ? c.accentKey : c.key);
+            }
+            // The accent of each bar is the louder.
+            if (c.beats > 0) {
+                EXPECT_GT(std::get<2>(counted[0]), std::get<2>(counted[1]));
+            }
+        }
+    }
+}
+
+// Between the metronome's quarters, eighths or sixteenths as softer clicks
+// of the low block; the grid stays the take's.
+TEST(Schedule, TheMetronomeSubdividesTheBeatSoftly) {
+    const auto chords = ChordsOf("Riff1: E(1/8) F(1/4) ");  // three eighths
+    for (const int perBeat : {1, 2, 4}) {
+        SCOPED_TRACE(perBeat);
+        PracticeOptions options{100, 4, false, true};
+        options.clicksPerBeat = perBeat;
+        const auto clicks = Struck(sound::ScheduleOf(chords, options), sound::Part::kClick);
+        // Four repeats of three eighths: six quarters.
+        ASSERT_EQ(clicks.size(), static_cast<std::size_t>(6 * perBeat));
+        for (std::size_t i = 0; i < clicks.size(); ++i) {
+            const std::int64_t tick = static_cast<std::int64_t>(i) * 480 / perBeat;
+            const auto [frame, key, velocity] = clicks[i];
+            // Placed from the start of the repeat that holds it.
+            const std::int64_t repeat = tick / 720;
+            EXPECT_EQ(frame, static_cast<std::size_t>(repeat) * sound::FrameOfTick(720, 100) +
+                                 sound::FrameOfTick(tick - repeat * 720, 100))
+                << i;
+            const bool onBeat = tick % 480 == 0;
+            EXPECT_EQ(velocity, !onBeat            ? sound::kSubdivisionClickVelocity
+                                : tick % 1920 == 0 ? sound::kAccentClickVelocity
+                                                   : sound::kClickVelocity)
+                << i;
+            EXPECT_EQ(key, onBeat && tick % 1920 == 0 ? sound::kAccentClickKey : sound::kClickKey);
+        }
+    }
+}
+
+// A part muted, or at volume 0, throughout has no note; the others keep
+// every note they had.
+TEST(Schedule, AMutedPartHasNoNoteAndTheOthersKeepTheirs) {
+    const auto chords = ChordsOf(kGallopBar);
+    PracticeOptions all = BandOptions(kGallopBar, 140, 2);
+    all.metronome = true;
+    const auto full = sound::ScheduleOf(chords, all);
+    for (const sound::Part muted : sound::kParts) {
+        for (const bool byVolume : {false, true}) {
+            PracticeOptions options = all;
+            if (byVolume) {
+                options.mix.Of(muted).volume = 0;
+            } else {
+                options.mix.Of(muted).muted = true;
+            }
+            const auto schedule = sound::ScheduleOf(chords, options);
+            for (const sound::Part part : sound::kParts) {
+                EXPECT_EQ(Struck(schedule, part).empty(), part == muted)
+                    << static_cast<int>(part) << " with " << static_cast<int>(muted) << " muted";
+                if (part != muted) {
+                    EXPECT_EQ(Struck(schedule, part), Struck(full, part));
+                }
+            }
+            EXPECT_EQ(schedule.end, full.end);
+        }
+    }
+    // Muted in the options but heard from a change on, a part keeps its notes.
+    PracticeOptions later = all;
+    later.mix.bass.muted = true;
+    later.changes.push_back({960, 140, all.mix});
+    EXPECT_EQ(Struck(sound::ScheduleOf(chords, later), sound::Part::kBass),
+              Struck(full, sound::Part::kBass));
+}
+
+// A fader's gain: the square of its fraction of 2^15, none when muted.
+TEST(Mix, AFadersGainIsTheSquareOfItsFraction) {
+    struct Case {
+        sound::PartLevel level;
+        int gain;
+    };
+    for (const Case& c : {Case{{100, false}, 32768}, Case{{50, false}, 8192},
+                          Case{{10, false}, 328}, Case{{0, false}, 0}, Case{{100, true}, 0},
+                          Case{{250, false}, 32768}, Case{{-5, false}, 0}}) {
+        EXPECT_EQ(sound::GainOf(c.level), c.gain)
+            << c.level.volume << (c.level.muted ? " muted" : "");
+    }
+    // With a band, each part at its level in it; without, as rendered.
+    const sound::PracticeMix mix;
+    EXPECT_EQ(sound::GainOf(mix, sound::Part::kGuitar, false), sound::kUnityGain);
+    for (const sound::Part part : sound::kParts) {
+        EXPECT_EQ(sound::GainOf(mix, part, true),
+                  sound::kBandLevels[static_cast<std::size_t>(part)]);
+        EXPECT_LT(sound::GainOf(mix, part, true), sound::kUnityGain);
+    }
+    EXPECT_TRUE(sound::PlaysABand({nullptr, true}));
+    EXPECT_FALSE(sound::PlaysABand({}));
+}
+
+// A change of tempo holds from its tick: the ticks before keep their frames,
+// those after are placed from its frame at the new tempo, and the riff's
+// next repeat starts where the changed one ends.
+TEST(Timing, ATempoChangeHoldsFromItsTickAndTheRepeatsFollowOn) {
+    PracticeOptions options{120, 2, true, true};
+    options.riffTicks = riffs::kTicksPerBar;
+    options.changes = {{-960, 60, {}}, {960, 240, {}}};  // in the count-in, and half way
+    const sound::TakeTiming timing(options, riffs::kTicksPerBar);
+    EXPECT_EQ(timing.CountInTicks(), riffs::kTicksPerBar);
+    struct Case {
+        std::int64_t tick;
+        std::size_t frame;
+        int tempo;
+    };
+    for (const Case& c :
+         {Case{-1920, 0, 120}, Case{-960, 44100, 60}, Case{-480, 88200, 60}, Case{0, 132300, 60},
+          Case{480, 176400, 60}, Case{960, 220500, 240}, Case{1440, 231525, 240},
+          Case{1920, 242550, 240}, Case{1920 + 960, 264600, 240}, Case{3840, 286650, 240}}) {
+        SCOPED_TRACE(c.tick);
+        EXPECT_EQ(timing.FrameOf(c.tick), c.frame);
+        EXPECT_EQ(timing.TempoAt(c.tick), c.tempo);
+        EXPECT_EQ(timing.TickAt(c.frame), c.tick);
+    }
+    EXPECT_EQ(timing.TickAt(220500 - 1), 959);
+    // The clicks go on every beat, a bar's first accented, at the new spacing.
+    const auto schedule = sound::ScheduleOf(ChordsOf("Riff1: E(1) "), options);
+    const auto clicks = Clicks(schedule);
+    const std::vector<std::pair<std::size_t, bool>> expected = {
+        {0, true},      {22050, false},  {44100, false},  {88200, false},  // the count-in
+        {132300, true}, {176400, false}, {220500, false}, {231525, false},
+        {242550, true}, {253575, false}, {264600, false}, {275625, false}};
+    EXPECT_EQ(clicks, expected);
+    EXPECT_EQ(schedule.end, 286650u);
+    EXPECT_EQ(schedule.repeatStarts, (std::vector<std::size_t>{132300, 242550}));
 }
 
 }  // namespace
@@ -457,6 +723,308 @@ TEST(Plan, TellsThePassAndTickBeingHeard) {
         EXPECT_EQ(position.countingIn, c.countingIn);
         EXPECT_EQ(position.tick, c.tick);
     }
+}
+
+// --- the take a beat at a time -------------------------------------------
+
+// The pieces of a plan as (start, next, last), up to `most`; before piece i
+// is asked for, `before(i)` may change the plan.
+struct GivenPiece {
+    std::size_t start;
+    std::size_t next;
+    bool last;
+    int pass;
+    friend bool operator==(const GivenPiece&, const GivenPiece&) = default;
+};
+
+void PrintTo(const GivenPiece& p, std::ostream* os) {
+    *os << "{" << p.start << ", " << p.next << (p.last ? ", last" : "") << ", pass " << p.pass
+        << "}";
+}
+
+std::vector<sound::PracticePiece> PiecesOf(sound::PracticePlan& plan, std::size_t most,
+                                           const std::function<void(std::size_t)>& before = {}) {
+    std::vector<sound::PracticePiece> pieces;
+    for (std::size_t i = 0; i < most; ++i) {
+        if (before) {
+            before(i);
+        }
+        std::optional<sound::PracticePiece> piece = plan.NextPiece();
+        if (!piece) {
+            break;
+        }
+        pieces.push_back(std::move(*piece));
+    }
+    return pieces;
+}
+
+std::vector<GivenPiece> Bounds(const std::vector<sound::PracticePiece>& pieces) {
+    std::vector<GivenPiece> bounds;
+    for (const auto& piece : pieces) {
+        bounds.push_back({piece.start, piece.next, piece.last, piece.pass.number});
+    }
+    return bounds;
+}
+
+// The count-in's beats, then each pass's: a beat of the take's grid each,
+// or what is left of one where a pass of a riff that is no whole number of
+// beats starts or ends; one after the other without a gap.
+TEST(Plan, PiecesAreTheBeatsOfThePassesOneAfterAnother) {
+    // A quarter and an eighth at 120: 33075 frames a pass, 22050 a beat.
+    sound::PracticePlan plan(ChordsOf("Riff1: E(1/4) F(1/8) "), Settings(120, true, true, false));
+    EXPECT_EQ(Bounds(PiecesOf(plan, 10)),
+              (std::vector<GivenPiece>{{0, 22050, false, 1},
+                                       {22050, 44100, false, 1},
+                                       {44100, 66150, false, 1},
+                                       {66150, 88200, false, 1},
+                                       {88200, 110250, false, 1},   // the quarter
+                                       {110250, 121275, true, 1},   // the eighth
+                                       {121275, 132300, false, 2},  // the second pass's half beat
+                                       {132300, 154350, true, 2},   // on the grid's beat
+                                       {154350, 176400, false, 3},
+                                       {176400, 187425, true, 3}}));
+    // Played once, the take ends with its pass.
+    sound::PracticePlan once(ChordsOf(kEighths), Settings(120, false, false, false));
+    const auto pieces = PiecesOf(once, 10);
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_TRUE(pieces.back().last);
+    EXPECT_EQ(pieces.back().next, 88200u);
+}
+
+// A tempo change while a pass plays holds from the next piece on: the
+// pieces given keep their frames, the pass's rest and the passes after it
+// are at the new tempo, and the pass's plan says where it changed.
+TEST(Plan, ATempoChangeIsHeardFromTheNextBeat) {
+    sound::PracticePlan plan(ChordsOf(kEighths), Settings(120, true, false, true));
+    const auto pieces = PiecesOf(plan, 8, [&plan](std::size_t i) {
+        if (i == 2) {
+            plan.SetTempo(60);  // during the second beat of the first pass
+        }
+    });
+    EXPECT_EQ(Bounds(pieces), (std::vector<GivenPiece>{{0, 22050, false, 1},
+                                                       {22050, 44100, false, 1},
+                                                       {44100, 88200, false, 1},
+                                                       {88200, 132300, true, 1},
+                                                       {132300, 176400, false, 2},
+                                                       {176400, 220500, false, 2},
+                                                       {220500, 264600, false, 2},
+                                                       {264600, 308700, true, 2}}));
+    // A look at the next piece gives what the next piece will be, and no more.
+    const auto peeked = plan.PeekPiece();
+    const auto next = plan.NextPiece();
+    ASSERT_TRUE(peeked && next);
+    EXPECT_EQ(peeked->start, next->start);
+    EXPECT_EQ(peeked->pass.options, next->pass.options);
+    EXPECT_EQ(next->start, 308700u);
+    const sound::PracticePass& changed = pieces[3].pass;
+    EXPECT_EQ(changed.options.tempo, 120);
+    ASSERT_EQ(changed.options.changes.size(), 1u);
+    EXPECT_EQ(changed.options.changes[0].tick, 960);
+    EXPECT_EQ(changed.options.changes[0].tempo, 60);
+    EXPECT_EQ(changed.next, 132300u);
+    EXPECT_TRUE(pieces[1].pass.options.changes.empty());  // planned before the change
+    EXPECT_EQ(pieces[4].pass.options.tempo, 60);
+    EXPECT_TRUE(pieces[4].pass.options.changes.empty());
+    // Where the ear is: the ticks run on at the tempo heard.
+    for (const auto& [frame, tick] : {std::pair<std::size_t, std::int64_t>{44099, 959},
+                                      {44100, 960},
+                                      {88200, 1440},
+                                      {132299, 1919}}) {
+        EXPECT_EQ(plan.At(frame).tick, tick) << frame;
+        EXPECT_EQ(plan.At(frame).pass->number, 1) << frame;
+    }
+    // Changes to the tempo with the trainer on wait for the trainer.
+    sound::PracticeSettings trainer = Settings(100, true, false, false);
+    trainer.trainer = true;
+    trainer.trainerSettings = {80, 10, 1, 120};
+    sound::PracticePlan led(ChordsOf(kEighths), trainer);
+    const auto ledPieces = PiecesOf(led, 5, [&led](std::size_t i) {
+        if (i == 1) {
+            led.SetTempo(200);
+        }
+    });
+    EXPECT_TRUE(ledPieces[3].pass.options.changes.empty());
+    EXPECT_EQ(ledPieces[4].pass.options.tempo, 90);
+}
+
+// Each part's strokes and notes, of every pass as its last piece left it
+// laid at its start, and of the take as one whole: (frame, key, velocity).
+std::vector<std::tuple<std::size_t, int, int>> StruckBy(
+    const std::vector<sound::PracticePiece>& pieces, const std::vector<riffs::TimedChord>& chords,
+    sound::Part part) {
+    std::vector<std::tuple<std::size_t, int, int>> struck;
+    for (const auto& piece : pieces) {
+        if (piece.last) {
+            for (const auto& [frame, key, velocity] :
+                 Struck(sound::ScheduleOf(chords, piece.pass.options), part)) {
+                struck.emplace_back(piece.pass.start + frame, key, velocity);
+            }
+        }
+    }
+    std::sort(struck.begin(), struck.end());
+    return struck;
+}
+
+// The window's take, pass by pass and beat by beat, plays every part as
+// the whole take rendered at once: the guitar, the bass, the drums on one
+// grid of bars, the metronome's clicks and their subdivisions, and the
+// count-in on the sticks; with a change of tempo, of the mix, or the
+// trainer's, when the whole take is told where they came.
+TEST(Plan, TheWindowsTakeIsTheWholeTakesNotes) {
+    struct Case {
+        std::string what;
+        std::string line;
+        sound::PracticeSettings settings;
+        std::size_t changeAt;  // the piece before which the tempo and mix change, or none
+        int tempo;
+        bool muteGuitar;
+    };
+    sound::PracticeSettings band = Settings(150, true, true, true);
+    band.countInBars = 2;
+    band.clicksPerBeat = 2;
+    band.backing = {riffs::FindDrumFeel("gallop"), true};
+    sound::PracticeSettings classic = Settings(97, true, false, true);
+    classic.backing = {riffs::FindDrumFeel("rock"), true};
+    sound::PracticeSettings trained = band;
+    trained.trainer = true;
+    trained.trainerSettings = {80, 10, 1, 100};
+    const Case cases[] = {
+        {"a gallop with the band", kGallopBar, band, 0, 0, false},
+        {"a tempo change in the second pass", kGallopBar, band, 11, 180, false},
+        {"a classic riff of three eighths", "Riff1: E(1/8) F(1/4) ", classic, 0, 0, false},
+        {"a classic riff, tempo and mix changed", "Riff1: E(1/8) F(1/4) ", classic, 4, 60, true},
+        {"the trainer", kGallopBar, trained, 0, 0, false},
+    };
+    constexpr int kPasses = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<riffs::Beat> beats = riffs::ReadBeats(c.line);
+        const auto chords = riffs::TimedChordsOf(beats);
+        const std::int64_t riffTicks = riffs::TicksOfBeats(beats);
+        sound::PracticePlan plan(chords, c.settings, riffTicks);
+        std::vector<sound::PracticePiece> pieces;
+        while (true) {
+            if (c.changeAt > 0 && pieces.size() == c.changeAt) {
+                plan.SetTempo(c.tempo);
+                sound::PracticeMix mix = c.settings.mix;
+                mix.guitar.muted = c.muteGuitar;
+                plan.SetMix(mix);
+            }
+            auto piece = plan.NextPiece();
+            ASSERT_TRUE(piece);
+            pieces.push_back(std::move(*piece));
+            if (pieces.back().last && pieces.back().pass.number == kPasses) {
+                break;
+            }
+        }
+        // The whole take, as a render is told it.
+        const std::optional<PracticeOptions> whole = plan.Take();
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->repeats, kPasses);
+        const auto schedule = sound::ScheduleOf(chords, *whole);
+        // A part muted from a beat on still has its notes there in the whole
+        // take, at no gain; the window's later passes have none.
+        const std::size_t muted = c.muteGuitar ? pieces[c.changeAt].start : schedule.end;
+        const auto heard = [muted](std::vector<std::tuple<std::size_t, int, int>> struck) {
+            std::erase_if(struck, [muted](const auto& note) { return std::get<0>(note) >= muted; });
+            return struck;
+        };
+        for (const sound::Part part : sound::kParts) {
+            SCOPED_TRACE(static_cast<int>(part));
+            EXPECT_FALSE(Struck(schedule, part).empty());
+            if (part == sound::Part::kGuitar) {
+                EXPECT_EQ(heard(StruckBy(pieces, chords, part)), heard(Struck(schedule, part)));
+            } else {
+                EXPECT_EQ(StruckBy(pieces, chords, part), Struck(schedule, part));
+            }
+        }
+        EXPECT_EQ(pieces.back().pass.next, schedule.end);
+    }
+}
+
+// A pass's pieces given before a change are what the pass re-planned from
+// the change has there: every note that starts before the change is where
+// it was, and none of those after comes before it.
+TEST(Plan, APassReplannedFromABeatKeepsWhatCameBefore) {
+    sound::PracticeSettings settings = Settings(120, true, false, true);
+    settings.backing = {riffs::FindDrumFeel("rock"), true};
+    const auto chords = ChordsOf("Riff1: E(1/2) >G(1/4) A(1/4) ");  // a held chord over beat 2
+    for (const int tempo : {60, 240}) {
+        SCOPED_TRACE(tempo);
+        sound::PracticePlan plan(chords, settings);
+        const auto pieces = PiecesOf(plan, 4, [&](std::size_t i) {
+            if (i == 1) {
+                plan.SetTempo(tempo);
+            }
+        });
+        const auto before = sound::ScheduleOf(chords, pieces[0].pass.options);
+        const auto after = sound::ScheduleOf(chords, pieces[3].pass.options);
+        const std::size_t change = pieces[1].start;
+        EXPECT_EQ(change, 22050u);
+        std::vector<NoteEvent> early;
+        for (const NoteEvent& event : before.events) {
+            if (event.frame < change) {
+                early.push_back(event);
+            }
+        }
+        std::vector<NoteEvent> replanned;
+        for (const NoteEvent& event : after.events) {
+            if (event.frame < change) {
+                replanned.push_back(event);
+            }
+        }
+        EXPECT_EQ(replanned, early);
+        // The held chord ends with the new tempo's beat, where the next starts.
+        EXPECT_EQ(Onsets(after, sound::kGuitarChannel)[1], change + sound::FrameOfTick(480, tempo));
+    }
+}
+
+// The sample frames a piece takes of its pass's audio: up to the next piece,
+// or to the end for the last, so the pieces laid at their starts add up to
+// the pass laid whole.
+TEST(Plan, APieceIsItsStretchOfThePassesAudio) {
+    sound::Audio pass;
+    for (std::int16_t i = 0; i < 10; ++i) {
+        pass.samples.insert(pass.samples.end(), {i, static_cast<std::int16_t>(-i)});
+    }
+    sound::PracticePiece piece;
+    piece.pass.start = 100;
+    piece.start = 102;
+    piece.next = 105;
+    EXPECT_EQ(sound::AudioOfPiece(pass, piece).samples,
+              (std::vector<std::int16_t>{2, -2, 3, -3, 4, -4}));
+    piece.last = true;
+    EXPECT_EQ(sound::AudioOfPiece(pass, piece).Frames(), 8u);
+    piece.start = 120;  // past the audio: nothing
+    EXPECT_TRUE(sound::AudioOfPiece(pass, piece).samples.empty());
+}
+
+// A change of the mix holds from the next piece too; the rest of the
+// settings from the next pass.
+TEST(Plan, TheMixChangesFromTheNextBeatTheBackingFromTheNextPass) {
+    sound::PracticeSettings settings = Settings(120, true, false, false);
+    sound::PracticePlan plan(ChordsOf(kEighths), settings);
+    sound::PracticeSettings changed = settings;
+    changed.mix.guitar.volume = 40;
+    changed.metronome = true;
+    changed.clicksPerBeat = 4;
+    changed.backing = {riffs::FindDrumFeel("skank"), true};
+    const auto pieces = PiecesOf(plan, 5, [&](std::size_t i) {
+        if (i == 1) {
+            plan.Set(changed);
+        }
+    });
+    const PracticeOptions& first = pieces[3].pass.options;
+    ASSERT_EQ(first.changes.size(), 1u);
+    EXPECT_EQ(first.changes[0].tick, 480);
+    EXPECT_EQ(first.changes[0].mix, changed.mix);
+    EXPECT_FALSE(first.metronome);
+    EXPECT_EQ(first.backing, riffs::Backing{});
+    const PracticeOptions& second = pieces[4].pass.options;
+    EXPECT_EQ(second.mix, changed.mix);
+    EXPECT_TRUE(second.metronome);
+    EXPECT_EQ(second.clicksPerBeat, 4);
+    EXPECT_EQ(second.backing, changed.backing);
 }
 
 }  // namespace

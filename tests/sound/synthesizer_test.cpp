@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "riffs/beats.h"
+#include "sound/practice_plan.h"
+#include "sound/soundfont_subset.h"
 #include "support/ChordAnalysis.h"
 #include "support/TempFolder.h"
 #include "support/TestSoundFont.h"
@@ -480,6 +483,18 @@ protected:
 
 const std::string kQuarters = "Riff1: E(1/4) A(1/4) D(1/4) G(1/4) ";
 
+// A take with the whole band: gallop drums counting in on their sticks,
+// the bass, a metronome in eighths, a tempo change in the second repeat.
+PracticeOptions Band(const std::string& line) {
+    PracticeOptions options{150, 3, true, true};
+    options.riffTicks = riffs::TicksOfBeats(riffs::ReadBeats(line));
+    options.countInBars = 2;
+    options.clicksPerBeat = 2;
+    options.backing = {riffs::FindDrumFeel("gallop"), true};
+    options.changes = {{options.riffTicks + 480, 170, {}}};
+    return options;
+}
+
 // A take written a piece at a time is the very file of the take rendered
 // whole: every repeat, click and release where it was, byte for byte,
 // pieces of 32768 frames or not (the last take here is several pieces long).
@@ -494,7 +509,7 @@ TEST_F(Practice, AWavFileWrittenInPiecesIsTheWholeTakesFile) {
     for (const Case& c :
          {Case{odd, {}}, Case{odd, {77, 3, false, true}}, Case{kQuarters, {200, 5, true, true}},
           Case{"Riff1: E(1) D#(1/2) ", {45, 4, true, false}},
-          Case{groove, {90, 3, true, true, 0, riffs::kTicksPerBar}}}) {
+          Case{groove, {90, 3, true, true, 0, riffs::kTicksPerBar}}, Case{groove, Band(groove)}}) {
         SCOPED_TRACE(c.line + " at " + std::to_string(c.options.tempo));
         const auto chords = ChordsOf(c.line);
         const std::vector<std::uint8_t> whole =
@@ -600,6 +615,255 @@ TEST_F(Practice, RepeatsComeExactlyOnePeriodApartToTheSample) {
 // The plain render is the take at the song's tempo, played once.
 TEST_F(Practice, ThePlainRenderIsTheTakeAtTheSongsTempo) {
     EXPECT_TRUE(Render(kQuarters).samples == Take(kQuarters, {}).samples);
+}
+
+// --- the band, the mix, and the window's take ------------------------------
+
+int Peak(std::span<const std::int16_t> samples) {
+    int peak = 0;
+    for (const std::int16_t sample : samples) {
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
+
+const std::string kGallopBar =
+    "Riff1: >E(1/8) E(1/16)PMx2 E(1/8)PM E(1/16)PMx2 >G(1/8) E(1/16)PMx2 >F(1/8) E(1/16)PMx2 ";
+
+// The Practice window's way: the plan's pieces, each cut from its pass as
+// rendered from the pass's options (a pass rendered once for all its
+// pieces while they stay the same) and laid by the stream at its start,
+// summed, clipped once. The tempo and mix change before piece `changeAt`.
+struct WindowTake {
+    std::vector<std::int16_t> samples;
+    std::optional<PracticeOptions> take;  // as the plan describes it
+};
+
+WindowTake PlayInTheWindow(sound::Synthesizer& synthesizer,
+                           const std::vector<riffs::TimedChord>& chords, std::int64_t riffTicks,
+                           const sound::PracticeSettings& settings, int passes,
+                           std::size_t changeAt = 0, int tempo = 0,
+                           const sound::PracticeMix& mix = {}) {
+    sound::PracticePlan plan(chords, settings, riffTicks);
+    std::vector<int> sum;
+    std::optional<PracticeOptions> rendered;
+    Audio pass;
+    for (std::size_t given = 0;; ++given) {
+        if (changeAt > 0 && given == changeAt) {
+            plan.SetTempo(tempo);
+            plan.SetMix(mix);
+        }
+        const std::optional<sound::PracticePiece> piece = plan.NextPiece();
+        if (!piece) {
+            ADD_FAILURE() << "the take ended early";
+            break;
+        }
+        if (rendered != piece->pass.options) {
+            rendered = piece->pass.options;
+            pass = synthesizer.RenderPractice(chords, *rendered);
+        }
+        const Audio audio = sound::AudioOfPiece(pass, *piece);
+        const std::size_t at = piece->start * sound::kChannels;
+        sum.resize(std::max(sum.size(), at + audio.samples.size()), 0);
+        for (std::size_t i = 0; i < audio.samples.size(); ++i) {
+            sum[at + i] += audio.samples[i];
+        }
+        if (piece->last && piece->pass.number == passes) {
+            break;
+        }
+    }
+    WindowTake take{{}, plan.Take()};
+    for (const int sample : sum) {
+        take.samples.push_back(static_cast<std::int16_t>(std::clamp(sample, -32768, 32767)));
+    }
+    return take;
+}
+
+// The take heard in the Practice window is, sample for sample, the take
+// rendered whole from the plan's description of it, with the drums, the
+// bass, the count-in on sticks and the metronome; a tempo changed from a
+// beat, the guitar muted from a beat, the trainer's passes, and a classic
+// riff that is no whole number of beats included.
+TEST_F(Practice, TheWindowsTakeIsTheRenderSampleForSample) {
+    struct Case {
+        std::string what;
+        std::string line;
+        sound::PracticeSettings settings;
+        std::size_t changeAt;
+        int tempo;
+        bool muteGuitar;
+    };
+    sound::PracticeSettings band;
+    band.tempo = 150;
+    band.countIn = true;
+    band.countInBars = 2;
+    band.metronome = true;
+    band.clicksPerBeat = 2;
+    band.backing = {riffs::FindDrumFeel("gallop"), true};
+    sound::PracticeSettings classic;
+    classic.tempo = 97;
+    classic.metronome = true;
+    classic.backing = {riffs::FindDrumFeel("rock"), true};
+    sound::PracticeSettings trained = band;
+    trained.trainer = true;
+    trained.trainerSettings = {140, 15, 1, 170};
+    const Case cases[] = {
+        {"the band at one tempo", kGallopBar, band, 0, 0, false},
+        {"the tempo raised in the second pass's second beat", kGallopBar, band, 13, 180, false},
+        {"the tempo lowered in the count-in", kGallopBar, band, 3, 90, false},
+        {"the guitar muted in a classic riff's second beat", "Riff1: E(1/8) F(1/4) G#(1/4) ",
+         classic, 1, 97, true},
+        {"the trainer", kGallopBar, trained, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<riffs::Beat> beats = riffs::ReadBeats(c.line);
+        const auto chords = riffs::TimedChordsOf(beats);
+        sound::PracticeMix mix;
+        mix.guitar.muted = c.muteGuitar;
+        const WindowTake window = PlayInTheWindow(*synthesizer_, chords, riffs::TicksOfBeats(beats),
+                                                  c.settings, 3, c.changeAt, c.tempo, mix);
+        ASSERT_TRUE(window.take);
+        EXPECT_EQ(window.take->repeats, 3);
+        const Audio whole = synthesizer_->RenderPractice(chords, *window.take);
+        ASSERT_EQ(whole.samples.size(), window.samples.size());
+        EXPECT_TRUE(whole.samples == window.samples);
+        // Below full scale, so no clipping could hide a difference.
+        EXPECT_LT(Peak(whole.samples), 32767);
+        EXPECT_GT(Peak(whole.samples), 3000);
+    }
+    // A tempo change is heard: the take differs from one without it.
+    const auto chords = ChordsOf(kGallopBar);
+    const auto plain = PlayInTheWindow(*synthesizer_, chords, riffs::kTicksPerBar, band, 3);
+    const auto changed =
+        PlayInTheWindow(*synthesizer_, chords, riffs::kTicksPerBar, band, 3, 13, 180);
+    EXPECT_FALSE(plain.samples == changed.samples);
+}
+
+// Muted, a part leaves no trace: the take is the one without it. The parts
+// add up, sample for sample, to the whole band, and the guitar muted leaves
+// the band and the click.
+TEST_F(Practice, AMutedPartLeavesNoTraceAndThePartsAddUp) {
+    const auto chords = ChordsOf(kGallopBar);
+    PracticeOptions all{160, 2, false, true};
+    all.riffTicks = riffs::kTicksPerBar;
+    all.backing = {riffs::FindDrumFeel("rock"), true};
+    const Audio band = synthesizer_->RenderPractice(chords, all);
+    std::vector<int> sum(band.samples.size(), 0);
+    for (const sound::Part part : sound::kParts) {
+        PracticeOptions alone = all;
+        for (const sound::Part other : sound::kParts) {
+            alone.mix.Of(other).muted = other != part;
+        }
+        const Audio audio = synthesizer_->RenderPractice(chords, alone);
+        EXPECT_GT(Peak(audio.samples), 500) << static_cast<int>(part);
+        ASSERT_LE(audio.samples.size(), sum.size());
+        for (std::size_t i = 0; i < audio.samples.size(); ++i) {
+            sum[i] += audio.samples[i];
+        }
+    }
+    EXPECT_LT(Peak(band.samples), 32767);
+    EXPECT_TRUE(std::equal(sum.begin(), sum.end(), band.samples.begin()));
+    // The drums muted are the take without drums: the count-in then clicks.
+    all.countIn = true;
+    PracticeOptions mutedDrums = all;
+    mutedDrums.mix.drums.muted = true;
+    PracticeOptions noDrums = all;
+    noDrums.backing.drums = nullptr;
+    noDrums.mix.drums.muted = true;  // the same band levels: the bass still plays
+    EXPECT_TRUE(synthesizer_->RenderPractice(chords, mutedDrums).samples ==
+                synthesizer_->RenderPractice(chords, noDrums).samples);
+    // At volume 0 a part is muted too.
+    PracticeOptions silentBass = all;
+    silentBass.mix.bass.volume = 0;
+    PracticeOptions mutedBass = all;
+    mutedBass.mix.bass.muted = true;
+    EXPECT_TRUE(synthesizer_->RenderPractice(chords, silentBass).samples ==
+                synthesizer_->RenderPractice(chords, mutedBass).samples);
+    // Half way down a fader, its part is a quarter as loud.
+    PracticeOptions half = all;
+    half.mix = {{50, false}, {0, true}, {0, true}, {0, true}};
+    PracticeOptions full = half;
+    full.mix.guitar.volume = 100;
+    const int halfPeak = Peak(synthesizer_->RenderPractice(chords, half).samples);
+    EXPECT_NEAR(halfPeak * 4, Peak(synthesizer_->RenderPractice(chords, full).samples), 8);
+}
+
+// At how many of the frames the sound rises: half as loud again in the 5 ms
+// from it as in the 5 ms that end 2 ms before it, a stroke over whatever
+// still rings (a crash rings through the whole bar).
+std::size_t RisesAt(std::span<const std::int16_t> samples, const std::vector<std::size_t>& frames) {
+    constexpr std::size_t kStretch = kFramesPer5Ms;
+    const auto energy = [&samples](std::size_t from) {
+        double sum = 0;
+        for (std::size_t i = from * sound::kChannels;
+             i < (from + kStretch) * sound::kChannels && i < samples.size(); ++i) {
+            sum += static_cast<double>(samples[i]) * samples[i];
+        }
+        return sum;
+    };
+    return static_cast<std::size_t>(
+        std::count_if(frames.begin(), frames.end(), [&](std::size_t frame) {
+            const double before = frame < kStretch + 88 ? 0 : energy(frame - kStretch - 88);
+            return energy(frame) > 1.5 * before + 1;
+        }));
+}
+
+// The drums are heard where their strokes fall: a stroke of the rock beat
+// on every eighth, where a wrong tempo's eighths are not.
+TEST_F(Practice, TheDrumsAreHeardOnTheirFrames) {
+    const auto chords = ChordsOf("Riff1: E(1/8)PMx8 ");
+    for (const int tempo : {80, 150}) {
+        SCOPED_TRACE(tempo);
+        PracticeOptions drums{tempo, 2, false, false};
+        drums.riffTicks = riffs::kTicksPerBar;
+        drums.backing = {riffs::FindDrumFeel("rock"), false};
+        drums.mix.guitar.muted = true;
+        const Audio audio = synthesizer_->RenderPractice(chords, drums);
+        std::vector<std::size_t> eighths;
+        std::vector<std::size_t> wrong;
+        for (std::int64_t eighth = 0; eighth < 16; ++eighth) {
+            eighths.push_back(sound::FrameOfTick(eighth * 240, tempo));
+            wrong.push_back(sound::FrameOfTick(eighth * 240 + 60, tempo));  // a 32nd late
+        }
+        EXPECT_EQ(RisesAt(audio.samples, eighths), eighths.size());
+        EXPECT_LE(RisesAt(audio.samples, wrong), 2u);
+    }
+}
+
+// The cut of the small font to its guitar and wood blocks, as the font
+// shipped on Windows once was: the band's drums and bass are not in it.
+TEST_F(Practice, AFontWithoutTheBandSaysWhatItLacksAndRendersNothing) {
+    std::ifstream in(toks_test::kTestSoundFont, std::ios::binary);
+    const std::vector<std::uint8_t> whole((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    toks_test::TempFolder folder("toks-band");
+    const auto cutPath = folder / "cut.sf2";
+    const auto cut = sound::SoundFontSubset(
+        whole, {{0, 29, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}}, "test");
+    std::ofstream(cutPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    sound::Synthesizer lacking(cutPath);
+    PracticeOptions options = Band(kGallopBar);
+    EXPECT_EQ(lacking.WhatTheBandLacks(options),
+              "the sticks (drum key 31), the bass drum (drum key 36), the snare drum (drum key "
+              "38), the crash cymbal (drum key 49), the ride cymbal (drum key 51), the picked bass "
+              "(General MIDI program 35)");
+    try {
+        lacking.RenderPractice(ChordsOf(kGallopBar), options);
+        FAIL() << "rendered";
+    } catch (const SoundFontError& error) {
+        EXPECT_EQ(error.problem(), SoundFontError::Problem::kNoBand);
+        EXPECT_NE(std::string(error.what()).find(cutPath.string()), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("the picked bass"), std::string::npos);
+    }
+    // What is muted, or not asked for, is not needed; the clicks are there.
+    options.changes.clear();
+    options.mix.drums.muted = true;
+    options.mix.bass.muted = true;
+    EXPECT_EQ(lacking.WhatTheBandLacks(options), "");
+    EXPECT_FALSE(lacking.RenderPractice(ChordsOf(kGallopBar), options).samples.empty());
+    EXPECT_EQ(synthesizer_->WhatTheBandLacks(Band(kGallopBar)), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "riffs/backing.h"
 #include "riffs/beats.h"
 #include "sound/practice.h"
 #include "sound/synthesizer.h"
@@ -53,21 +54,39 @@ std::vector<std::pair<int, int>> PresetsOf(const std::vector<std::uint8_t>& font
     return presets;
 }
 
-const std::vector<sound::PresetToKeep> kGuitarAndWoodBlocks = {
-    {0, 29, {}}, {0, 28, {}}, {128, 0, {sound::kAccentClickKey, sound::kClickKey}}};
+// What the shipped font keeps is what TOKS plays: both guitars and the
+// bass whole, and of the kit every drum the backing strikes and the clicks.
+TEST(SoundFontSubset, TheShippedListKeepsWhatTOKSPlays) {
+    namespace gm = riffs::general_midi;
+    const std::vector<sound::PresetToKeep> kept = sound::ShippedPresets();
+    std::vector<std::pair<int, int>> presets;
+    for (const sound::PresetToKeep& preset : kept) {
+        presets.emplace_back(preset.bank, preset.program);
+        EXPECT_EQ(preset.keys.empty(), preset.bank == 0) << preset.program;
+    }
+    EXPECT_EQ(presets, (std::vector<std::pair<int, int>>{{0, gm::kOverdrivenGuitar},
+                                                         {0, gm::kMutedGuitar},
+                                                         {0, gm::kPickedBass},
+                                                         {128, gm::kStandardDrumKit}}));
+    std::vector<int> keys = riffs::DrumKeysOfBacking();
+    keys.push_back(sound::kAccentClickKey);
+    keys.push_back(sound::kClickKey);
+    EXPECT_EQ(kept.back().keys, keys);
+}
 
-// A note the cut font keeps sounds exactly as in the whole font: a riff in
-// every note over two octaves of roots, every third chord palm-muted and
-// every fourth accented, with count-in and metronome, renders to the same
-// samples.
-TEST(SoundFontSubset, TheGuitarAndTheClicksSoundExactlyAsInTheWholeFont) {
+// The whole band through the cut font sounds exactly as through the whole
+// one: a riff in every note over two octaves of roots, every third chord
+// palm-muted and every fourth accented, with a count-in on the sticks, the
+// metronome's sixteenths, the bass and each feel of the drums.
+TEST(SoundFontSubset, TheGuitarTheBandAndTheClicksSoundExactlyAsInTheWholeFont) {
     TOKS_SKIP_WITHOUT_SYNTHESIZER();
     ASSERT_TRUE(fs::exists(kFullFont))
         << "needs Debian's fluid-soundfont-gm: run scripts/install-deps";
     const std::vector<std::uint8_t> cut =
-        sound::SoundFontSubset(ReadFile(kFullFont), kGuitarAndWoodBlocks, "test");
-    EXPECT_LT(cut.size(), 4u << 20);
-    EXPECT_EQ(PresetsOf(cut), (std::vector<std::pair<int, int>>{{0, 29}, {0, 28}, {128, 0}}));
+        sound::SoundFontSubset(ReadFile(kFullFont), sound::ShippedPresets(), "test");
+    EXPECT_LT(cut.size(), 8u << 20);  // 7.49 MB of 148
+    EXPECT_EQ(PresetsOf(cut),
+              (std::vector<std::pair<int, int>>{{0, 29}, {0, 28}, {0, 34}, {128, 0}}));
 
     toks_test::TempFolder folder("toks-subset");
     const fs::path cutPath = folder.path() / "cut.sf2";
@@ -78,13 +97,42 @@ TEST(SoundFontSubset, TheGuitarAndTheClicksSoundExactlyAsInTheWholeFont) {
         chords.push_back({at, 240, {root, root + 7, root + 12}, root % 4 == 0, root % 3 == 0});
         at += 240;
     }
-    sound::PracticeOptions options;
-    options.countIn = true;
-    options.metronome = true;
-    const sound::Audio whole = sound::Synthesizer(kFullFont).RenderPractice(chords, options);
-    const sound::Audio part = sound::Synthesizer(cutPath).RenderPractice(chords, options);
-    ASSERT_FALSE(whole.samples.empty());
-    EXPECT_TRUE(whole.samples == part.samples);
+    sound::Synthesizer whole(kFullFont);
+    sound::Synthesizer part(cutPath);
+    for (const riffs::DrumFeel& feel : riffs::kDrumFeels) {
+        SCOPED_TRACE(feel.id);
+        sound::PracticeOptions options;
+        options.countIn = true;
+        options.metronome = true;
+        options.clicksPerBeat = 4;
+        options.backing = {&feel, true};
+        EXPECT_EQ(part.WhatTheBandLacks(options), "");
+        const sound::Audio fromWhole = whole.RenderPractice(chords, options);
+        ASSERT_FALSE(fromWhole.samples.empty());
+        EXPECT_TRUE(fromWhole.samples == part.RenderPractice(chords, options).samples);
+    }
+    // The clicks alone, as before the band.
+    sound::PracticeOptions clicks;
+    clicks.countIn = true;
+    clicks.metronome = true;
+    EXPECT_TRUE(whole.RenderPractice(chords, clicks).samples ==
+                part.RenderPractice(chords, clicks).samples);
+}
+
+// Debian's fonts, the default and the small one, have all the band plays.
+TEST(SoundFontSubset, TheStandardFontsHaveWhatTheBandPlays) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
+    for (const fs::path& font : {kFullFont, toks_test::kTestSoundFont}) {
+        SCOPED_TRACE(font);
+        ASSERT_TRUE(fs::exists(font)) << "run scripts/install-deps";
+        sound::Synthesizer synthesizer(font);
+        for (const riffs::DrumFeel& feel : riffs::kDrumFeels) {
+            sound::PracticeOptions options;
+            options.countIn = true;
+            options.backing = {&feel, true};
+            EXPECT_EQ(synthesizer.WhatTheBandLacks(options), "") << feel.id;
+        }
+    }
 }
 
 TEST(SoundFontSubset, WhatIsNoSoundFontOrLacksAPresetIsRefused) {
@@ -94,7 +142,7 @@ TEST(SoundFontSubset, WhatIsNoSoundFontOrLacksAPresetIsRefused) {
     std::vector<std::uint8_t> notRiff = small;
     notRiff[0] = 'X';
     for (const auto& bytes : {notRiff, truncated, std::vector<std::uint8_t>{}}) {
-        EXPECT_THROW(sound::SoundFontSubset(bytes, kGuitarAndWoodBlocks, ""),
+        EXPECT_THROW(sound::SoundFontSubset(bytes, sound::ShippedPresets(), ""),
                      sound::SoundFontFormatError);
     }
     EXPECT_THROW(sound::SoundFontSubset(small, {{5, 29, {}}}, ""), sound::SoundFontFormatError);
