@@ -18,10 +18,10 @@
 
 #include "riffs/beats.h"
 #include "sound/practice_plan.h"
-#include "sound/soundfont_subset.h"
 #include "support/ChordAnalysis.h"
 #include "support/TempFolder.h"
 #include "support/TestSoundFont.h"
+#include "tools/soundfont_subset.h"
 
 namespace {
 
