@@ -12,6 +12,7 @@
 #include "cli/export_command.h"
 #include "cli/render_command.h"
 #include "cli/riffs_command.h"
+#include "formats/formats.h"
 
 #ifndef TOKS_VERSION
 #error "TOKS_VERSION must be defined by the build"
@@ -71,7 +72,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         }
         names.push_back(command.parsed->get_name());
     }
-    message(err) << "a command is required: " << Listed(names, "or") << " (see --help)\n";
+    message(err) << "a command is required: " << formats::EnglishList(names, "or")
+                 << " (see --help)\n";
     return kExitUsage;
 }
 

@@ -29,21 +29,6 @@ std::ostream& message(std::ostream& err) {
     return err << kProgram << ": ";
 }
 
-std::string Listed(const std::vector<std::string>& items, std::string_view conjunction,
-                   bool serialComma) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) {
-            const bool last = i + 1 == items.size();
-            text += !last                             ? ", "
-                    : serialComma && items.size() > 2 ? ", " + std::string(conjunction) + " "
-                                                      : " " + std::string(conjunction) + " ";
-        }
-        text += items[i];
-    }
-    return text;
-}
-
 // Left alone, CLI11 reads numbers with strtoll in base 0, so it would take
 // "0x10", "010" as octal, "+5", " 5", and "-3" for a count; this check lets
 // only digits through, drops leading zeros so the conversion that follows

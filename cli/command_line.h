@@ -42,11 +42,6 @@ std::string Shown(const std::filesystem::path& path);
 // A one-line message on the error stream, prefixed with the program name.
 std::ostream& message(std::ostream& err);
 
-// Items as an English list: "a", "a and b", "a, b and c"; with
-// `serialComma`, "a, b, and c".
-std::string Listed(const std::vector<std::string>& items, std::string_view conjunction,
-                   bool serialComma = false);
-
 // A whole decimal number from `lowest` to `highest`, leading zeros allowed.
 CLI::Validator WholeNumber(std::uint64_t lowest, std::uint64_t highest);
 

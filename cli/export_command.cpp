@@ -11,45 +11,34 @@
 namespace cli {
 namespace {
 
-// One field of each format that `keep` keeps, in the table's order.
-template <typename Keep, typename Field>
-std::vector<std::string> FieldsOf(Keep keep, Field field) {
-    std::vector<std::string> fields;
-    for (const formats::Format& format : formats::All()) {
-        if (keep(format)) {
-            fields.emplace_back(field(format));
-        }
-    }
-    return fields;
-}
+using formats::EnglishList;
+using formats::Format;
+using formats::Words;
 
-bool TakesTempo(const formats::Format& format) {
+bool TakesTempo(const Format& format) {
     return format.takesTempo;
 }
-bool KeepsItsTempo(const formats::Format& format) {
+bool KeepsItsTempo(const Format& format) {
     return !format.takesTempo;
 }
-bool TakesTuning(const formats::Format& format) {
+bool TakesTuning(const Format& format) {
     return format.takesTuning;
 }
-bool Every(const formats::Format&) {
-    return true;
-}
-std::string_view IdOf(const formats::Format& format) {
-    return format.id;
-}
-std::string_view ShortFilesOf(const formats::Format& format) {
-    return format.shortFiles;
+
+bool IsDefault(const Format& format) {
+    return &format == &formats::Default();
 }
 
 // "Write each riff as the Guitar Pro 4 file PATH(RiffK).gp4, the MIDI file
 // PATH(RiffK).mid with --format mid, or ..."
 std::string Description() {
-    const std::vector<std::string> files = FieldsOf(Every, [](const formats::Format& format) {
-        return std::string(format.oneFile) + " PATH(RiffK)" + std::string(format.extension) +
-               (&format == &formats::Default() ? "" : " with --format " + std::string(format.id));
-    });
-    return "Write each riff as " + Listed(files, "or", true) +
+    std::vector<std::string> files;
+    for (const Format& format : formats::All()) {
+        files.push_back(std::string(format.oneFile) + " PATH(RiffK)" +
+                        std::string(format.extension) +
+                        (IsDefault(format) ? "" : " with --format " + std::string(format.id)));
+    }
+    return "Write each riff as " + EnglishList(files, "or", true) +
            ", and print the paths written. The riffs are generated as by the riffs command, or "
            "read from --lines.";
 }
@@ -57,55 +46,54 @@ std::string Description() {
 // "gp4: Guitar Pro 4 song files (default); mid: ..."
 std::string FormatHelp() {
     std::string help;
-    for (const formats::Format& format : formats::All()) {
+    for (const Format& format : formats::All()) {
         help += (help.empty() ? "" : "; ") + std::string(format.id) + ": " +
-                std::string(format.files) + (&format == &formats::Default() ? " (default)" : "");
+                std::string(format.files) + (IsDefault(format) ? " (default)" : "");
     }
     return help;
 }
 
 std::string TempoHelp() {
-    const std::vector<std::string> keeping = FieldsOf(KeepsItsTempo, ShortFilesOf);
-    return "Tempo of the " + Listed(FieldsOf(TakesTempo, ShortFilesOf), "and") +
+    const std::vector<std::string> keeping = Words(&Format::shortFiles, KeepsItsTempo);
+    return "Tempo of the " + EnglishList(Words(&Format::shortFiles, TakesTempo), "and") +
            " in quarter notes per minute, 30 to 300 (default 120)" +
            (keeping.empty() ? std::string()
-                            : "; " + Listed(keeping, "and") + " always keep " +
+                            : "; " + EnglishList(keeping, "and") + " always keep " +
                                   std::to_string(riffs::kQuartersPerMinute));
 }
 
 // What the tuning decides, the formats whose same part it decides named
 // together: "the song files' and scores' frets and the MIDI files' notes".
 std::string TunedParts() {
-    std::vector<std::string_view> parts;
-    for (const formats::Format& format : formats::All()) {
-        if (format.takesTuning &&
-            std::find(parts.begin(), parts.end(), format.tunedPart) == parts.end()) {
-            parts.push_back(format.tunedPart);
+    std::vector<std::string> parts;
+    for (const std::string& part : Words(&Format::tunedPart, TakesTuning)) {
+        if (std::find(parts.begin(), parts.end(), part) == parts.end()) {
+            parts.push_back(part);
         }
     }
     std::vector<std::string> phrases;
-    for (const std::string_view part : parts) {
-        const std::vector<std::string> whose = FieldsOf(
-            [part](const formats::Format& format) {
-                return format.takesTuning && format.tunedPart == part;
-            },
-            [](const formats::Format& format) { return format.tunedFiles; });
-        phrases.push_back("the " + Listed(whose, "and") + " " + std::string(part));
+    for (const std::string& part : parts) {
+        std::vector<std::string> whose;
+        for (const Format& format : formats::All()) {
+            if (format.takesTuning && format.tunedPart == part) {
+                whose.emplace_back(format.tunedFiles);
+            }
+        }
+        phrases.push_back("the " + EnglishList(whose, "and") + " " + part);
     }
-    return Listed(phrases, "and");
+    return EnglishList(phrases, "and");
 }
 
 // "--tempo is for MIDI files and MusicXML scores (--format mid or musicxml)"
-template <typename Takes>
-std::string OptionIsFor(const std::string& option, Takes takes) {
-    return option + " is for " + Listed(FieldsOf(takes, ShortFilesOf), "and") + " (--format " +
-           Listed(FieldsOf(takes, IdOf), "or") + ")";
+std::string OptionIsFor(const std::string& option, bool (*takes)(const Format&)) {
+    return option + " is for " + EnglishList(Words(&Format::shortFiles, takes), "and") +
+           " (--format " + EnglishList(Words(&Format::id, takes), "or") + ")";
 }
 
 }  // namespace
 
 std::string ExportFormatNames() {
-    return Listed(FieldsOf(Every, [](const formats::Format& format) { return format.name; }), "or");
+    return EnglishList(Words(&Format::name), "or");
 }
 
 CLI::App* ExportCommand::AddTo(CLI::App& app) {
@@ -113,20 +101,20 @@ CLI::App* ExportCommand::AddTo(CLI::App& app) {
     formatName = std::string(formats::Default().id);
     files.command->add_option("--format", formatName, FormatHelp())
         ->type_name("FORMAT")
-        ->check(CLI::IsMember(FieldsOf(Every, IdOf)));
-    if (!FieldsOf(TakesTempo, IdOf).empty()) {
+        ->check(CLI::IsMember(Words(&Format::id)));
+    if (!Words(&Format::id, TakesTempo).empty()) {
         tempoOption = files.command->add_option("--tempo", tempo, TempoHelp())
                           ->type_name("BPM")
                           ->transform(WholeNumber(riffs::kSlowestTempo, riffs::kFastestTempo));
     }
-    if (!FieldsOf(TakesTuning, IdOf).empty()) {
+    if (!Words(&Format::id, TakesTuning).empty()) {
         tuningOption = AddTuningOption(*files.command, tuningName, TunedParts() + " are for");
     }
     return files.command;
 }
 
 int ExportCommand::Run(const Invocation& io) const {
-    const formats::Format& format = *formats::Find(formatName);
+    const Format& format = *formats::Find(formatName);
     if (tempoOption != nullptr && tempoOption->count() > 0 && !format.takesTempo) {
         message(io.err) << OptionIsFor("--tempo", TakesTempo) << ": " << format.shortFiles
                         << " keep the tempo " << riffs::kQuartersPerMinute

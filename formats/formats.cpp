@@ -95,4 +95,26 @@ const Format* Find(std::string_view id) {
     return found == std::end(kFormats) ? nullptr : &*found;
 }
 
+std::vector<std::string> Words(std::string_view Format::*field, bool (*keep)(const Format&)) {
+    std::vector<std::string> words;
+    for (const Format& format : kFormats) {
+        if (keep == nullptr || keep(format)) {
+            words.emplace_back(format.*field);
+        }
+    }
+    return words;
+}
+
+std::string EnglishList(const std::vector<std::string>& items, std::string_view conjunction,
+                        bool serialComma) {
+    const std::string before =
+        std::string(serialComma && items.size() > 2 ? ", " : " ") + std::string(conjunction) + " ";
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == items.size() ? before : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
 }  // namespace formats

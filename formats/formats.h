@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,5 +72,15 @@ const Format& Default();
 
 // The format of an id, or none.
 const Format* Find(std::string_view id);
+
+// One of the words of every format, or of those `keep` keeps, in the
+// table's order: Words(&Format::id) is "gp4", "mid", "musicxml".
+std::vector<std::string> Words(std::string_view Format::*field,
+                               bool (*keep)(const Format&) = nullptr);
+
+// Words as an English list: "a", "a and b", "a, b and c"; with
+// `serialComma`, "a, b, and c".
+std::string EnglishList(const std::vector<std::string>& items, std::string_view conjunction,
+                        bool serialComma = false);
 
 }  // namespace formats
