@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/formats.h"
 #include "shell/Platform.h"
 #include "shell/SaveReport.h"
 #include "shell/TuningDialog.h"
@@ -51,10 +52,17 @@ public:
     QPushButton* Button5;
 
     // The riff list's own commands, for its context menu.
-    QAction* CopyAction;          // "Копировать", Ctrl+C
-    QAction* CopyTabAction;       // "Копировать как табулатуру"
-    QAction* SaveMidiAction;      // "Сохранить как MIDI…"
-    QAction* SaveMusicXmlAction;  // "Сохранить как MusicXML…"
+    QAction* CopyAction;     // "Копировать", Ctrl+C
+    QAction* CopyTabAction;  // "Копировать как табулатуру"
+    // "Сохранить как MIDI…" and the like: one for each format of the table
+    // but the song file, which Button3 saves, in the table's order.
+    struct SaveAsCommand {
+        const formats::Format* format;
+        QAction* action;
+    };
+    std::vector<SaveAsCommand> SaveAsCommands;
+    // The command that saves in a format of that id, or nullptr.
+    QAction* SaveAsAction(std::string_view formatId) const;
 
     // The number of the next riff line.
     std::int32_t RiffNumber = 0;
@@ -73,10 +81,9 @@ public:
     // Copies the selected lines as text.
     void CopyClick(QObject* Sender);
     void CopyTabClick(QObject* Sender);
-    // Saves the selected riffs as MIDI files.
-    void SaveAsMidiClick(QObject* Sender);
-    // Saves the selected riffs as MusicXML scores.
-    void SaveAsMusicXmlClick(QObject* Sender);
+    // Saves the selected riffs in a format other than the song file's
+    // (MIDI files, MusicXML scores).
+    void SaveAsClick(QObject* Sender, const formats::Format& format);
 
     // Adds the riff list's commands to a menu, after a separator when the
     // menu already holds something.
@@ -135,17 +142,13 @@ protected:
 private:
     void ShowMessage(const QString& text);
     // The checks every save of the selected riffs makes, each with its
-    // message, then the save dialog; true when a name was chosen.
-    // The song save keeps the plain save dialog and takes the chosen name
-    // whole; other saves name their dialog, and take the name without the
-    // extension of their files.
-    bool AskWhereToSaveSelection(const SaveDialogLook& look = {}, std::string_view extension = {});
-    // Asks where, then writes each selected riff as the file
-    // name(RiffN)<extension> with the bytes `bytesOf` gives for its line, all
-    // safely, and reports the files that could not be written.
-    void SaveSelectionAs(
-        const SaveDialogLook& look, std::string_view extension,
-        const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf);
+    // message, then the save dialog of the format; true when a name was
+    // chosen. The song save keeps the plain save dialog and takes the chosen
+    // name whole; other saves name their dialog, and take the name without
+    // the extension of their files.
+    bool AskWhereToSaveSelection(const formats::Format& format);
+    // What the window makes its files with: its tempo and its tuning.
+    formats::FileOptions FileOptions() const;
     // One message for the files a save could not write, if any.
     void ReportFailedWrites(const std::vector<FailedWrite>& failures,
                             const std::vector<saving::UnflushedFolder>& unflushed = {});

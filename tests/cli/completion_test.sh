@@ -24,6 +24,11 @@ run_cli() {
   esac
 }
 
+# The completion asks the toks-cli it completes (export's formats): this one.
+toks-cli() {
+  run_cli "$@"
+}
+
 # Completes the words as typed, the last one being completed.
 complete_words() {
   COMP_WORDS=("$@")

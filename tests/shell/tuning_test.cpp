@@ -132,8 +132,8 @@ TEST_F(Tuning, SaveCopyAndPracticeUseTheTuning) {
     Select({0, 4});
     ChooseInDialog(folder / "take");
     Form1->Button3->click();
-    Form1->SaveMidiAction->trigger();
-    Form1->SaveMusicXmlAction->trigger();
+    Form1->SaveAsAction("mid")->trigger();
+    Form1->SaveAsAction("musicxml")->trigger();
     for (const int row : {0, 4}) {
         const std::string line = kFiveLines[row].toStdString();
         const std::string name = riffs::RiffNameOf(line);

@@ -1,0 +1,155 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "cli/cli.h"
+
+namespace cli {
+namespace {
+
+volatile std::sig_atomic_t readerGoneNoted = 0;
+
+}  // namespace
+
+void NoteReaderGone() {
+    readerGoneNoted = 1;
+}
+
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Shown(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::ostream& message(std::ostream& err) {
+    return err << kProgram << ": ";
+}
+
+// Left alone, CLI11 reads numbers with strtoll in base 0, so it would take
+// "0x10", "010" as octal, "+5", " 5", and "-3" for a count; this check lets
+// only digits through, drops leading zeros so the conversion that follows
+// reads plain decimal, and checks the range so the conversion cannot fail.
+CLI::Validator WholeNumber(std::uint64_t lowest, std::uint64_t highest) {
+    return CLI::Validator(
+        [lowest, highest](std::string& text) -> std::string {
+            const std::string wanted = "must be a whole number from " + std::to_string(lowest) +
+                                       " to " + std::to_string(highest) + ", not \"" + text + "\"";
+            if (text.empty() || !std::all_of(text.begin(), text.end(),
+                                             [](char c) { return c >= '0' && c <= '9'; })) {
+                return wanted;
+            }
+            const std::size_t significant = text.find_first_not_of('0');
+            const std::string digits =
+                significant == std::string::npos ? "0" : text.substr(significant);
+            // Twenty digits may already overflow 64 bits; no limit here has
+            // more than ten.
+            if (digits.size() > 19) {
+                return wanted;
+            }
+            const std::uint64_t value = std::stoull(digits);
+            if (value < lowest || value > highest) {
+                return wanted;
+            }
+            text = digits;
+            return {};
+        },
+        "", "whole number");
+}
+
+CLI::Option* AddTuningOption(CLI::App& command, std::string& tuningName, const std::string& what) {
+    return command
+        .add_option("--tuning", tuningName,
+                    "Tuning of the guitar " + what + ": " + riffs::TuningIds() +
+                        " (default e-standard). A riff line names the notes heard, so the "
+                        "frets follow the tuning")
+        ->type_name("NAME")
+        ->check(OneOf(riffs::FindTuning, riffs::TuningIds(), "tuning"));
+}
+
+void ForEachRiffLine(const Batch& batch, const std::function<void(const std::string&)>& take) {
+    if (batch.only > 0) {
+        take(riffs::RiffLineOfRun(batch.seed, batch.notes, batch.only, batch.first, batch.pool));
+        return;
+    }
+    riffs::ForEachRiffLine(batch.seed, batch.notes, batch.count, batch.first, take, batch.pool);
+}
+
+void BatchOptions::AddTo(CLI::App& command) {
+    notes = command.add_option("--notes", batch.notes, "Notes per riff (1 to 8, default 8)")
+                ->type_name("N")
+                ->transform(WholeNumber(riffs::kMinNotes, riffs::kMaxNotes));
+    count = command.add_option("--count", batch.count, "Number of riffs (default 8)")
+                ->type_name("C")
+                ->transform(WholeNumber(1, kLargestRiffNumber));
+    seed = command
+               .add_option("--seed", batch.seed,
+                           "Seed of the first riff, 0 to 4294967295 (default: the clock, "
+                           "in Unix seconds). Riff i takes its notes from seed S + i - 1 and "
+                           "carries its durations on from the riffs before it; --riff i "
+                           "makes it again alone")
+               ->type_name("S")
+               ->transform(WholeNumber(0, kLargestSeed));
+    first = command.add_option("--first", batch.first, "Number of the first riff (default 1)")
+                ->type_name("K")
+                ->transform(WholeNumber(1, kLargestRiffNumber));
+    only = command
+               .add_option("--riff", batch.only,
+                           "Make only riff I of the run (from 1), exactly as the whole run "
+                           "makes it and with its name; instead of --count")
+               ->type_name("I")
+               ->transform(WholeNumber(1, kLargestRiffNumber))
+               ->excludes(count);
+    scale = command
+                .add_option("--scale", scaleName,
+                            "Draw the roots from a scale of --key only: " + riffs::ScaleIds() +
+                                " (default all: every note, the riffs of older versions)")
+                ->type_name("NAME")
+                ->check(OneOf(riffs::FindScale, riffs::ScaleIds(), "scale"));
+    key = command
+              .add_option("--key", keyName,
+                          "Key note of --scale: " + riffs::KeyNames() +
+                              " (flats such as Bb are taken too; default E)")
+              ->type_name("NOTE")
+              ->check(OneOf([](const std::string& name) { return riffs::FindKey(name) >= 0; },
+                            riffs::KeyNames(), "key"))
+              ->needs(scale);
+}
+
+std::string BatchOptions::Problem() const {
+    const bool alone = batch.only > 0;
+    const std::int64_t last = static_cast<std::int64_t>(batch.first) +
+                              static_cast<std::int64_t>(alone ? batch.only : batch.count) - 1;
+    if (last > kLargestRiffNumber) {
+        return "--first " + std::to_string(batch.first) +
+               (alone ? " with --riff " + std::to_string(batch.only)
+                      : " with --count " + std::to_string(batch.count)) +
+               " would number the last riff " + std::to_string(last) + ", above " +
+               std::to_string(kLargestRiffNumber);
+    }
+    return {};
+}
+
+Batch BatchOptions::Resolve(const std::function<std::uint32_t()>& clockSeconds,
+                            std::ostream& err) const {
+    Batch resolved = batch;
+    resolved.pool = riffs::NotePool(*riffs::FindScale(scaleName), riffs::FindKey(keyName));
+    if (seed->count() == 0) {
+        resolved.seed = clockSeconds();
+    }
+    message(err) << "seed " << resolved.seed << '\n';
+    return resolved;
+}
+
+bool Flush(std::ostream& out, bool& readerGone) {
+    if (out.flush()) {
+        return true;
+    }
+    readerGone = readerGone || readerGoneNoted != 0;
+    return false;
+}
+
+}  // namespace cli
