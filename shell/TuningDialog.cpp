@@ -25,6 +25,8 @@ constexpr std::string_view kSection = "riffs";
 constexpr std::string_view kTuningKey = "tuning";
 constexpr std::string_view kScaleKey = "scale";
 constexpr std::string_view kKeyKey = "key";
+constexpr std::string_view kStyleKey = "style";
+constexpr std::string_view kBarsKey = "bars";
 
 const QString kChoiceName = QStringLiteral("Выбор строя и лада");
 
@@ -56,7 +58,24 @@ RiffChoice LoadRiffChoice(QString* problem) {
     if (const int key = riffs::FindKey(text(kKeyKey)); key >= 0) {
         choice.key = key;
     }
+    if (const riffs::Style* style = riffs::FindStyle(text(kStyleKey))) {
+        choice.style = style;
+    }
+    if (const std::string bars = text(kBarsKey);
+        bars.size() == 1 && bars[0] >= '1' && riffs::IsBarCount(bars[0] - '0')) {
+        choice.bars = bars[0] - '0';
+    }
     return choice;
+}
+
+riffs::RiffRecipe RiffChoice::Recipe(int notes) const {
+    riffs::RiffRecipe recipe;
+    recipe.style = style;
+    recipe.notes = notes;
+    recipe.bars = bars;
+    recipe.pool = Pool();
+    recipe.tuning = tuning;
+    return recipe;
 }
 
 bool StoreRiffChoice(const RiffChoice& choice, QString* problem) {
@@ -66,9 +85,11 @@ bool StoreRiffChoice(const RiffChoice& choice, QString* problem) {
     const std::error_code error = settings::UpdateSettingsFile(
         file,
         [&choice](settings::Settings& stored) {
+            stored.SetText(kSection, kBarsKey, std::to_string(choice.bars));
             stored.SetText(kSection, kKeyKey,
                            riffs::kNoteNames[static_cast<std::size_t>(choice.key)]);
             stored.SetText(kSection, kScaleKey, choice.scale->id);
+            stored.SetText(kSection, kStyleKey, choice.style->id);
             stored.SetText(kSection, kTuningKey, choice.tuning->id);
         },
         &readFailed);

@@ -79,9 +79,20 @@ TEST_F(Tuning, TheChoiceIsKeptBetweenRunsAndAnUnknownOneIsTheDefault) {
     Application->CreateForms();
     EXPECT_TRUE(Form1->Choice() == DropDInAMinorPentatonic());
 
+    // The style and the bars are kept beside them.
+    RiffChoice gallop = DropDInAMinorPentatonic();
+    gallop.style = riffs::FindStyle("gallop");
+    gallop.bars = 4;
+    Form1->SetChoice(gallop);
+    EXPECT_TRUE(LoadRiffChoice() == gallop);
+
     // A setting edited by hand, or from a later version, is not taken.
-    toks_test::WriteText(UserSettingsFile(), "[riffs]\ntuning=drop-z\nscale=lydian\nkey=H\n");
+    toks_test::WriteText(UserSettingsFile(),
+                         "[riffs]\ntuning=drop-z\nscale=lydian\nkey=H\nstyle=polka\nbars=3\n");
     EXPECT_TRUE(LoadRiffChoice() == RiffChoice{});
+    toks_test::WriteText(UserSettingsFile(), "[riffs]\nstyle=doom\nbars=44\n");
+    EXPECT_EQ(LoadRiffChoice().style, riffs::FindStyle("doom"));
+    EXPECT_EQ(LoadRiffChoice().bars, riffs::kDefaultBars);
 }
 
 // The settings file QSettings wrote in earlier versions is read, and
