@@ -36,13 +36,14 @@ constexpr std::array<Value, 8> kValues = {{
     {1, 1, "16th"},
 }};
 
-// A sounding key spelled as riff lines spell notes: with sharps.
+// A note as MusicXML writes it: a step, its alteration and an octave.
 struct Pitch {
     char step;
-    int alter;  // 0 or 1
+    int alter;  // -1, 0 or 1
     int octave;
 };
 
+// A sounding key spelled as riff lines spell notes: with sharps.
 Pitch PitchOf(int key) {
     static constexpr std::array<std::pair<char, int>, 12> kSpelling = {{
         {'C', 0},
@@ -60,6 +61,16 @@ Pitch PitchOf(int key) {
     }};
     const auto [step, alter] = kSpelling[static_cast<std::size_t>(key % 12)];
     return {step, alter, key / 12 - 1};
+}
+
+// The open note of a tuning's string (from the lowest), spelled as the
+// tuning names it: E♭ standard's lowest string is E flat, not D sharp.
+Pitch OpenStringPitch(const riffs::Tuning& tuning, int stringFromLowest) {
+    const int key = tuning.openStrings[static_cast<std::size_t>(stringFromLowest)];
+    const std::string_view name = riffs::OpenStringName(tuning, stringFromLowest);
+    const int alter = name.size() < 2 ? 0 : name[1] == 'b' ? -1 : name[1] == '#' ? 1 : 0;
+    // The octave is the natural note's: B flat 2 is B2 lowered.
+    return {name[0], alter, (key - alter) / 12 - 1};
 }
 
 // Appends the code point `c` as UTF-8.
@@ -403,7 +414,7 @@ void ScoreWriter::Attributes() {
     Element("staff-lines", 6);
     // Staff lines count from the bottom, the lowest string.
     for (int line = 1; line <= 6; ++line) {
-        const Pitch open = PitchOf(tuning_.openStrings[static_cast<std::size_t>(line - 1)]);
+        const Pitch open = OpenStringPitch(tuning_, line - 1);
         OpenWith("staff-tuning line", line);
         Element("tuning-step", open.step);
         if (open.alter != 0) {

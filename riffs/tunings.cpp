@@ -61,9 +61,7 @@ std::array<int, 3> PowerChordKeys(const Tuning& tuning, std::int32_t rootFret) {
 }
 
 std::string_view OpenStringName(const Tuning& tuning, int stringFromLowest) {
-    const int key = tuning.openStrings[static_cast<std::size_t>(stringFromLowest)];
-    const int fromE = ((key - kStandardLowString) % kSemitones + kSemitones) % kSemitones;
-    return kNoteNames[static_cast<std::size_t>(fromE)];
+    return tuning.stringNames[static_cast<std::size_t>(stringFromLowest)];
 }
 
 const Scale* FindScale(std::string_view id) {

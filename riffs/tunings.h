@@ -23,6 +23,13 @@ struct Tuning {
     // The open strings as MIDI key numbers, lowest first (E2 is 40).
     std::array<int, 6> openStrings{};
     bool drop = false;
+    // The open strings' names, lowest first, as guitarists spell this
+    // tuning: with flats when its name has a flat (E♭ standard: Eb Ab Db Gb
+    // Bb Eb), with sharps when it has a sharp (C♯ standard: C# F# B E G#
+    // C#), and otherwise as the notes are commonly named (C standard: C F Bb
+    // Eb G C; B standard: B E A D F# B). In ASCII, as tab is written; the
+    // caption spells them the same with ♭ and ♯.
+    std::array<std::string_view, 6> stringNames{};
 
     friend bool operator==(const Tuning& a, const Tuning& b) { return a.id == b.id; }
 };
@@ -30,16 +37,56 @@ struct Tuning {
 // Standard tuning first: the default, and what every format meant before
 // tunings could be chosen.
 inline constexpr std::array<Tuning, 10> kTunings = {{
-    {"e-standard", "E стандартный (E A D G B E)", {40, 45, 50, 55, 59, 64}, false},
-    {"e-flat-standard", "E♭ стандартный (E♭ A♭ D♭ G♭ B♭ E♭)", {39, 44, 49, 54, 58, 63}, false},
-    {"d-standard", "D стандартный (D G C F A D)", {38, 43, 48, 53, 57, 62}, false},
-    {"c-sharp-standard", "C♯ стандартный (C♯ F♯ B E G♯ C♯)", {37, 42, 47, 52, 56, 61}, false},
-    {"c-standard", "C стандартный (C F B♭ E♭ G C)", {36, 41, 46, 51, 55, 60}, false},
-    {"b-standard", "B стандартный (B E A D F♯ B)", {35, 40, 45, 50, 54, 59}, false},
-    {"drop-d", "Drop D (D A D G B E)", {38, 45, 50, 55, 59, 64}, true},
-    {"drop-c-sharp", "Drop C♯ (C♯ G♯ C♯ F♯ A♯ D♯)", {37, 44, 49, 54, 58, 63}, true},
-    {"drop-c", "Drop C (C G C F A D)", {36, 43, 48, 53, 57, 62}, true},
-    {"drop-b", "Drop B (B F♯ B E G♯ C♯)", {35, 42, 47, 52, 56, 61}, true},
+    {"e-standard",
+     "E стандартный (E A D G B E)",
+     {40, 45, 50, 55, 59, 64},
+     false,
+     {"E", "A", "D", "G", "B", "E"}},
+    {"e-flat-standard",
+     "E♭ стандартный (E♭ A♭ D♭ G♭ B♭ E♭)",
+     {39, 44, 49, 54, 58, 63},
+     false,
+     {"Eb", "Ab", "Db", "Gb", "Bb", "Eb"}},
+    {"d-standard",
+     "D стандартный (D G C F A D)",
+     {38, 43, 48, 53, 57, 62},
+     false,
+     {"D", "G", "C", "F", "A", "D"}},
+    {"c-sharp-standard",
+     "C♯ стандартный (C♯ F♯ B E G♯ C♯)",
+     {37, 42, 47, 52, 56, 61},
+     false,
+     {"C#", "F#", "B", "E", "G#", "C#"}},
+    {"c-standard",
+     "C стандартный (C F B♭ E♭ G C)",
+     {36, 41, 46, 51, 55, 60},
+     false,
+     {"C", "F", "Bb", "Eb", "G", "C"}},
+    {"b-standard",
+     "B стандартный (B E A D F♯ B)",
+     {35, 40, 45, 50, 54, 59},
+     false,
+     {"B", "E", "A", "D", "F#", "B"}},
+    {"drop-d",
+     "Drop D (D A D G B E)",
+     {38, 45, 50, 55, 59, 64},
+     true,
+     {"D", "A", "D", "G", "B", "E"}},
+    {"drop-c-sharp",
+     "Drop C♯ (C♯ G♯ C♯ F♯ A♯ D♯)",
+     {37, 44, 49, 54, 58, 63},
+     true,
+     {"C#", "G#", "C#", "F#", "A#", "D#"}},
+    {"drop-c",
+     "Drop C (C G C F A D)",
+     {36, 43, 48, 53, 57, 62},
+     true,
+     {"C", "G", "C", "F", "A", "D"}},
+    {"drop-b",
+     "Drop B (B F♯ B E G♯ C♯)",
+     {35, 42, 47, 52, 56, 61},
+     true,
+     {"B", "F#", "B", "E", "G#", "C#"}},
 }};
 
 inline constexpr const Tuning& StandardTuning() {
@@ -64,8 +111,8 @@ std::array<int, 3> PowerChordFrets(const Tuning& tuning, std::int32_t rootFret);
 // The MIDI keys of that chord: root, fifth and octave.
 std::array<int, 3> PowerChordKeys(const Tuning& tuning, std::int32_t rootFret);
 
-// The name of a string's open note, sharps only, as riff lines name notes:
-// "E", "A#". The tab writes the highest string's in lower case.
+// The name of a string's open note as the tuning spells it (stringNames):
+// "E", "Eb", "C#". The tab writes the highest string's in lower case.
 std::string_view OpenStringName(const Tuning& tuning, int stringFromLowest);
 
 // A scale: its steps in semitones above its key note, the key note first.

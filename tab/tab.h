@@ -17,8 +17,9 @@ namespace tab {
 inline constexpr int kStrings = 6;
 
 // The names of a tuning's strings from the highest, as tab is read: e B G D
-// A E in standard tuning. The highest string's name is in lower case; names
-// are sharps only, as in riff lines, padded with blanks to one width.
+// A E in standard tuning, eb Bb Gb Db Ab Eb in E flat standard. The highest
+// string's name is in lower case; names are spelled as guitarists spell the
+// tuning (riffs::OpenStringName), padded with blanks to one width.
 std::array<std::string, kStrings> StringNames(const riffs::Tuning& tuning);
 // Text columns per eighth note: room for a two-digit fret and a dash, so a
 // chord's width is proportional to its duration (a whole note is 24).

@@ -55,6 +55,43 @@ TEST_P(EveryTuning, PlaysEachNoteAsWrittenWithItsShape) {
     }
 }
 
+// The strings are named as guitarists spell the tuning, and as its caption
+// shows them: each name is its string's open note, flats and sharps never
+// mixed in one tuning, and a tuning named with a flat (a sharp) spelled
+// with flats (sharps).
+TEST_P(EveryTuning, NamesItsStringsAsItsCaptionSpellsThem) {
+    const riffs::Tuning& tuning = GetParam();
+    std::string names;
+    bool flats = false;
+    bool sharps = false;
+    for (int string = 0; string < 6; ++string) {
+        const std::string_view name = riffs::OpenStringName(tuning, string);
+        ASSERT_TRUE(name.size() == 1 || (name.size() == 2 && (name[1] == 'b' || name[1] == '#')))
+            << name;
+        const int natural = riffs::FindKey(name.substr(0, 1));
+        const int alter = name.size() == 1 ? 0 : name[1] == 'b' ? -1 : 1;
+        EXPECT_EQ((natural + alter + 12) % 12,
+                  NoteOfKey(tuning.openStrings[static_cast<std::size_t>(string)]))
+            << tuning.id << " string " << string << " named " << name;
+        flats = flats || alter < 0;
+        sharps = sharps || alter > 0;
+        names += (string == 0 ? "" : " ") + std::string(name.substr(0, 1)) +
+                 (alter < 0   ? "♭"
+                  : alter > 0 ? "♯"
+                              : "");
+    }
+    EXPECT_FALSE(flats && sharps) << tuning.id;
+    const std::string caption(tuning.caption);
+    EXPECT_NE(caption.find("(" + names + ")"), std::string::npos) << caption;
+    const std::string title = caption.substr(0, caption.find(" ("));
+    if (title.find("♭") != std::string::npos) {
+        EXPECT_TRUE(flats) << caption;
+    }
+    if (title.find("♯") != std::string::npos) {
+        EXPECT_TRUE(sharps) << caption;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tunings, EveryTuning, testing::ValuesIn(riffs::kTunings),
                          [](const testing::TestParamInfo<riffs::Tuning>& info) {
                              std::string name(info.param.id);

@@ -163,30 +163,43 @@ TEST(TabText, InATuningTheStringsAreItsAndItIsNamedOnceAbove) {
               "D|-0-----2--|\n"
               "A|-0-----2--|\n"
               "D|-0-----2--|\n");
-    // Names of two letters: every string's name takes two columns.
+    // Names of two letters: every string's name takes two columns, and the
+    // tuning is spelled as guitarists spell it.
     const std::string flat =
         tab::TabText(std::vector<std::string>{"Riff1: E(1/8) ", "Riff2: F(1/8) "},
                      *riffs::FindTuning("e-flat-standard"));
     EXPECT_EQ(flat,
-              "Tuning: D# G# C# F# A# D#\n"
+              "Tuning: Eb Ab Db Gb Bb Eb\n"
               "\n"
               "Riff1: E(1/8)\n"
               "    E\n"
-              "d#|----|\n"
-              "A#|----|\n"
-              "F#|----|\n"
-              "C#|-3--|\n"
-              "G#|-3--|\n"
-              "D#|-1--|\n"
+              "eb|----|\n"
+              "Bb|----|\n"
+              "Gb|----|\n"
+              "Db|-3--|\n"
+              "Ab|-3--|\n"
+              "Eb|-1--|\n"
               "\n"
               "Riff2: F(1/8)\n"
               "    E\n"
-              "d#|----|\n"
-              "A#|----|\n"
-              "F#|----|\n"
-              "C#|-4--|\n"
-              "G#|-4--|\n"
-              "D#|-2--|\n");
+              "eb|----|\n"
+              "Bb|----|\n"
+              "Gb|----|\n"
+              "Db|-4--|\n"
+              "Ab|-4--|\n"
+              "Eb|-2--|\n");
+    struct Named {
+        std::string_view tuning;
+        std::string line;
+    };
+    for (const Named& c : {Named{"e-standard", ""}, Named{"d-standard", "Tuning: D G C F A D\n"},
+                           Named{"c-sharp-standard", "Tuning: C# F# B E G# C#\n"},
+                           Named{"c-standard", "Tuning: C F Bb Eb G C\n"},
+                           Named{"b-standard", "Tuning: B E A D F# B\n"},
+                           Named{"drop-c-sharp", "Tuning: C# G# C# F# A# D#\n"},
+                           Named{"drop-b", "Tuning: B F# B E G# C#\n"}}) {
+        EXPECT_EQ(tab::TuningLine(*riffs::FindTuning(c.tuning)), c.line) << c.tuning;
+    }
     EXPECT_EQ(tab::TuningLine(riffs::StandardTuning()), "");
 }
 
