@@ -155,7 +155,8 @@ const Scale* FindScale(std::string_view id);
 std::string ScaleIds();
 
 // The index in kNoteNames of a key's name ("E" to "D#"; a flat name such as
-// "Bb" is taken for its sharp), or -1.
+// "Bb" is taken for its sharp), read without regard to case ("e", "bb"), or
+// -1.
 int FindKey(std::string_view name);
 
 // The key names, "E" to "D#", joined by ", ".

@@ -284,9 +284,18 @@ TEST(Riffs, AKeyAndScaleGiveRootsOfThatScaleOnly) {
         }
     }
     EXPECT_EQ(roots, (std::set<std::string>{"A", "B", "D", "E", "G"}));
-    // A flat names its key as the sharp does.
-    EXPECT_EQ(RunToks({"riffs", "--seed", "9", "--key", "Bb", "--scale", "major"}).out,
-              RunToks({"riffs", "--seed", "9", "--key", "A#", "--scale", "major"}).out);
+    // A flat names its key as the sharp does, and names are read without
+    // regard to case.
+    const std::string bFlat =
+        RunToks({"riffs", "--seed", "9", "--key", "A#", "--scale", "major"}).out;
+    for (const std::string key : {"Bb", "bb", "a#", "BB"}) {
+        EXPECT_EQ(RunToks({"riffs", "--seed", "9", "--key", key, "--scale", "major"}).out, bFlat)
+            << key;
+    }
+    EXPECT_EQ(RunToks({"riffs", "--seed", "9", "--count", "40", "--key", "e", "--scale",
+                       "minor-pentatonic"})
+                  .out,
+              result.out);
 }
 
 // In a tuning, the tab's strings and frets, and the files' frets and notes,

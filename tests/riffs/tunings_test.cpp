@@ -149,13 +149,22 @@ TEST(Tunings, StandardIsTheDefaultAndATokenNamingNoNoteKeepsItsFret) {
     }
 }
 
-TEST(Keys, SharpsAndFlatsNameTheTwelveNotes) {
-    EXPECT_EQ(riffs::FindKey("E"), 0);
-    EXPECT_EQ(riffs::FindKey("D#"), 11);
-    EXPECT_EQ(riffs::FindKey("Eb"), 11);
-    EXPECT_EQ(riffs::FindKey("Bb"), 6);
-    EXPECT_EQ(riffs::FindKey("Gb"), 2);
-    for (const std::string_view bad : {"", "H", "e", "Fb", "Cb", "E#", "Bbb"}) {
+TEST(Keys, SharpsAndFlatsNameTheTwelveNotesInAnyCase) {
+    struct Case {
+        std::string_view name;
+        int key;
+    };
+    for (const Case& c : {Case{"E", 0}, Case{"D#", 11}, Case{"Eb", 11}, Case{"Bb", 6},
+                          Case{"Gb", 2}, Case{"e", 0}, Case{"f#", 2}, Case{"bb", 6}, Case{"BB", 6},
+                          Case{"eB", 11}, Case{"c", 8}, Case{"B", 7}}) {
+        EXPECT_EQ(riffs::FindKey(c.name), c.key) << c.name;
+    }
+    // Every name the key list shows reads back as itself.
+    for (std::size_t i = 0; i < riffs::kNoteNames.size(); ++i) {
+        EXPECT_EQ(riffs::FindKey(riffs::kNoteNames[i]), static_cast<int>(i));
+    }
+    for (const std::string_view bad : {"", "H", "h", "Fb", "fb", "Cb", "E#", "e#", "B#", "Bbb",
+                                       "A##", "Ab ", " A", "A-", "\xC3\xA9"}) {
         EXPECT_EQ(riffs::FindKey(bad), -1) << bad;
     }
 }

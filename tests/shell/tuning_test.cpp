@@ -93,6 +93,9 @@ TEST_F(Tuning, TheChoiceIsKeptBetweenRunsAndAnUnknownOneIsTheDefault) {
     toks_test::WriteText(UserSettingsFile(), "[riffs]\nstyle=doom\nbars=44\n");
     EXPECT_EQ(LoadRiffChoice().style, riffs::FindStyle("doom"));
     EXPECT_EQ(LoadRiffChoice().bars, riffs::kDefaultBars);
+    // A key written by hand is read without regard to case.
+    toks_test::WriteText(UserSettingsFile(), "[riffs]\nscale=major\nkey=bb\n");
+    EXPECT_EQ(LoadRiffChoice().key, riffs::FindKey("A#"));
 }
 
 // The settings file QSettings wrote in earlier versions is read, and
