@@ -115,7 +115,11 @@ std::array<int, 3> PowerChordKeys(const Tuning& tuning, std::int32_t rootFret);
 // "E", "Eb", "C#". The tab writes the highest string's in lower case.
 std::string_view OpenStringName(const Tuning& tuning, int stringFromLowest);
 
-// A scale: its steps in semitones above its key note, the key note first.
+// A scale: its notes as steps in semitones above its key note, in the
+// order the draw favours them. The draw's first place comes most often and
+// each later one less often (over seven places about 29, 19, 15, 12, 10, 8
+// and 7 %), so the key note comes first and its fifth second, as riffs lean
+// on them, then the notes riffs of the scale put their chords on most.
 struct Scale {
     std::string_view id;       // "minor-pentatonic"
     std::string_view caption;  // as the window shows it
@@ -123,13 +127,26 @@ struct Scale {
 };
 
 namespace detail {
+// The order of kNoteNames from E: the generator's riffs before scales.
 inline constexpr std::array<int, 12> kChromaticSteps = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-inline constexpr std::array<int, 7> kNaturalMinorSteps = {0, 2, 3, 5, 7, 8, 10};
-inline constexpr std::array<int, 7> kHarmonicMinorSteps = {0, 2, 3, 5, 7, 8, 11};
-inline constexpr std::array<int, 5> kMinorPentatonicSteps = {0, 3, 5, 7, 10};
-inline constexpr std::array<int, 6> kBluesSteps = {0, 3, 5, 6, 7, 10};
-inline constexpr std::array<int, 7> kPhrygianSteps = {0, 1, 3, 5, 7, 8, 10};
-inline constexpr std::array<int, 7> kMajorSteps = {0, 2, 4, 5, 7, 9, 11};
+// Then the flat seventh and the flat sixth (i-bVI-bVII), the flat third
+// and the fourth (i-bIII-iv-bVII); the second last, as its power chord's
+// fifth is not in the scale.
+inline constexpr std::array<int, 7> kNaturalMinorSteps = {0, 7, 10, 8, 3, 5, 2};
+// Then the flat sixth (i-bVI-V) and the fourth, whose fifths are in the
+// scale; the flat third, the raised seventh and the second, whose are not.
+inline constexpr std::array<int, 7> kHarmonicMinorSteps = {0, 7, 8, 5, 3, 11, 2};
+// Then the flat seventh, the flat third and the fourth (I-bIII-IV-bVII).
+inline constexpr std::array<int, 5> kMinorPentatonicSteps = {0, 7, 10, 3, 5};
+// The minor pentatonic's order, then the flat fifth, the blue note that
+// passes between the fourth and the fifth.
+inline constexpr std::array<int, 6> kBluesSteps = {0, 7, 10, 3, 5, 6};
+// Then the flat second, the colour of Phrygian riffs (I-bII), the flat
+// sixth and seventh (I-bVI-bVII), the flat third and the fourth.
+inline constexpr std::array<int, 7> kPhrygianSteps = {0, 7, 1, 8, 10, 3, 5};
+// Then the fourth (I-IV-V), the sixth (I-V-vi-IV), the second and the
+// third; the seventh last, as its power chord's fifth is not in the scale.
+inline constexpr std::array<int, 7> kMajorSteps = {0, 7, 5, 9, 2, 4, 11};
 }  // namespace detail
 
 // All twelve notes first: the default, whose riffs are those of the
@@ -164,7 +181,7 @@ std::string KeyNames();
 
 // The notes a riff's roots are drawn from, as indices into kNoteNames. All
 // twelve in the order of kNoteNames, unless a key and a scale narrow them:
-// then the scale's notes upward from its key note.
+// then the scale's notes from its key note, in the order of its steps.
 class NotePool {
 public:
     NotePool() : NotePool(AllNotes(), 0) {}

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "riffs/notation.h"
+#include "support/ClassicRiffs.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST(RiffGenerator, NamesAndDurationsFollowTheirOdds) {
 }
 
 // The classic style is the generator as it always was: the lines of these
-// runs, in three pools and every note count, hash to what the generator made
+// runs, in three pools (the scales' notes in the upward order they were
+// drawn in then) and every note count, hash to what the generator made
 // before styles existed (measured on that build, and there on 564,480 lines
 // of runs alike).
 TEST(RunGenerator, TheClassicStyleMakesTheRiffsOfOlderVersionsByteForByte) {
@@ -159,7 +161,7 @@ TEST(RunGenerator, TheClassicStyleMakesTheRiffsOfOlderVersionsByteForByte) {
             for (const std::uint32_t first : {0u, 1'700'000'000u, 0xFFFFFFF8u}) {
                 riffs::RiffRecipe recipe;
                 recipe.notes = notes;
-                recipe.pool = riffs::NotePool(*riffs::FindScale(scale), key);
+                recipe.pool = toks_test::UpwardPool(scale, key);
                 riffs::ForEachRiffLine(first, 12, 1, recipe, take);
                 take(riffs::RiffLineOfRun(first, 12, 1, recipe));
             }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -188,6 +189,51 @@ TEST(Scales, RootsComeFromTheScaleOnlyAndReachAllOfIt) {
                 }
             }
             EXPECT_EQ(seen, allowed) << scale.id << " in " << NameOf(key);
+        }
+    }
+}
+
+// Within a scale the draw's likely places hold the notes riffs lean on: the
+// key note comes most often, its fifth next, then the rest in the scale's
+// order, each less often than the one before, at the odds of the nested
+// draw's first places (the note index taken modulo the scale's size).
+// 24,000 roots a scale and key keep the standard error near 0.3 %.
+TEST(Scales, TheKeyNoteComesMostOftenThenItsFifthThenTheScalesOrder) {
+    const std::map<std::size_t, std::vector<double>> oddsBySize = {
+        {5, {33.24, 22.58, 17.89, 14.50, 11.78}},
+        {6, {30.92, 20.68, 16.18, 12.94, 10.55, 8.72}},
+        {7, {29.10, 19.03, 14.88, 12.13, 9.98, 8.20, 6.67}},
+    };
+    constexpr double kTolerancePercent = 1.2;
+    for (const riffs::Scale& scale : riffs::kScales) {
+        if (scale.id == riffs::AllNotes().id) {
+            continue;
+        }
+        ASSERT_EQ(scale.steps[0], 0) << scale.id;
+        ASSERT_EQ(scale.steps[1], 7) << scale.id;
+        const std::vector<double>& odds = oddsBySize.at(scale.steps.size());
+        for (const int key : {0, 5}) {
+            std::map<int, int> roots;
+            int notes = 0;
+            riffs::ForEachRiffLine(
+                1'700'000'000u, 8, 3000, 1,
+                [&](const std::string& line) {
+                    for (const riffs::Beat& beat : riffs::ReadBeats(line)) {
+                        ++roots[beat.fret];
+                        ++notes;
+                    }
+                },
+                riffs::NotePool(scale, key));
+            double before = 100;
+            for (std::size_t place = 0; place < scale.steps.size(); ++place) {
+                const int note = (key + scale.steps[place]) % 12;
+                const double percent = 100.0 * roots[note] / notes;
+                EXPECT_NEAR(percent, odds[place], kTolerancePercent)
+                    << scale.id << " in " << NameOf(key) << ": " << NameOf(note);
+                EXPECT_LT(percent, before)
+                    << scale.id << " in " << NameOf(key) << ": " << NameOf(note);
+                before = percent;
+            }
         }
     }
 }
