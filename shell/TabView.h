@@ -1,7 +1,8 @@
 // A riff drawn as guitar tablature: six strings, the frets of each power chord
 // on the lowest three, chords spaced by their duration, a note under each for
-// its duration (whole, half, quarter, eighth), and a cursor that follows the
-// riff as it is heard. The positions it draws at are public, so tests check
+// its duration (whole, half, quarter, eighth), a chord held over a bar line
+// shown again after it in parentheses, and a cursor that follows the riff as
+// it is heard. The positions it draws at are public, so tests check
 // them without looking at pixels.
 #pragma once
 
@@ -36,6 +37,10 @@ public:
     std::vector<int> BarLineXs() const;
     int YOfString(int string) const;  // 0 is the high e
     QRect NoteRect(int chord) const;  // the duration's note under the chord
+    // Where a chord held over a bar line (Layout().held) shows its fret on
+    // a string again, in parentheses, just after that bar line; an empty
+    // rectangle on a string the chord does not play.
+    QRect HeldFretRect(std::size_t held, int string) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -47,6 +52,8 @@ private:
     std::int64_t Ticks() const;
     // The bar lines that fall inside the riff, not at its end.
     int InnerBarLines() const;
+    int HeldRoom() const;
+    int GapsUpTo(int bar) const;
     void DrawDuration(QPainter& painter, const tab::TabChord& chord, const QRect& rect) const;
 
     tab::TabLayout layout_;
