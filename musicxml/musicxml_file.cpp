@@ -411,6 +411,10 @@ void ScoreWriter::Attributes() {
     Close("clef");
     Line("<staff-details number=\"2\">");
     ++depth_;
+    // The tab staff shows the notation staff's music again: MusicXML calls
+    // it an alternate staff, which a reader shows and does not play, so
+    // each chord sounds once.
+    Element("staff-type", "alternate");
     Element("staff-lines", 6);
     // Staff lines count from the bottom, the lowest string.
     for (int line = 1; line <= 6; ++line) {

@@ -90,6 +90,10 @@ TEST(MusicXmlScore, ChordsCrossingBarLinesAreSplitAndTiedAndTheLastBarIsFilledWi
 
 TEST(MusicXmlScore, TheTabStaffHoldsTheChordsStringsAndFrets) {
     const std::string score = musicxml::ScoreOfLine("Riff1: D#(1/8) ");
+    // It is the notation staff's music shown again, which readers play once.
+    EXPECT_EQ(Elements(score, "staff-type"), std::vector<std::string>{"alternate"});
+    EXPECT_NE(score.find("<staff-details number=\"2\">\n          <staff-type>"),
+              std::string::npos);
     EXPECT_EQ(Elements(score, "string"), (std::vector<std::string>{"6", "5", "4"}));
     EXPECT_EQ(Elements(score, "fret"), (std::vector<std::string>{"11", "13", "13"}));
     const std::string dropD =
