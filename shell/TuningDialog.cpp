@@ -146,7 +146,8 @@ TTuningDialog::TTuningDialog(QWidget* parent, const RiffChoice& current) : QDial
             BarsBox->setCurrentIndex(BarsBox->count() - 1);
         }
     }
-    // The classic style counts its riffs in notes, the Main window's list.
+    // Bars are for a style counted in bars; the classic style counts its
+    // riffs in notes, in the Main window's list.
     const auto styleShown = [this] {
         const riffs::Style& style =
             riffs::kStyles[static_cast<std::size_t>(StyleBox->currentIndex())];
