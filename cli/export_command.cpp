@@ -108,7 +108,11 @@ CLI::App* ExportCommand::AddTo(CLI::App& app) {
                           ->transform(WholeNumber(riffs::kSlowestTempo, riffs::kFastestTempo));
     }
     if (!Words(&Format::id, TakesTuning).empty()) {
-        tuningOption = AddTuningOption(*files.command, tuningName, TunedParts() + " are for");
+        tuningOption = AddTuningOption(*files.command, tuningName,
+                                       TunedParts() +
+                                           " are for, and the riffs of a style are "
+                                           "made for");
+        files.options.tuningName = &tuningName;
     }
     return files.command;
 }

@@ -75,7 +75,9 @@ CLI::App* RenderCommand::AddTo(CLI::App& app) {
                      "One 4/4 bar of clicks before the first chord");
     command.add_flag("--metronome", practice.metronome,
                      "A click on every quarter note, accented at each bar");
-    AddTuningOption(command, tuningName, "that plays the riffs");
+    AddTuningOption(command, tuningName,
+                    "that plays the riffs, and the riffs of a style are made for");
+    files.options.tuningName = &tuningName;
     return files.command;
 }
 
