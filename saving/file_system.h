@@ -30,14 +30,41 @@ struct Landing {
     OlderFile older;
 };
 
+// The folders a batch has found its way to, each by the path it was reached
+// by, held open until the batch ends. The files of a batch bound for one
+// folder walk its path once, so they all land in the folder that walk
+// checked, and a batch holds one open folder per folder however many files
+// it has.
+class OpenFolders {
+public:
+    struct Opened {
+        std::filesystem::path path;
+        Folder folder;
+        int linksFollowed = 0;  // on the way from the path to the folder
+    };
+
+    OpenFolders() = default;
+    OpenFolders(const OpenFolders&) = delete;
+    OpenFolders& operator=(const OpenFolders&) = delete;
+    ~OpenFolders();  // closes them
+
+    // The folder reached by exactly this path, or null.
+    const Opened* Find(const std::filesystem::path& path) const;
+    void Add(Opened opened);
+
+private:
+    std::vector<Opened> opened_;
+};
+
 // Finds where a write to `target` lands, and refuses what must not be
 // replaced: a folder, a read-only file, a device, pipe or socket, a link
-// another user made in a shared folder. On success `landing.folder` is open
-// and must be closed with CloseFolder.
-std::error_code Resolve(const std::filesystem::path& target, Landing& landing);
+// another user made in a shared folder. A folder is found by a path of
+// `folders` when it has it; else its path is walked and the folder added
+// there. On success `landing.folder` is one of `folders`, open while they
+// are.
+std::error_code Resolve(const std::filesystem::path& target, Landing& landing,
+                        OpenFolders& folders);
 void CloseFolder(Folder& folder);
-// Whether two open folders are the same folder (not merely the same path).
-bool SameFolder(const Folder& a, const Folder& b);
 
 // Creates the temporary file for a landing: an unnamed one where the system
 // offers it (`name` stays empty), else one under a fresh name that no file

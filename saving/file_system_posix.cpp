@@ -127,18 +127,37 @@ std::error_code OpenFolder(const fs::path& path, Folder& folder, int& linksLeft)
     return {};
 }
 
+// The folder at `path`, walked to the first time a batch asks for it, and
+// held open from then on; `linksLeft` counts the links on the way each time,
+// as a walk would.
+std::error_code FindFolder(const fs::path& path, Folder& folder, int& linksLeft,
+                           OpenFolders& folders) {
+    if (const OpenFolders::Opened* opened = folders.Find(path)) {
+        linksLeft -= opened->linksFollowed;
+        if (linksLeft < 0) {
+            return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        }
+        folder = opened->folder;
+        return {};
+    }
+    const int linksBefore = linksLeft;
+    if (const std::error_code error = OpenFolder(path, folder, linksLeft)) {
+        return error;
+    }
+    try {
+        folders.Add({path, folder, linksBefore - linksLeft});
+    } catch (...) {
+        CloseFolder(folder);
+        throw;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::error_code LastError() {
     return errno != 0 ? std::error_code(errno, std::generic_category())
                       : std::make_error_code(std::errc::io_error);
-}
-
-bool SameFolder(const Folder& a, const Folder& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::fstat(a.handle, &first) == 0 && ::fstat(b.handle, &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void CloseFolder(Folder& folder) {
@@ -151,7 +170,7 @@ void CloseFolder(Folder& folder) {
 // Each name on the way is looked at in the folder that was opened for it, so
 // what was checked is what is written: a link another user swaps in after
 // the check is never followed, as the rename replaces the entry itself.
-std::error_code Resolve(const fs::path& target, Landing& landing) {
+std::error_code Resolve(const fs::path& target, Landing& landing, OpenFolders& folders) {
     fs::path path = target;
     int linksLeft = kMostLinksFollowed;
     while (true) {
@@ -164,7 +183,7 @@ std::error_code Resolve(const fs::path& target, Landing& landing) {
             folderPath = ".";
         }
         Folder folder;
-        if (const std::error_code error = OpenFolder(folderPath, folder, linksLeft)) {
+        if (const std::error_code error = FindFolder(folderPath, folder, linksLeft, folders)) {
             return error;
         }
         struct stat entry {};
@@ -174,16 +193,13 @@ std::error_code Resolve(const fs::path& target, Landing& landing) {
                 landing = {folder, name, {}};
                 return {};
             }
-            const std::error_code error = LastError();
-            CloseFolder(folder);
-            return error;
+            return LastError();
         }
         if (S_ISLNK(entry.st_mode)) {
             fs::path link;
             const std::error_code error =
                 --linksLeft < 0 ? std::make_error_code(std::errc::too_many_symbolic_link_levels)
                                 : FollowLink(folder.handle, name, entry, link);
-            CloseFolder(folder);
             if (error) {
                 return error;
             }
@@ -203,7 +219,6 @@ std::error_code Resolve(const fs::path& target, Landing& landing) {
             refusal = make_error_code(WriteError::ReadOnlyTarget);
         }
         if (refusal) {
-            CloseFolder(folder);
             return refusal;
         }
         landing = {folder, name, {true, entry.st_mode & 07777, entry.st_uid, entry.st_gid}};

@@ -31,14 +31,11 @@ std::error_code LastError() {
                       : std::make_error_code(std::errc::io_error);
 }
 
-// Windows keeps no folder open: the folder is its path.
+// Windows keeps no folder open: the folder is its path, looked at anew for
+// each file.
 void CloseFolder(Folder&) {}
 
-bool SameFolder(const Folder& a, const Folder& b) {
-    return a.path == b.path;
-}
-
-std::error_code Resolve(const fs::path& target, Landing& landing) {
+std::error_code Resolve(const fs::path& target, Landing& landing, OpenFolders&) {
     fs::path path = target;
     for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
         std::error_code error;

@@ -52,8 +52,7 @@ void removeStaleTemporaries(const Folder& folder) {
 
 // One file on its way to the disk.
 struct Job {
-    files::Landing landing;  // where it lands, its folder open
-    bool ownsFolder = true;  // false when it shares an earlier job's open folder
+    files::Landing landing;  // where it lands, its folder one of the batch's open ones
     fs::path temporary;      // its name in the folder; empty while unnamed or once gone
     int file = -1;           // the temporary file while it is open
     std::error_code error;
@@ -176,26 +175,22 @@ template <typename ProducerOf>
 WriteResults writeSafely(std::span<const fs::path* const> targets, ProducerOf producerOf,
                          const FileSystemOps& ops, std::vector<fs::path>* swept = nullptr) {
     std::vector<Job> jobs(targets.size());
+    // Every folder the batch lands in, walked to once and open until the end.
+    files::OpenFolders open;
     // Each folder by its path, once, with the first job that lands in it.
-    // Jobs landing in a folder already open share its handle, so a batch
-    // of any size holds one per folder.
     std::vector<std::pair<fs::path, std::size_t>> folders;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        jobs[i].error = files::Resolve(*targets[i], jobs[i].landing);
+        jobs[i].error = files::Resolve(*targets[i], jobs[i].landing, open);
         if (jobs[i].error) {
             continue;
         }
-        Folder& folder = jobs[i].landing.folder;
+        const Folder& folder = jobs[i].landing.folder;
         const auto known = std::find_if(folders.begin(), folders.end(), [&](const auto& entry) {
-            return entry.first == folder.path &&
-                   files::SameFolder(jobs[entry.second].landing.folder, folder);
+            const Folder& first = jobs[entry.second].landing.folder;
+            return first.handle == folder.handle && first.path == folder.path;
         });
         if (known == folders.end()) {
             folders.emplace_back(folder.path, i);
-        } else {
-            files::CloseFolder(folder);
-            folder = jobs[known->second].landing.folder;
-            jobs[i].ownsFolder = false;
         }
     }
     for (const auto& [path, first] : folders) {
@@ -255,10 +250,7 @@ WriteResults writeSafely(std::span<const fs::path* const> targets, ProducerOf pr
         }
     }
     results.errors.reserve(jobs.size());
-    for (Job& job : jobs) {
-        if (job.ownsFolder) {
-            files::CloseFolder(job.landing.folder);
-        }
+    for (const Job& job : jobs) {
         results.errors.push_back(job.error);
     }
     return results;
@@ -272,6 +264,23 @@ ProduceBytes WholeBytes(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 namespace files {
+
+OpenFolders::~OpenFolders() {
+    for (Opened& opened : opened_) {
+        CloseFolder(opened.folder);
+    }
+}
+
+const OpenFolders::Opened* OpenFolders::Find(const fs::path& path) const {
+    const auto found = std::find_if(opened_.begin(), opened_.end(), [&path](const Opened& opened) {
+        return opened.path.native() == path.native();
+    });
+    return found == opened_.end() ? nullptr : &*found;
+}
+
+void OpenFolders::Add(Opened opened) {
+    opened_.push_back(std::move(opened));
+}
 
 fs::path TemporaryName() {
     // One generator per thread, so writers on several threads never share one.

@@ -881,4 +881,52 @@ TEST_F(FileWriter, AnExportClearsEachFolderOfStaleTemporariesOnce) {
     EXPECT_FALSE(fs::exists(folder_ / ".toks-2.tmp"));
 }
 
+#ifndef _WIN32
+// The files of a batch bound for one folder walk its path once; the links
+// on that way still count for each file, as they do when it is written
+// alone: a folder reached through 40 links takes files, but not through
+// one link more at the file itself.
+TEST_F(FileWriter, TheLinksToAFolderCountForEachFileOfABatch) {
+    const fs::path real = folder_ / "real";
+    fs::create_directory(real);
+    fs::create_directory_symlink(real, folder_ / "l1");
+    for (int i = 2; i <= 40; ++i) {
+        fs::create_directory_symlink(folder_ / ("l" + std::to_string(i - 1)),
+                                     folder_ / ("l" + std::to_string(i)));
+    }
+    for (const char* riff : {"Riff2", "Riff4", "Riff5"}) {
+        fs::create_symlink(real / (std::string(riff) + ".real"),
+                           real / ("take(" + std::string(riff) + ").gp4"));
+    }
+    struct Case {
+        const char* through;
+        const char* riff;
+        bool lands;
+    };
+    const std::vector<Case> cases = {
+        {"l40", "Riff1", true},  {"l40", "Riff2", false}, {"l40", "Riff3", true},
+        {"l40", "Riff4", false}, {"l39", "Riff5", true},  {"l39", "Riff6", true},
+    };
+    std::vector<saving::FileToWrite> batch;
+    for (const Case& c : cases) {
+        batch.push_back({folder_ / c.through / ("take(" + std::string(c.riff) + ").gp4"), song_});
+    }
+    const saving::WriteResults results = saving::WriteFilesSafely(batch);
+    ASSERT_EQ(results.errors.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(batch[i].target);
+        if (cases[i].lands) {
+            EXPECT_FALSE(results.errors[i]) << results.errors[i].message();
+        } else {
+            EXPECT_EQ(results.errors[i], std::errc::too_many_symbolic_link_levels);
+        }
+        // Alone, each file meets what it met in the batch.
+        EXPECT_EQ(saving::WriteFileSafely(batch[i].target, song_), results.errors[i]);
+    }
+    EXPECT_EQ(ReadBytes(real / "take(Riff1).gp4"), song_);
+    EXPECT_EQ(ReadBytes(real / "Riff5.real"), song_);
+    EXPECT_FALSE(fs::exists(real / "Riff2.real"));
+}
+#endif
+
 }  // namespace
