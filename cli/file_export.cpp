@@ -8,6 +8,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <span>
 #include <system_error>
 
 #include "cli/cli.h"
@@ -33,15 +34,27 @@ constexpr std::string_view kStandardInputName = "-";
 
 // Writes one file per riff line next to `chosen`, in groups, so that each
 // folder is flushed to the disk once per group rather than once per file,
-// while memory stays bounded however many riffs there are. Prints each path
-// written, or the path and the reason it could not be written, in order.
-// A full disk ends the export: the first file it refused is named, and how
-// many of the `total` riffs were not written.
+// while memory stays bounded however many riffs there are. A group is
+// written while the next one is made, once the one before it is written and
+// reported. Prints each path written, or the path and the reason it could
+// not be written, in order. A full disk ends the export: the first file it
+// refused is named, and how many of the `total` riffs were not written.
 class Export {
 public:
     Export(const std::filesystem::path& chosen, const FileMaker& maker, std::uint64_t total,
            std::ostream& out, std::ostream& err)
         : chosen_(chosen), maker_(maker), total_(total), out_(out), err_(err) {}
+    Export(const Export&) = delete;
+    Export& operator=(const Export&) = delete;
+
+    // Should making the files fail on the way, the files of a group already
+    // handed to the writer are still listed: they are written.
+    ~Export() {
+        try {
+            ReportWritten();
+        } catch (...) {
+        }
+    }
 
     // Queues a line; false once the list of paths can no longer be printed
     // or the disk is full, when the caller stops.
@@ -61,7 +74,7 @@ public:
 
     // Writes what is queued; the exit status of the whole export.
     int Finish() {
-        const bool groupWritten = WriteGroup();
+        const bool groupWritten = WriteGroup() && ReportWritten();
         if (diskFull_) {
             message(err_) << "the disk is full: stopped, and " << total_ - written_ << " of "
                           << total_ << (total_ == 1 ? " riff was" : " riffs were")
@@ -86,11 +99,35 @@ private:
     // more than this.
     static constexpr std::size_t kBytesPerGroup = 32u << 20;
 
+    // Hands the queued group to the writer once the group before it is
+    // written and reported. A group of bytes is written while the next is
+    // made; a group of audio before, as each file's take is large and its
+    // memory is counted once. False once the export stops.
     bool WriteGroup() {
-        if (outputFailed_ || diskFull_ || group_.empty()) {
+        if (!ReportWritten() || group_.empty()) {
             return !outputFailed_ && !diskFull_;
         }
-        const saving::WriteResults results = writer_.Write(group_);
+        if (maker_.producerOf) {
+            Report(group_, writer_.Write(group_));
+        } else {
+            writer_.Begin(std::move(group_));
+        }
+        group_.clear();
+        groupBytes_ = 0;
+        return !outputFailed_ && !diskFull_;
+    }
+
+    // Waits for the group being written, if one is, and reports it. False
+    // once the export stops.
+    bool ReportWritten() {
+        if (writer_.Writing()) {
+            const saving::WrittenBatch written = writer_.Finish();
+            Report(written.files, written.results);
+        }
+        return !outputFailed_ && !diskFull_;
+    }
+
+    void Report(std::span<const saving::FileToWrite> files, const saving::WriteResults& results) {
         for (const saving::UnflushedFolder& unflushed : results.unflushed) {
             // Once per folder, however many groups were written there.
             if (std::find(unflushed_.begin(), unflushed_.end(), unflushed.folder) ==
@@ -102,7 +139,7 @@ private:
                               << "); they may not survive a power cut\n";
             }
         }
-        for (std::size_t i = 0; i < group_.size(); ++i) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
             const std::error_code error = results.errors[i];
             // Of the files a full disk refused, or that were not tried after
             // it, only the first is named: Finish tells how many there are.
@@ -111,7 +148,7 @@ private:
             if (error && (!fullDisk || !fullDiskNamed_)) {
                 fullDiskNamed_ = fullDiskNamed_ || fullDisk;
                 allWritten_ = false;
-                message(err_) << "could not write " << Shown(group_[i].target) << ": "
+                message(err_) << "could not write " << Shown(files[i].target) << ": "
                               << (error == saving::WriteError::NotTriedDiskFull
                                       ? std::make_error_code(std::errc::no_space_on_device)
                                       : error)
@@ -121,14 +158,11 @@ private:
                 allWritten_ = false;
             } else {
                 ++written_;
-                out_ << Shown(group_[i].target) << '\n';
+                out_ << Shown(files[i].target) << '\n';
             }
         }
-        group_.clear();
-        groupBytes_ = 0;
         diskFull_ = results.diskFull;
         outputFailed_ = !Flush(out_, readerGone_);
-        return !outputFailed_ && !diskFull_;
     }
 
     std::filesystem::path chosen_;
@@ -136,7 +170,6 @@ private:
     std::uint64_t total_;
     std::ostream& out_;
     std::ostream& err_;
-    saving::ExportWriter writer_;
     std::vector<saving::FileToWrite> group_;
     std::vector<std::filesystem::path> unflushed_;
     std::size_t groupBytes_ = 0;
@@ -146,6 +179,9 @@ private:
     bool readerGone_ = false;
     bool diskFull_ = false;
     bool fullDiskNamed_ = false;
+    // Last, so it is gone first: a group still being written is waited for
+    // while everything it was made from is still there.
+    saving::ExportWriter writer_;
 };
 
 // A line is short; anything longer is not a riff line and is not kept.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <future>
 #include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -360,8 +362,63 @@ WriteResults WriteFilesSafely(std::span<const FileToWrite> files, const FileSyst
     return writeFiles(files, ops, nullptr);
 }
 
+struct ExportWriter::Pending {
+    std::vector<FileToWrite> files;
+    std::future<WriteResults> results;
+};
+
+ExportWriter::ExportWriter(const FileSystemOps& ops) : ops_(ops) {}
+
+ExportWriter::~ExportWriter() {
+    if (pending_ != nullptr && pending_->results.valid()) {
+        pending_->results.wait();
+    }
+}
+
+void ExportWriter::ExpectNoneWriting() const {
+    if (Writing()) {
+        throw std::logic_error("a batch of the export is still being written");
+    }
+}
+
 WriteResults ExportWriter::Write(std::span<const FileToWrite> files) {
+    ExpectNoneWriting();
     return writeFiles(files, ops_, &swept_);
+}
+
+void ExportWriter::Begin(std::vector<FileToWrite> files) {
+    ExpectNoneWriting();
+    auto pending = std::make_unique<Pending>();
+    pending->files = std::move(files);
+    // The files stay where they are until Finish moves them out.
+    const std::span<const FileToWrite> batch = pending->files;
+    try {
+        pending->results = std::async(std::launch::async,
+                                      [this, batch] { return writeFiles(batch, ops_, &swept_); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the batch is written now instead.
+        std::promise<WriteResults> written;
+        try {
+            written.set_value(writeFiles(batch, ops_, &swept_));
+        } catch (...) {
+            written.set_exception(std::current_exception());
+        }
+        pending->results = written.get_future();
+    }
+    pending_ = std::move(pending);
+}
+
+bool ExportWriter::Writing() const {
+    return pending_ != nullptr;
+}
+
+WrittenBatch ExportWriter::Finish() {
+    if (!Writing()) {
+        throw std::logic_error("no batch of the export is being written");
+    }
+    const std::unique_ptr<Pending> pending = std::move(pending_);
+    WriteResults results = pending->results.get();
+    return {std::move(pending->files), std::move(results)};
 }
 
 }  // namespace saving

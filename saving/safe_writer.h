@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -127,19 +128,51 @@ struct WriteResults {
 WriteResults WriteFilesSafely(std::span<const FileToWrite> files,
                               const FileSystemOps& ops = RealFileSystem());
 
+// A batch an ExportWriter has written, given back with what became of each
+// of its files.
+struct WrittenBatch {
+    std::vector<FileToWrite> files;
+    WriteResults results;
+};
+
 // One export written in several batches (so that memory stays bounded
 // however many files it has), each as WriteFilesSafely writes it. The stale
 // temporary files of a folder are looked for once per export, with the first
 // batch that lands there, rather than once per batch: listing a folder that
 // holds many files costs about as much as writing a batch into it.
+//
+// A batch may be written while the caller makes the next one: Begin hands it
+// to a thread of its own and returns at once, Finish waits for it. One batch
+// is written at a time, so an export holds at most the one being written and
+// the one being made; a batch begun is written whole even if its results are
+// never asked for (the writer waits for it when it goes).
 class ExportWriter {
 public:
-    explicit ExportWriter(const FileSystemOps& ops = RealFileSystem()) : ops_(ops) {}
+    explicit ExportWriter(const FileSystemOps& ops = RealFileSystem());
+    ExportWriter(const ExportWriter&) = delete;
+    ExportWriter& operator=(const ExportWriter&) = delete;
+    ~ExportWriter();
+
+    // Writes a batch and returns when it is written. No batch may be begun
+    // and not finished (std::logic_error).
     WriteResults Write(std::span<const FileToWrite> files);
 
+    // Begins writing a batch; the files' producers are called from another
+    // thread. No batch may be begun and not finished (std::logic_error).
+    void Begin(std::vector<FileToWrite> files);
+    // Whether a batch was begun and not finished.
+    bool Writing() const;
+    // Waits until the batch begun is written; the batch and its results.
+    // What escaped its writing (std::bad_alloc) escapes here.
+    WrittenBatch Finish();
+
 private:
+    struct Pending;
+    void ExpectNoneWriting() const;
+
     const FileSystemOps& ops_;
     std::vector<std::filesystem::path> swept_;  // folders already cleared of stale temporaries
+    std::unique_ptr<Pending> pending_;
 };
 
 // Whether a name is one this writer gives its temporary files, which are

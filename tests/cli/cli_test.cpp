@@ -538,6 +538,37 @@ TEST(ExportFailure, OneUnwritableTargetDoesNotStopTheOthers) {
     EXPECT_EQ(ReadBytes(folder.Target("Riff3")), gp4::SongFileBytes(kSeedZeroLines[2]));
 }
 
+// An export of several groups (256 files each): a group is written while the
+// next is made, and every path is still listed in the order of the riffs,
+// failures in any group (the last one too) told, each file whole.
+TEST(ExportFailure, ManyGroupsAreListedInOrderWithTheirFailures) {
+    TempFolder folder;
+    const Result riffLines = RunToks({"riffs", "--seed", "0", "--count", "700"});
+    ASSERT_EQ(riffLines.status, 0) << riffLines.err;
+    const std::vector<std::string> lines = Lines(riffLines.out);
+    ASSERT_EQ(lines.size(), 700u);
+    fs::create_directory(folder.Target("Riff300"));
+    fs::create_directory(folder.Target("Riff700"));
+    const Result result =
+        RunToks({"export", "--out", folder.Out(), "--seed", "0", "--count", "700"});
+    EXPECT_EQ(result.status, 1);
+    std::vector<std::string> written;
+    for (const std::string& line : lines) {
+        const std::string riff = riffs::RiffNameOf(line);
+        if (riff != "Riff300" && riff != "Riff700") {
+            written.push_back(folder.Target(riff).string());
+            EXPECT_EQ(ReadBytes(folder.Target(riff)), gp4::SongFileBytes(line)) << line;
+        }
+    }
+    EXPECT_EQ(Lines(result.out), written);
+    for (const char* riff : {"Riff300", "Riff700"}) {
+        EXPECT_NE(result.err.find("could not write " + folder.Target(riff).string() + ": "),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(folder.Entries().size(), 700u);  // the 698 files and the two folders
+}
+
 // A file the user made read-only is kept, even for root, and said so.
 TEST(ExportFailure, AReadOnlyFileIsKeptAndTheOthersWritten) {
     TempFolder folder;

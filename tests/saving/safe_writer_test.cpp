@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -879,6 +880,54 @@ TEST_F(FileWriter, AnExportClearsEachFolderOfStaleTemporariesOnce) {
     saving::ExportWriter nextExport;
     EXPECT_FALSE(nextExport.Write(batch(folder_.path(), "Riff4")).errors.front());
     EXPECT_FALSE(fs::exists(folder_ / ".toks-2.tmp"));
+}
+
+// A batch may be written while the next is made: Begin returns at once,
+// Finish gives the batch back with what became of each file, in order. One
+// batch at a time; one begun and never finished is still written whole.
+TEST_F(FileWriter, AnExportWritesABatchWhileTheNextIsMade) {
+    const fs::path other = folder_ / "other";
+    fs::create_directory(other);
+    const std::vector<saving::FileToWrite> batch = {
+        {folder_ / "take(Riff1).gp4", Bytes("one")},
+        {other / "take(Riff2).gp4", Bytes("two")},
+        {folder_ / "missing" / "take(Riff3).gp4", Bytes("three")},
+    };
+    saving::ExportWriter exportWriter;
+    EXPECT_FALSE(exportWriter.Writing());
+    EXPECT_THROW(exportWriter.Finish(), std::logic_error);
+    exportWriter.Begin(batch);
+    EXPECT_TRUE(exportWriter.Writing());
+    EXPECT_THROW(exportWriter.Begin(batch), std::logic_error);
+    EXPECT_THROW(exportWriter.Write(batch), std::logic_error);
+    const saving::WrittenBatch written = exportWriter.Finish();
+    EXPECT_FALSE(exportWriter.Writing());
+    ASSERT_EQ(written.files.size(), batch.size());
+    ASSERT_EQ(written.results.errors.size(), batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        EXPECT_EQ(written.files[i].target, batch[i].target);
+        EXPECT_EQ(written.files[i].bytes, batch[i].bytes);
+    }
+    EXPECT_FALSE(written.results.errors[0]);
+    EXPECT_FALSE(written.results.errors[1]);
+    EXPECT_EQ(written.results.errors[2], std::errc::no_such_file_or_directory);
+    EXPECT_EQ(ReadBytes(batch[0].target), Bytes("one"));
+    EXPECT_EQ(ReadBytes(batch[1].target), Bytes("two"));
+    // The writer goes on with the next batch as Write would.
+    const std::vector<saving::FileToWrite> next = {{folder_ / "take(Riff4).gp4", song_}};
+    EXPECT_EQ(exportWriter.Write(next).errors, std::vector<std::error_code>(1));
+
+    const std::vector<saving::FileToWrite> abandoned = {{other / "take(Riff5).gp4", song_},
+                                                        {folder_ / "take(Riff6).gp4", song_}};
+    {
+        saving::ExportWriter goneEarly;
+        goneEarly.Begin(abandoned);
+    }
+    for (const saving::FileToWrite& file : abandoned) {
+        EXPECT_EQ(ReadBytes(file.target), song_) << file.target;
+    }
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"other", "take(Riff1).gp4",
+                                                         "take(Riff4).gp4", "take(Riff6).gp4"}));
 }
 
 #ifndef _WIN32
