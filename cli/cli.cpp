@@ -1,7 +1,9 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
 #include "musicxml/musicxml_file.h"
+#include "riffs/backing.h"
 #include "riffs/beats.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
@@ -723,6 +726,115 @@ CLI::Option* AddTuningOption(CLI::App& command, std::string& tuningName, const s
         ->check(OneOf(riffs::FindTuning, riffs::TuningIds(), "tuning"));
 }
 
+// The band under the riff: drums in a feel and the bass, for render's take
+// and export's MIDI files.
+CLI::Option* AddDrumsOption(CLI::App& command, std::string& feelName, const std::string& what) {
+    std::string feels;
+    for (const riffs::DrumFeel& feel : riffs::kDrumFeels) {
+        feels += (feels.empty() ? "" : "; ") + std::string(feel.id) + " (" +
+                 std::string(feel.description) + ")";
+    }
+    return command.add_option("--drums", feelName, what + " in a feel: " + feels)
+        ->type_name("FEEL")
+        ->check(OneOf(riffs::FindDrumFeel, riffs::DrumFeelIds(), "drum feel"));
+}
+
+// The take's parts as --volume and --mute name them.
+constexpr std::array<std::pair<std::string_view, sound::Part>, 4> kPartNames = {{
+    {"guitar", sound::Part::kGuitar},
+    {"bass", sound::Part::kBass},
+    {"drums", sound::Part::kDrums},
+    {"click", sound::Part::kClick},
+}};
+
+std::optional<sound::Part> FindPart(std::string_view name) {
+    for (const auto& [partName, part] : kPartNames) {
+        if (partName == name) {
+            return part;
+        }
+    }
+    return std::nullopt;
+}
+
+const std::string kPartIds = "guitar, bass, drums, click";
+
+// render's band, count-in, metronome and mixer beyond the clicks it always had.
+struct TakeOptions {
+    std::string drums;
+    std::string clicks = "quarters";
+    std::vector<std::string> volumes;
+    std::vector<std::string> mutes;
+
+    void AddTo(CLI::App& command, sound::PracticeOptions& practice, CLI::Option* countIn,
+               CLI::Option* metronome) {
+        AddDrumsOption(command, drums, "Drums under the riff, on its bars and at its tempo,");
+        command.add_flag("--bass", practice.backing.bass,
+                         "A bass under the riff, each root an octave below, silent in rests, "
+                         "short under palm mutes");
+        command
+            .add_option("--count-in-bars", practice.countInBars,
+                        "Bars of the --count-in, 1 or 2 (default 1)")
+            ->type_name("N")
+            ->transform(WholeNumber(1, sound::kMostCountInBars))
+            ->needs(countIn);
+        command
+            .add_option("--clicks", clicks,
+                        "The metronome's clicks: quarters (the default), or softer eighths or "
+                        "sixteenths between them")
+            ->type_name("KIND")
+            ->check(CLI::IsMember({"quarters", "eighths", "sixteenths"}))
+            ->needs(metronome);
+        command
+            .add_option("--volume", volumes,
+                        "PART=N: the volume of a part of the take, 0 to 100 (default 100), "
+                        "PART one of " +
+                            kPartIds + " (the metronome and count-in); once for each part")
+            ->type_name("PART=N")
+            ->check(
+                [](const std::string& text) -> std::string {
+                    const std::size_t equals = text.find('=');
+                    const std::string name = text.substr(0, equals);
+                    if (equals == std::string::npos || !FindPart(name)) {
+                        return "must be PART=N, PART one of " + kPartIds + ", not " +
+                               QuotedExcerpt(text);
+                    }
+                    const std::string number = text.substr(equals + 1);
+                    int volume = -1;
+                    const auto [end, error] =
+                        std::from_chars(number.data(), number.data() + number.size(), volume);
+                    if (error != std::errc() || end != number.data() + number.size() ||
+                        volume < 0 || volume > sound::kFullVolume) {
+                        return "the volume of " + name + " must be a whole number from 0 to " +
+                               std::to_string(sound::kFullVolume) + ", not " +
+                               QuotedExcerpt(number);
+                    }
+                    return {};
+                },
+                "", "PART=N");
+        command
+            .add_option("--mute", mutes,
+                        "PART: leaves a part out of the take, PART one of " + kPartIds +
+                            " (--mute guitar plays the band and the clicks for you to play "
+                            "the riff over)")
+            ->type_name("PART")
+            ->check(OneOf([](const std::string& name) { return FindPart(name).has_value(); },
+                          kPartIds, "part"));
+    }
+
+    void Apply(sound::PracticeOptions& practice) const {
+        practice.backing.drums = drums.empty() ? nullptr : riffs::FindDrumFeel(drums);
+        practice.clicksPerBeat = clicks == "sixteenths" ? 4 : clicks == "eighths" ? 2 : 1;
+        for (const std::string& volume : volumes) {
+            const std::size_t equals = volume.find('=');
+            practice.mix.Of(*FindPart(volume.substr(0, equals))).volume =
+                std::stoi(volume.substr(equals + 1));
+        }
+        for (const std::string& mute : mutes) {
+            practice.mix.Of(*FindPart(mute)).muted = true;
+        }
+    }
+};
+
 }  // namespace
 
 void NoteReaderGone() {
@@ -787,14 +899,24 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     std::string exportTuning = "e-standard";
     AddTuningOption(*exportCommand.command, exportTuning,
                     "the song files' and scores' frets and the MIDI files' notes are for");
+    bool exportBacking = false;
+    CLI::Option* exportBackingOption = exportCommand.command->add_flag(
+        "--backing", exportBacking,
+        "MIDI files only: a band under the riff on tracks of their own, the drums (channel "
+        "10, in --drums' feel, rock by default) and a bass doubling the roots (channel 3)");
+    std::string exportDrums;
+    AddDrumsOption(*exportCommand.command, exportDrums, "The drums of --backing")
+        ->needs(exportBackingOption);
 
     FileCommand renderCommand;
     renderCommand.AddTo(
         app, "render",
         "Write each riff as the WAV file PATH(RiffK).wav (44.1 kHz, 16-bit, stereo): the "
         "chords of its song file played by the General MIDI overdriven guitar, at the song's "
-        "tempo or --tempo, once or --repeat times, with --count-in and --metronome clicks. "
-        "The riffs are generated as by the riffs command, or read from --lines.");
+        "tempo or --tempo, once or --repeat times, with --count-in and --metronome clicks, "
+        "drums (--drums) and a bass (--bass) under it, each part at its --volume or "
+        "--mute'd: the Practice window's take. The riffs are generated as by the riffs command, "
+        "or read from --lines.");
     std::string soundFontOption;
     renderCommand.command
         ->add_option("--soundfont", soundFontOption,
@@ -818,10 +940,14 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                      "the window's loop does (1 to 64, default 1)")
         ->type_name("N")
         ->transform(WholeNumber(1, sound::kMostRepeats));
-    renderCommand.command->add_flag("--count-in", practice.countIn,
-                                    "One 4/4 bar of clicks before the first chord");
-    renderCommand.command->add_flag("--metronome", practice.metronome,
-                                    "A click on every quarter note, accented at each bar");
+    CLI::Option* countInOption = renderCommand.command->add_flag(
+        "--count-in", practice.countIn,
+        "One 4/4 bar of clicks before the first chord (or --count-in-bars), on the drums' "
+        "sticks when --drums play");
+    CLI::Option* metronomeOption = renderCommand.command->add_flag(
+        "--metronome", practice.metronome, "A click on every quarter note, accented at each bar");
+    TakeOptions takeOptions;
+    takeOptions.AddTo(*renderCommand.command, practice, countInOption, metronomeOption);
     std::string renderTuning = "e-standard";
     AddTuningOption(*renderCommand.command, renderTuning, "that plays the riffs");
 
@@ -868,10 +994,20 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                 gp4::kFileExtension,
                 [&tuning](const std::string& line) { return gp4::SongFileBytes(line, tuning); },
                 nullptr};
+            if (formatName != "mid" && exportBacking) {
+                message(err) << "--backing is for MIDI files (--format mid): song files and "
+                                "scores keep the riff's one track\n";
+                return kExitUsage;
+            }
+            const riffs::Backing backing =
+                exportBacking ? riffs::Backing{riffs::FindDrumFeel(
+                                                   exportDrums.empty() ? "rock" : exportDrums),
+                                               true}
+                              : riffs::Backing{};
             const FileFormat midiFile{midi::kFileExtension,
-                                      [exportTempo, &tuning](const std::string& line) {
+                                      [exportTempo, &tuning, backing](const std::string& line) {
                                           return midi::MidiFileBytesOfLine(line, exportTempo,
-                                                                           tuning);
+                                                                           tuning, backing);
                                       },
                                       nullptr};
             const FileFormat score{musicxml::kFileExtension,
@@ -885,6 +1021,7 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                                                                 : songFile,
                                      in, out, err, clockSeconds);
         }
+        takeOptions.Apply(practice);
         std::unique_ptr<sound::Synthesizer> synthesizer;
         // A take is mixed and written a piece at a time as its file is
         // written: memory holds the riff rendered once and its clicks, never
@@ -899,6 +1036,14 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
                                  << " has no General MIDI drum kit (bank 128) for the clicks of "
                                     "--count-in and --metronome\n";
                     synthesizer.reset();
+                }
+                if (synthesizer) {
+                    if (const std::string lacks = synthesizer->WhatTheBandLacks(practice);
+                        !lacks.empty()) {
+                        message(err) << "the SoundFont " << Shown(synthesizer->SoundFont())
+                                     << " lacks what --drums and --bass play: " << lacks << '\n';
+                        synthesizer.reset();
+                    }
                 }
                 return synthesizer != nullptr;
             },
