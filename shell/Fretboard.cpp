@@ -12,7 +12,7 @@ constexpr int kLeastFretWidth = 22;
 constexpr int kFretWidth = 24;
 constexpr int kRight = 10;
 // How much of its colour the next chord keeps.
-constexpr qreal kFadedOpacity = 0.3;
+constexpr qreal kFadedOpacity = 0.4;
 
 // Fret wires with an inlay before them: one dot, two at the octave.
 bool HasInlay(int fret) {
