@@ -275,9 +275,17 @@ void TPracticeWindow::MakeControls() {
         }
         SettingsChanged();
     });
-    for (QCheckBox* box : {CountInBox, MetronomeBox, DrumsBox, BassBox}) {
+    for (QCheckBox* box : {CountInBox, MetronomeBox, BassBox}) {
         connect(box, &QCheckBox::toggled, this, [this] { SettingsChanged(); });
     }
+    connect(DrumsBox, &QCheckBox::toggled, this, [this](bool drums) {
+        // The feel offered is the one heard from now on, whatever riff
+        // comes next.
+        if (drums && !showing_) {
+            ownFeel_ = &riffs::kDrumFeels.at(static_cast<std::size_t>(DrumFeelBox->currentIndex()));
+        }
+        SettingsChanged();
+    });
     for (QComboBox* box : {CountInBarsBox, ClicksBox}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] { SettingsChanged(); });
     }

@@ -743,6 +743,11 @@ TEST_F(PracticeWindow, TheFeelOfTheRiffsStyleIsOfferedUntilOneIsChosen) {
     }
     window.ShowRiff(0, line);  // a riff of the list: the classic draw
     EXPECT_EQ(window.DrumFeelBox->currentText(), QStringLiteral("Рок"));
+    // The feel offered, once heard, stays for the riffs after.
+    window.ShowRiff(0, line, riffs::StandardTuning(), riffs::FindStyle("doom"));
+    window.DrumsBox->setChecked(true);
+    window.ShowRiff(0, line, riffs::StandardTuning(), riffs::FindStyle("gallop"));
+    EXPECT_EQ(window.DrumFeelBox->currentText(), QStringLiteral("Половинный"));
     window.DrumFeelBox->setCurrentIndex(3);
     Q_EMIT window.DrumFeelBox->activated(3);
     window.ShowRiff(0, line, riffs::StandardTuning(), riffs::FindStyle("gallop"));
