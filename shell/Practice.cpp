@@ -239,8 +239,8 @@ void TPracticeWindow::MakeControls() {
     layout->addLayout(buttons);
 
     QWidget* previous = TempoEdit;
-    const auto next = [this, &previous](QWidget* widget) {
-        setTabOrder(previous, widget);
+    const auto next = [&previous](QWidget* widget) {
+        QWidget::setTabOrder(previous, widget);
         previous = widget;
     };
     for (QWidget* widget :
