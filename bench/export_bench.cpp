@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
+#include "formats/formats.h"
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
 #include "riffs/generator.h"
@@ -58,7 +60,7 @@ std::vector<std::string> RiffLines() {
 }
 
 // Runs one of the window's export commands on every riff, all selected.
-void ExportThroughTheWindow(benchmark::State& state, void (TForm1::*command)(QObject*)) {
+void ExportThroughTheWindow(benchmark::State& state, const std::function<void()>& command) {
     const fs::path folder = FreshFolder();
     QuietPlatform platform(QString::fromStdU16String((folder / "take").u16string()));
     Application->SetServices(&platform);
@@ -69,7 +71,7 @@ void ExportThroughTheWindow(benchmark::State& state, void (TForm1::*command)(QOb
     Form1->ListBox1->selectAll();
 
     for (auto _ : state) {
-        (Form1->*command)(Form1);
+        command();
     }
     state.SetItemsProcessed(state.iterations() * kRiffs);
     state.SetLabel("items = files");
@@ -146,7 +148,7 @@ void BM_Writer(benchmark::State& state) {
 }
 
 void BM_ExportThroughTheWindow(benchmark::State& state) {
-    ExportThroughTheWindow(state, &TForm1::Button3Click);
+    ExportThroughTheWindow(state, [] { Form1->Button3Click(Form1); });
 }
 
 void BM_FloorStandardLibraryWrites(benchmark::State& state) {
@@ -155,7 +157,7 @@ void BM_FloorStandardLibraryWrites(benchmark::State& state) {
 }
 
 void BM_ExportMidiThroughTheWindow(benchmark::State& state) {
-    ExportThroughTheWindow(state, &TForm1::SaveAsMidiClick);
+    ExportThroughTheWindow(state, [] { Form1->SaveAsClick(Form1, *formats::Find("mid")); });
 }
 
 void BM_FloorMidiStandardLibraryWrites(benchmark::State& state) {

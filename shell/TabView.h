@@ -1,9 +1,10 @@
 // A riff drawn as guitar tablature: six strings, the frets of each power chord
 // on the lowest three, chords spaced by their duration, a note under each for
-// its duration (whole, half, quarter, eighth), and a cursor that follows the
-// riff as it is heard. A part of it, whole beats, may be chosen to loop:
-// dragged across, or from one beat to a shift-clicked one; a click outside
-// the part clears it. The positions it draws at are public, so tests check
+// its duration (whole, half, quarter, eighth), a chord held over a bar line
+// shown again after it in parentheses, and a cursor that follows the riff as
+// it is heard. A part of it, whole beats, may be chosen to loop: dragged
+// across, or from one beat to a shift-clicked one; a click outside the part
+// clears it. The positions it draws at are public, so tests check
 // them without looking at pixels.
 #pragma once
 
@@ -56,6 +57,10 @@ public:
     std::vector<int> BarLineXs() const;
     int YOfString(int string) const;  // 0 is the high e
     QRect NoteRect(int chord) const;  // the duration's note under the chord
+    // Where a chord held over a bar line (Layout().held) shows its fret on
+    // a string again, in parentheses, just after that bar line; an empty
+    // rectangle on a string the chord does not play.
+    QRect HeldFretRect(std::size_t held, int string) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -70,6 +75,8 @@ private:
     std::int64_t Ticks() const;
     // The bar lines that fall inside the riff, not at its end.
     int InnerBarLines() const;
+    int HeldRoom() const;
+    int GapsUpTo(int bar) const;
     void DrawDuration(QPainter& painter, const tab::TabChord& chord, const QRect& rect) const;
     // The room a beat takes across the view: from just before its frets to
     // just before the next beat's.

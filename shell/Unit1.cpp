@@ -24,8 +24,8 @@
 #include <set>
 #include <vector>
 
+#include "formats/formats.h"
 #include "gp4/song_file.h"
-#include "midi/midi_file.h"
 #include "musicxml/musicxml_file.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
@@ -51,6 +51,17 @@ constexpr int kClientWidth = 649;
 constexpr int kClientHeight = 265;
 constexpr int kCountFieldMaxLength = 2;
 constexpr int kMillisecondsPerRiff = 1000;
+constexpr std::string_view kDraggedFormat = "mid";
+
+// The words of the formats table are UTF-8.
+QString TextOf(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// "1 такт", "2 такта", "4 такта": the bar counts a style offers.
+QString BarsText(int bars) {
+    return QString::number(bars) + (bars == 1 ? QStringLiteral(" такт") : QStringLiteral(" такта"));
+}
 
 }  // namespace
 
@@ -77,7 +88,7 @@ TForm1::TForm1() {
     Place(ComboBox1, 8, 24, 105, 21);
 
     Button2 = MakeButton(this, QStringLiteral("Очистить"), 128, 8, 121, 25);
-    Button3 = MakeButton(this, QStringLiteral("Сохранить рифф(ы)"), 8, 128, 105, 25);
+    Button3 = MakeButton(this, TextOf(formats::Default().saveCommand), 8, 128, 105, 25);
 
     ListBox1 = new TRiffList(this);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -101,6 +112,7 @@ TForm1::TForm1() {
         // Once the window is up, and only this once.
         QTimer::singleShot(0, this, [this, settingsProblem] { ShowMessage(settingsProblem); });
     }
+    ShowWhatTheNoteCountDoes();
     CreateRiffListActions();
     SetTabOrder();
     WireEvents();
@@ -126,8 +138,20 @@ void TForm1::CreateRiffListActions() {
     CopyAction->setShortcutContext(Qt::WidgetShortcut);
     CopyAction->setShortcutVisibleInContextMenu(true);
     CopyTabAction = new QAction(QStringLiteral("Копировать как табулатуру"), this);
-    SaveMidiAction = new QAction(QStringLiteral("Сохранить как MIDI…"), this);
-    SaveMusicXmlAction = new QAction(QStringLiteral("Сохранить как MusicXML…"), this);
+    for (const formats::Format& format : formats::All()) {
+        if (&format != &formats::Default()) {
+            SaveAsCommands.push_back({&format, new QAction(TextOf(format.saveCommand), this)});
+        }
+    }
+}
+
+QAction* TForm1::SaveAsAction(std::string_view formatId) const {
+    for (const SaveAsCommand& command : SaveAsCommands) {
+        if (command.format->id == formatId) {
+            return command.action;
+        }
+    }
+    return nullptr;
 }
 
 void TForm1::AddRiffListActions(QMenu* menu) {
@@ -136,8 +160,9 @@ void TForm1::AddRiffListActions(QMenu* menu) {
     }
     menu->addAction(CopyAction);
     menu->addAction(CopyTabAction);
-    menu->addAction(SaveMidiAction);
-    menu->addAction(SaveMusicXmlAction);
+    for (const SaveAsCommand& command : SaveAsCommands) {
+        menu->addAction(command.action);
+    }
 }
 
 void TForm1::SetTabOrder() {
@@ -168,8 +193,12 @@ void TForm1::WireEvents() {
     };
     wireAction(CopyAction, &TForm1::CopyClick);
     wireAction(CopyTabAction, &TForm1::CopyTabClick);
-    wireAction(SaveMidiAction, &TForm1::SaveAsMidiClick);
-    wireAction(SaveMusicXmlAction, &TForm1::SaveAsMusicXmlClick);
+    for (const SaveAsCommand& command : SaveAsCommands) {
+        connect(command.action, &QAction::triggered, this,
+                [this, action = command.action, format = command.format] {
+                    Application->Guard([&] { SaveAsClick(action, *format); });
+                });
+    }
     RiffList()->FilesForDrag = [this](const QStringList& lines) { return WriteDragFiles(lines); };
     RiffList()->ScoreOfLine = [this](const QString& line) {
         const std::string score =
@@ -289,11 +318,13 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     Form2->ProgressBar1->SetMin(0);
     Form2->ProgressBar1->SetMax(count.value - 1);
 
+    // In the chosen style: the classic one counts its riffs in notes, the
+    // others in bars.
     const int notes = ComboBox1->currentText().toInt();
-    riffs::RiffGenerator generator(riffs::SharedRandomSource(), choice_.Pool());
+    riffs::RunGenerator generator(riffs::SharedRandomSource(), choice_.Recipe(notes));
     for (int i = 1; i <= count.value; ++i) {
         const auto seed = static_cast<std::uint32_t>(platform.NowSeconds());
-        const std::string line = riffs::RiffLine(RiffNumber, generator.DrawRiff(seed, notes));
+        const std::string line = riffs::RiffLine(RiffNumber, generator.DrawRiff(seed));
         ListBox1->addItem(QString::fromStdString(line));
         ListBox1->scrollToBottom();
         ++RiffNumber;
@@ -308,7 +339,7 @@ void TForm1::Button2Click(QObject* /*Sender*/) {
     RiffNumber = 1;
 }
 
-bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look, std::string_view extension) {
+bool TForm1::AskWhereToSaveSelection(const formats::Format& format) {
     if (ListBox1->count() == 0) {
         ShowMessage(QStringLiteral("Нет риффов."));
         return false;
@@ -317,15 +348,20 @@ bool TForm1::AskWhereToSaveSelection(const SaveDialogLook& look, std::string_vie
         ShowMessage(QStringLiteral("Нет выбранных риффов."));
         return false;
     }
-    SaveDialog1->Title = look.title;
-    SaveDialog1->Filters = look.filters;
-    SaveDialog1->Extension =
-        QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+    // A format without a title of its own keeps the plain dialog, which
+    // takes the chosen name whole.
+    const bool named = !format.dialogTitle.empty();
+    SaveDialog1->Title = TextOf(format.dialogTitle);
+    SaveDialog1->Filters = named ? QStringList{TextOf(format.dialogFiles) + QStringLiteral(" (*") +
+                                                   TextOf(format.extension) + ')',
+                                               QStringLiteral("Все файлы (*)")}
+                                 : QStringList();
+    SaveDialog1->Extension = named ? TextOf(format.extension) : QString();
     return SaveDialog1->Execute();
 }
 
 void TForm1::Button3Click(QObject* /*Sender*/) {
-    if (!AskWhereToSaveSelection()) {
+    if (!AskWhereToSaveSelection(formats::Default())) {
         return;
     }
 
@@ -386,38 +422,24 @@ void TForm1::CopyTabClick(QObject* /*Sender*/) {
     RiffList()->CopySelectionAsTab(Tuning());
 }
 
-void TForm1::SaveAsMidiClick(QObject* /*Sender*/) {
-    SaveSelectionAs({QStringLiteral("Сохранить как MIDI"),
-                     {QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}},
-                    midi::kFileExtension, [this](const std::string& line) {
-                        return midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning());
-                    });
+formats::FileOptions TForm1::FileOptions() const {
+    return {riffs::kQuartersPerMinute, &Tuning()};
 }
 
-void TForm1::SaveAsMusicXmlClick(QObject* /*Sender*/) {
-    SaveSelectionAs(
-        {QStringLiteral("Сохранить как MusicXML"),
-         {QStringLiteral("Партитуры MusicXML (*.musicxml)"), QStringLiteral("Все файлы (*)")}},
-        musicxml::kFileExtension, [this](const std::string& line) {
-            return musicxml::MusicXmlFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning());
-        });
-}
-
-void TForm1::SaveSelectionAs(
-    const SaveDialogLook& look, std::string_view extension,
-    const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf) {
-    if (!AskWhereToSaveSelection(look, extension)) {
+void TForm1::SaveAsClick(QObject* /*Sender*/, const formats::Format& format) {
+    if (!AskWhereToSaveSelection(format)) {
         return;
     }
 
     // These files are small and written together, so the disk is asked to
     // flush the folder once rather than once a file.
     const std::filesystem::path chosen(SaveDialog1->FileName.toStdU16String());
+    const formats::FileOptions options = FileOptions();
     std::vector<saving::FileToWrite> files;
     for (const QString& text : RiffList()->SelectedLines()) {
         const std::string line = text.toStdString();
-        files.push_back(
-            {saving::TargetPath(chosen, riffs::RiffNameOf(line), extension), bytesOf(line)});
+        files.push_back({saving::TargetPath(chosen, riffs::RiffNameOf(line), format.extension),
+                         format.bytesOf(line, options)});
     }
     const saving::WriteResults results = saving::WriteFilesSafely(files);
     std::vector<FailedWrite> failures;
@@ -448,20 +470,26 @@ QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
         dragFolder_ ? std::filesystem::path(dragFolder_->path().toStdU16String())
                     : std::filesystem::path(QDir::tempPath().toStdU16String());
 
+    // Dragged riffs go as MIDI files, which file managers, the desktop and
+    // DAWs all take.
+    const formats::Format& dragged = *formats::Find(kDraggedFormat);
+    const formats::FileOptions options = FileOptions();
     QList<QUrl> files;
     std::set<std::string> names;
     for (const QString& text : lines) {
         const std::string line = text.toStdString();
         const std::string name = riffs::RiffNameOf(line);
         std::filesystem::path target = folder;
-        target /= std::filesystem::path(std::u8string(name.begin(), name.end()) + u8".mid");
+        target /= std::filesystem::path(
+            std::u8string(name.begin(), name.end()) +
+            std::u8string(dragged.extension.begin(), dragged.extension.end()));
         if (!dragFolder_) {
             dragFailures_.push_back({target, std::make_error_code(std::errc::io_error)});
             continue;
         }
         // A riff dragged again overwrites its earlier file.
-        if (const std::error_code error = saving::WriteFileSafely(
-                target, midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, Tuning()))) {
+        if (const std::error_code error =
+                saving::WriteFileSafely(target, dragged.bytesOf(line, options))) {
             dragFailures_.push_back({target, error});
         } else if (names.insert(name).second) {
             files << QUrl::fromLocalFile(QString::fromStdU16String(target.u16string()));
@@ -508,7 +536,7 @@ void TForm1::CreatePreview() {
     PracticeAction->setShortcutContext(Qt::WindowShortcut);
     PracticeAction->setShortcutVisibleInContextMenu(true);
     addAction(PracticeAction);  // the key works wherever the focus is in the window
-    TuningAction = ListMenu->addAction(QStringLiteral("Строй и лад…"));
+    TuningAction = ListMenu->addAction(QStringLiteral("Строй, лад и ритм…"));
     TuningAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     TuningAction->setShortcutContext(Qt::WindowShortcut);
     TuningAction->setShortcutVisibleInContextMenu(true);
@@ -648,6 +676,7 @@ void TForm1::TuningClick(QObject* /*Sender*/) {
 
 void TForm1::SetChoice(const RiffChoice& choice) {
     choice_ = choice;
+    ShowWhatTheNoteCountDoes();
     // The program goes on with the choice even when it cannot be kept.
     QString problem;
     if (StoreRiffChoice(choice_, &problem)) {
@@ -662,6 +691,19 @@ void TForm1::SetChoice(const RiffChoice& choice) {
                                  item != nullptr ? item->text().toStdString() : std::string(),
                                  Tuning());
     }
+}
+
+void TForm1::ShowWhatTheNoteCountDoes() {
+    // The list keeps its place and its value, which holds again in the
+    // classic style; in any other the riff's length is its bars.
+    const bool inBars = riffs::IsCountedInBars(*choice_.style);
+    ComboBox1->setEnabled(!inBars);
+    ComboBox1->setToolTip(
+        inBars ? QStringLiteral("Стиль «%1»: длина риффа — %2, а не число нот.\n«Количетсво нот:» "
+                                "действует только в классическом стиле (Ctrl+T, «Строй, лад и "
+                                "ритм…»).")
+                     .arg(TextOf(choice_.style->caption), BarsText(choice_.bars))
+               : QString());
 }
 
 void TForm1::PracticeClick(QObject* /*Sender*/) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/formats.h"
 #include "shell/Platform.h"
 #include "shell/SaveReport.h"
 #include "shell/TuningDialog.h"
@@ -51,10 +52,17 @@ public:
     QPushButton* Button5;
 
     // The riff list's own commands, for its context menu.
-    QAction* CopyAction;          // "Копировать", Ctrl+C
-    QAction* CopyTabAction;       // "Копировать как табулатуру"
-    QAction* SaveMidiAction;      // "Сохранить как MIDI…"
-    QAction* SaveMusicXmlAction;  // "Сохранить как MusicXML…"
+    QAction* CopyAction;     // "Копировать", Ctrl+C
+    QAction* CopyTabAction;  // "Копировать как табулатуру"
+    // "Сохранить как MIDI…" and the like: one for each format of the table
+    // but the song file, which Button3 saves, in the table's order.
+    struct SaveAsCommand {
+        const formats::Format* format;
+        QAction* action;
+    };
+    std::vector<SaveAsCommand> SaveAsCommands;
+    // The command that saves in a format of that id, or nullptr.
+    QAction* SaveAsAction(std::string_view formatId) const;
 
     // The number of the next riff line.
     std::int32_t RiffNumber = 0;
@@ -73,10 +81,9 @@ public:
     // Copies the selected lines as text.
     void CopyClick(QObject* Sender);
     void CopyTabClick(QObject* Sender);
-    // Saves the selected riffs as MIDI files.
-    void SaveAsMidiClick(QObject* Sender);
-    // Saves the selected riffs as MusicXML scores.
-    void SaveAsMusicXmlClick(QObject* Sender);
+    // Saves the selected riffs in a format other than the song file's
+    // (MIDI files, MusicXML scores).
+    void SaveAsClick(QObject* Sender, const formats::Format& format);
 
     // Adds the riff list's commands to a menu, after a separator when the
     // menu already holds something.
@@ -95,7 +102,7 @@ public:
     QAction* StopAction;      // "Остановить"
     QAction* LoopAction;      // "Повторять по кругу"
     QAction* PracticeAction;  // "Практика…", Ctrl+P
-    QAction* TuningAction;    // "Строй и лад…", Ctrl+T
+    QAction* TuningAction;    // "Строй, лад и ритм…", Ctrl+T
     TRiffPreview* Preview;
     // Made when first opened; follows the list's current line while shown.
     TPracticeWindow* PracticeWindow = nullptr;
@@ -110,11 +117,11 @@ public:
     void StopRiffClick(QObject* Sender);
     // Opens the Practice window on the current line.
     void PracticeClick(QObject* Sender);
-    // Opens the "Строй и лад" dialog; what is chosen there is kept.
+    // Opens the "Строй, лад и ритм" dialog; what is chosen there is kept.
     void TuningClick(QObject* Sender);
 
-    // The guitar's tuning and the key and scale of new riffs, as last chosen
-    // (kept in the user's settings). The tuning applies to everything done
+    // The guitar's tuning and the key, scale, style and bars of new riffs,
+    // as last chosen (kept in the user's settings). The tuning applies to everything done
     // with a line from when it is chosen: play, practice, save, copy, drag.
     const RiffChoice& Choice() const { return choice_; }
     const riffs::Tuning& Tuning() const { return *choice_.tuning; }
@@ -134,18 +141,17 @@ protected:
 
 private:
     void ShowMessage(const QString& text);
+    // Greys the note count list, and says why, while the chosen style
+    // counts its riffs in bars.
+    void ShowWhatTheNoteCountDoes();
     // The checks every save of the selected riffs makes, each with its
-    // message, then the save dialog; true when a name was chosen.
-    // The song save keeps the plain save dialog and takes the chosen name
-    // whole; other saves name their dialog, and take the name without the
-    // extension of their files.
-    bool AskWhereToSaveSelection(const SaveDialogLook& look = {}, std::string_view extension = {});
-    // Asks where, then writes each selected riff as the file
-    // name(RiffN)<extension> with the bytes `bytesOf` gives for its line, all
-    // safely, and reports the files that could not be written.
-    void SaveSelectionAs(
-        const SaveDialogLook& look, std::string_view extension,
-        const std::function<std::vector<std::uint8_t>(const std::string&)>& bytesOf);
+    // message, then the save dialog of the format; true when a name was
+    // chosen. The song save keeps the plain save dialog and takes the chosen
+    // name whole; other saves name their dialog, and take the name without
+    // the extension of their files.
+    bool AskWhereToSaveSelection(const formats::Format& format);
+    // What the window makes its files with: its tempo and its tuning.
+    formats::FileOptions FileOptions() const;
     // One message for the files a save could not write, if any.
     void ReportFailedWrites(const std::vector<FailedWrite>& failures,
                             const std::vector<saving::UnflushedFolder>& unflushed = {});

@@ -1,8 +1,11 @@
+#include <QAction>
 #include <QDir>
 
+#include <ostream>
 #include <sstream>
 
 #include "ShellFixture.h"
+#include "formats/formats.h"
 #include "gp4/song_file.h"
 #include "support/TempFolder.h"
 #ifdef TOKS_HAVE_CLI
@@ -24,17 +27,6 @@ protected:
     }
 };
 
-TEST_F(Export, NeedsRiffsAndASelectionBeforeAskingForAName) {
-    Form1->Button2->click();
-    Form1->Button3->click();
-    Form1->ListBox1->addItems(kFiveLines);
-    Form1->Button3->click();
-    EXPECT_EQ(fake.messages, (std::vector<QString>{QStringLiteral("Нет риффов."),
-                                                   QStringLiteral("Нет выбранных риффов.")}));
-    EXPECT_EQ(fake.dialogRuns, 0);
-    EXPECT_TRUE(folder.Names().empty());
-}
-
 TEST_F(Export, ACancelledDialogWritesNothingAndSaysNothing) {
     Form1->CurrentRiffName = "Riff9";
     Select({0});
@@ -46,25 +38,17 @@ TEST_F(Export, ACancelledDialogWritesNothingAndSaysNothing) {
     EXPECT_EQ(Form3->ListBox2->count(), 0);
 }
 
-TEST_F(Export, WritesEverySelectedRiffInListOrderUnderTheOneChosenPath) {
+// The song save goes through the File window, riff by riff in list order
+// (what every save does is in SaveFormat below).
+TEST_F(Export, TheSongSaveGoesThroughTheFileWindowInListOrder) {
     Select({4, 0, 2});
     ChooseInDialog(folder / "take");
     Form1->Button3->click();
 
-    EXPECT_EQ(fake.dialogRuns, 1);
-    EXPECT_TRUE(fake.messages.empty());
-    EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"take(Riff1).gp4", "take(Riff3).gp4", "take(Riff5).gp4"}));
-    for (const int row : {0, 2, 4}) {
-        const std::string line = kFiveLines[row].toStdString();
-        const std::string name = "take(Riff" + std::to_string(row + 1) + ").gp4";
-        EXPECT_EQ(ReadBytes(folder / name), gp4::SongFileBytes(line)) << name;
-    }
     EXPECT_EQ(ReadBytes(folder / "take(Riff1).gp4").size(), 1078u);
     EXPECT_EQ(Form1->CurrentRiffName, "Riff5");  // the last one written
     // The Between list holds the last riff's beat block: 2 beats.
     EXPECT_EQ(Form3->ListBox2->count(), 4 + 2 * 12);
-    EXPECT_EQ(Form1->ListBox1->selectedItems().size(), 3);  // selection left as it was
 }
 
 // A riff in bars brings a header of its own bars and nothing after them; a
@@ -215,24 +199,129 @@ TEST_F(Export, KeepsAReadOnlyFileAndSavesTheOthers) {
 }
 #endif
 
+// --- every format's save --------------------------------------------------
+
+// A save command of the window for each format of the table: the song file
+// by its button, the others by their entries of the list's menu, each with
+// the dialog it shows.
+struct SaveCase {
+    std::string_view format;
+    const char* dialogTitle;           // UTF-8; none for the plain dialog
+    std::vector<const char*> filters;  // UTF-8
+};
+
+const SaveCase kSaveCases[] = {
+    {"gp4", "", {}},
+    {"mid", "Сохранить как MIDI", {"Файлы MIDI (*.mid)", "Все файлы (*)"}},
+    {"musicxml", "Сохранить как MusicXML", {"Партитуры MusicXML (*.musicxml)", "Все файлы (*)"}},
+};
+
+// Named by its format in the test's name.
+void PrintTo(const SaveCase& c, std::ostream* out) {
+    *out << c.format;
+}
+
+TEST(SaveFormats, EveryFormatOfTheTableHasItsCase) {
+    std::vector<std::string_view> ids;
+    for (const formats::Format& format : formats::All()) {
+        ids.push_back(format.id);
+    }
+    std::vector<std::string_view> cases;
+    for (const SaveCase& c : kSaveCases) {
+        cases.push_back(c.format);
+    }
+    EXPECT_EQ(cases, ids);
+}
+
+class SaveFormat : public SavingTest, public testing::WithParamInterface<SaveCase> {
+protected:
+    SaveFormat() : SavingTest("toks-save") {}
+
+    const formats::Format& Format() const { return *formats::Find(GetParam().format); }
+
+    void Save() {
+        if (&Format() == &formats::Default()) {
+            Form1->Button3->click();
+        } else {
+            QAction* const command = Form1->SaveAsAction(Format().id);
+            ASSERT_NE(command, nullptr);
+            command->trigger();
+        }
+    }
+
+    // A riff's file under the chosen name: "take(Riff1).mid".
+    std::string FileName(const std::string& chosen, int row) const {
+        return chosen + "(Riff" + std::to_string(row + 1) + ")" + std::string(Format().extension);
+    }
+};
+
+TEST_P(SaveFormat, NeedsRiffsAndASelectionBeforeAskingForAName) {
+    Form1->Button2->click();
+    Save();
+    Form1->ListBox1->addItems(kFiveLines);
+    Save();
+    EXPECT_EQ(fake.messages, (std::vector<QString>{QStringLiteral("Нет риффов."),
+                                                   QStringLiteral("Нет выбранных риффов.")}));
+    EXPECT_EQ(fake.dialogRuns, 0);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST_P(SaveFormat, WritesEachSelectedRiffUnderTheOneChosenPath) {
+    Select({4, 0, 2});
+    ChooseInDialog(folder / "take");
+    Save();
+
+    EXPECT_EQ(fake.dialogRuns, 1);
+    ASSERT_EQ(fake.dialogLooks.size(), 1u);
+    EXPECT_EQ(fake.dialogLooks[0].title, QString::fromUtf8(GetParam().dialogTitle));
+    QStringList filters;
+    for (const char* filter : GetParam().filters) {
+        filters << QString::fromUtf8(filter);
+    }
+    EXPECT_EQ(fake.dialogLooks[0].filters, filters);
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{FileName("take", 0), FileName("take", 2),
+                                                        FileName("take", 4)}));
+    for (const int row : {0, 2, 4}) {
+        EXPECT_EQ(ReadBytes(folder / FileName("take", row)),
+                  Format().bytesOf(kFiveLines[row].toStdString(), {}))
+            << FileName("take", row);
+    }
+    EXPECT_EQ(Form1->ListBox1->selectedItems().size(), 3);  // selection left as it was
+
+    // A cancelled dialog writes nothing more; the next one starts at the
+    // name chosen last.
+    fake.dialogAnswer.reset();
+    Save();
+    EXPECT_EQ(fake.dialogStartedAt, QString::fromStdU16String((folder / "take").u16string()));
+    EXPECT_EQ(folder.Names().size(), 3u);
+}
+
 #ifdef TOKS_HAVE_CLI
-TEST_F(Export, WritesTheSameBytesAsTheCommandLineProgram) {
+TEST_P(SaveFormat, WritesTheSameBytesAsTheCommandLineProgram) {
     Form1->Button4->click();
     ChooseInDialog(folder / "window");
-    Form1->Button3->click();
+    Save();
 
     std::istringstream in(kFiveLines.join('\n').toStdString());
     std::ostringstream out;
     std::ostringstream err;
     const std::string outPath = (folder / "cli").string();
-    const char* argv[] = {"toks-cli", "export", "--out", outPath.c_str(), "--lines", "-"};
-    ASSERT_EQ(cli::RunCli(6, argv, in, out, err, [] { return 0u; }), 0) << err.str();
-    for (int riff = 1; riff <= 5; ++riff) {
-        const std::string suffix = "(Riff" + std::to_string(riff) + ").gp4";
-        EXPECT_EQ(ReadBytes(folder / ("window" + suffix)), ReadBytes(folder / ("cli" + suffix)))
-            << suffix;
+    const std::string format(Format().id);
+    const char* argv[] = {"toks-cli", "export", "--out",    outPath.c_str(),
+                          "--lines",  "-",      "--format", format.c_str()};
+    ASSERT_EQ(cli::RunCli(8, argv, in, out, err, [] { return 0u; }), 0) << err.str();
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(ReadBytes(folder / FileName("window", row)),
+                  ReadBytes(folder / FileName("cli", row)))
+            << FileName("cli", row);
     }
 }
 #endif
+
+INSTANTIATE_TEST_SUITE_P(Window, SaveFormat, testing::ValuesIn(kSaveCases),
+                         [](const testing::TestParamInfo<SaveCase>& info) {
+                             return std::string(info.param.format);
+                         });
 
 }  // namespace

@@ -304,6 +304,51 @@ TEST_F(PracticeWindow, TheDrawnTabHasABarLineAfterEveryBar) {
     EXPECT_NEAR(d - c, 2 * (f - d), 2);
 }
 
+// A chord held over a bar line shows its frets again just after it, in
+// parentheses on its own strings, clear of the bar line and of the chord an
+// eighth later, also where the longest riffs pack their eighths closest.
+TEST_F(PracticeWindow, TheDrawnTabShowsAChordHeldOverABarLineAfterIt) {
+    struct Case {
+        QString line;
+        std::size_t held;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("Riff9: E(1/8) D#(1) F(1/8) "), 1},
+          Case{QStringLiteral("Riff9: E(1/8) D#(1) D#(1) D#(1) D#(1) D#(1) D#(1) D#(1) "), 7}}) {
+        SCOPED_TRACE(c.line.toStdString());
+        Form1->ListBox1->addItem(c.line);
+        Form1->ListBox1->setCurrentRow(Form1->ListBox1->count() - 1);
+        TPracticeWindow& window = Open();
+        const TTabView& tab = *window.TabView1;
+        ASSERT_EQ(tab.Layout().held.size(), c.held);
+        const std::vector<int> bars = tab.BarLineXs();
+        for (std::size_t h = 0; h < tab.Layout().held.size(); ++h) {
+            const tab::HeldChord& held = tab.Layout().held[h];
+            const auto& chords = tab.Layout().chords;
+            const tab::TabChord& chord = chords[held.chord];
+            // The next chord's frets, or the riff's end.
+            int nextFretLeft = tab.XOfTick(tab.Layout().ticks);
+            if (held.chord + 1 < chords.size()) {
+                const tab::TabChord& next = chords[held.chord + 1];
+                nextFretLeft =
+                    tab.XOfTick(next.startTick) -
+                    (tab.fontMetrics().horizontalAdvance(QString::number(next.frets[5])) + 4) / 2;
+            }
+            for (int s = 0; s < tab::kStrings; ++s) {
+                const QRect box = tab.HeldFretRect(h, s);
+                EXPECT_EQ(box.isEmpty(), chord.frets[static_cast<std::size_t>(s)] < 0) << s;
+                if (box.isEmpty()) {
+                    continue;
+                }
+                EXPECT_GT(box.left(), bars[static_cast<std::size_t>(held.bar - 1)]) << h;
+                EXPECT_LE(box.right(), nextFretLeft) << h;
+                EXPECT_NEAR(box.center().y(), tab.YOfString(s), 1);
+            }
+        }
+        window.close();
+    }
+}
+
 // The take is one stream handed over a beat at a time: the count-in's beats,
 // then the riff's, each piece starting where the one before ends, each pass
 // one riff on. A pass is rendered once for all its beats, and once for all

@@ -538,7 +538,7 @@ TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
                            QStringLiteral("Повторять по кругу"), QStringLiteral("Практика…"),
-                           QStringLiteral("Строй и лад…"), QStringLiteral("Копировать"),
+                           QStringLiteral("Строй, лад и ритм…"), QStringLiteral("Копировать"),
                            QStringLiteral("Копировать как табулатуру"),
                            QStringLiteral("Сохранить как MIDI…"),
                            QStringLiteral("Сохранить как MusicXML…")}));

@@ -1,5 +1,6 @@
 // The riff list's own commands: copying the selected lines, saving them as
-// MIDI files, and dragging them out as text and as files.
+// MIDI files and MusicXML scores (what every save does is in export_test),
+// and dragging them out as text and as files.
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -12,16 +13,12 @@
 #include "tab/tab.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "ShellFixture.h"
 #include "midi/midi_file.h"
 #include "musicxml/musicxml_file.h"
 #include "shell/RiffList.h"
 #include "support/TempFolder.h"
-#ifdef TOKS_HAVE_CLI
-#include "cli/cli.h"
-#endif
 
 namespace fs = std::filesystem;
 using toks_test::ReadBytes;
@@ -130,8 +127,8 @@ TEST_F(RiffList, MenuEntriesFollowTheMenusOwnAfterASeparator) {
     EXPECT_TRUE(playing.actions()[1]->isSeparator());
     EXPECT_EQ(playing.actions()[2], Form1->CopyAction);
     EXPECT_EQ(playing.actions()[3], Form1->CopyTabAction);
-    EXPECT_EQ(playing.actions()[4], Form1->SaveMidiAction);
-    EXPECT_EQ(playing.actions()[5], Form1->SaveMusicXmlAction);
+    EXPECT_EQ(playing.actions()[4], Form1->SaveAsAction("mid"));
+    EXPECT_EQ(playing.actions()[5], Form1->SaveAsAction("musicxml"));
 }
 
 TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
@@ -144,7 +141,7 @@ TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
         (QStringList{
             QStringLiteral("Прослушать"), QStringLiteral("Остановить"), QStringLiteral("—"),
             QStringLiteral("Повторять по кругу"), QStringLiteral("—"), QStringLiteral("Практика…"),
-            QStringLiteral("Строй и лад…"), QStringLiteral("—"), QStringLiteral("Копировать"),
+            QStringLiteral("Строй, лад и ритм…"), QStringLiteral("—"), QStringLiteral("Копировать"),
             QStringLiteral("Копировать как табулатуру"), QStringLiteral("Сохранить как MIDI…"),
             QStringLiteral("Сохранить как MusicXML…")}));
 }
@@ -207,73 +204,6 @@ TEST_F(RiffList, OneCopiedRiffIsAlsoOfferedAsItsMusicXmlScore) {
 
 // --- saving as MIDI and MusicXML --------------------------------------------
 
-TEST_F(RiffList, SaveAsMidiNeedsRiffsAndASelectionBeforeAskingForAName) {
-    list->clear();
-    Form1->SaveMidiAction->trigger();
-    list->addItems(kFiveLines);
-    Form1->SaveMidiAction->trigger();
-    EXPECT_EQ(fake.messages, (std::vector<QString>{QStringLiteral("Нет риффов."),
-                                                   QStringLiteral("Нет выбранных риффов.")}));
-    EXPECT_EQ(fake.dialogRuns, 0);
-}
-
-TEST_F(RiffList, SaveAsMidiWritesEachSelectedRiffUnderTheOneChosenPath) {
-    Select({4, 0, 2});
-    ChooseInDialog(folder / "take");
-    Form1->SaveMidiAction->trigger();
-
-    EXPECT_EQ(fake.dialogRuns, 1);
-    EXPECT_TRUE(fake.messages.empty());
-    EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"take(Riff1).mid", "take(Riff3).mid", "take(Riff5).mid"}));
-    for (const int row : {0, 2, 4}) {
-        const std::string name = "take(Riff" + std::to_string(row + 1) + ").mid";
-        EXPECT_EQ(ReadBytes(folder / name), MidiOf(row)) << name;
-    }
-
-    // A cancelled dialog writes nothing more; the next one starts at the
-    // name chosen last, as for song files.
-    fake.dialogAnswer.reset();
-    Form1->SaveMidiAction->trigger();
-    EXPECT_EQ(fake.dialogStartedAt, QString::fromStdU16String((folder / "take").u16string()));
-    EXPECT_EQ(folder.Names().size(), 3u);
-}
-
-// The MIDI save names itself and offers MIDI files; the song save keeps the
-// plain dialog it always had.
-TEST_F(RiffList, EachSaveDialogSaysWhatItSaves) {
-    Select({0});
-    ChooseInDialog(folder / "take");
-    Form1->SaveMidiAction->trigger();
-    Form1->Button3->click();
-    ASSERT_EQ(fake.dialogLooks.size(), 2u);
-    EXPECT_EQ(fake.dialogLooks[0].title, QStringLiteral("Сохранить как MIDI"));
-    EXPECT_EQ(fake.dialogLooks[0].filters,
-              (QStringList{QStringLiteral("Файлы MIDI (*.mid)"), QStringLiteral("Все файлы (*)")}));
-    EXPECT_TRUE(fake.dialogLooks[1].title.isEmpty());
-    EXPECT_TRUE(fake.dialogLooks[1].filters.isEmpty());
-}
-
-TEST_F(RiffList, SaveAsMusicXmlWritesEachSelectedRiffAsItsScore) {
-    Select({3, 1});
-    ChooseInDialog(folder / "take");
-    Form1->SaveMusicXmlAction->trigger();
-    ASSERT_EQ(fake.dialogLooks.size(), 1u);
-    EXPECT_EQ(fake.dialogLooks[0].title, QStringLiteral("Сохранить как MusicXML"));
-    EXPECT_EQ(fake.dialogLooks[0].filters,
-              (QStringList{QStringLiteral("Партитуры MusicXML (*.musicxml)"),
-                           QStringLiteral("Все файлы (*)")}));
-    EXPECT_TRUE(fake.messages.empty());
-    EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"take(Riff2).musicxml", "take(Riff4).musicxml"}));
-    for (const int row : {1, 3}) {
-        const std::string name = "take(Riff" + std::to_string(row + 1) + ").musicxml";
-        EXPECT_EQ(ReadBytes(folder / name),
-                  musicxml::MusicXmlFileBytesOfLine(kFiveLines[row].toStdString()))
-            << name;
-    }
-}
-
 // A plain name is given its filter's extension by a native dialog (Windows'
 // does), and a user may type it: the files are name(RiffN).ext all the same,
 // never name.ext(RiffN).ext. Another extension is part of the name. The next
@@ -300,19 +230,19 @@ TEST_F(RiffList, SavesAsMidiAndMusicXmlTakeTheChosenNameWithoutTheirExtension) {
         SCOPED_TRACE(reinterpret_cast<const char*>(c.answer));
         const toks_test::TempFolder into("toks-save-name");
         ChooseInDialog(into / c.answer);
-        (c.musicXml ? Form1->SaveMusicXmlAction : Form1->SaveMidiAction)->trigger();
+        (c.musicXml ? Form1->SaveAsAction("musicxml") : Form1->SaveAsAction("mid"))->trigger();
         EXPECT_TRUE(fake.messages.empty());
         // Counted, not listed by name: the names are Cyrillic on any system.
         EXPECT_EQ(std::distance(fs::directory_iterator(into.path()), fs::directory_iterator()), 1);
         EXPECT_TRUE(fs::is_regular_file(into / c.saved));
         fake.dialogAnswer.reset();
-        Form1->SaveMidiAction->trigger();
+        Form1->SaveAsAction("mid")->trigger();
         EXPECT_EQ(PathOf(fake.dialogStartedAt), into / c.nextStart);
     }
     // The song save keeps the chosen name whole, after a MIDI save too.
     const toks_test::TempFolder into("toks-save-name");
     ChooseInDialog(into / u8"мой.mid");
-    Form1->SaveMidiAction->trigger();
+    Form1->SaveAsAction("mid")->trigger();
     ChooseInDialog(into / u8"мой.mid");
     Form1->Button3->click();
     EXPECT_TRUE(fs::is_regular_file(into / u8"мой.mid(Riff1).gp4"));
@@ -322,7 +252,7 @@ TEST_F(RiffList, SaveAsMidiReportsFailedFilesAndStillWritesTheOthers) {
     Select({0, 1, 2});
     ChooseInDialog(folder / "take");
     fs::create_directory(folder / "take(Riff2).mid");  // a folder where a file should go
-    Form1->SaveMidiAction->trigger();
+    Form1->SaveAsAction("mid")->trigger();
 
     EXPECT_EQ(ReadBytes(folder / "take(Riff1).mid"), MidiOf(0));
     EXPECT_EQ(ReadBytes(folder / "take(Riff3).mid"), MidiOf(2));
@@ -336,27 +266,6 @@ TEST_F(RiffList, SaveAsMidiReportsFailedFilesAndStillWritesTheOthers) {
                            .arg(QDir::toNativeSeparators(
                                QString::fromStdU16String(folder.path().u16string()) + "/")));
 }
-
-#ifdef TOKS_HAVE_CLI
-TEST_F(RiffList, SaveAsMidiWritesTheSameBytesAsTheCommandLineProgram) {
-    Form1->Button4->click();
-    ChooseInDialog(folder / "window");
-    Form1->SaveMidiAction->trigger();
-
-    std::istringstream in(kFiveLines.join('\n').toStdString());
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::string outPath = (folder / "cli").string();
-    const char* argv[] = {"toks-cli", "export", "--out",    outPath.c_str(),
-                          "--lines",  "-",      "--format", "mid"};
-    ASSERT_EQ(cli::RunCli(8, argv, in, out, err, [] { return 0u; }), 0) << err.str();
-    for (int riff = 1; riff <= 5; ++riff) {
-        const std::string suffix = "(Riff" + std::to_string(riff) + ").mid";
-        EXPECT_EQ(ReadBytes(folder / ("window" + suffix)), ReadBytes(folder / ("cli" + suffix)))
-            << suffix;
-    }
-}
-#endif
 
 // --- mouse selection with dragging on ------------------------------------
 

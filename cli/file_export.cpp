@@ -1,0 +1,410 @@
+#include "cli/file_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <system_error>
+
+#include "cli/cli.h"
+#include "cli/line_reader.h"
+#include "cli/line_spool.h"
+#include "cli/riff_line_check.h"
+#include "cli/riff_number_set.h"
+#include "riffs/notation.h"
+
+namespace cli {
+namespace {
+
+// Bad lines of a --lines file reported one by one before the rest is counted.
+constexpr std::size_t kReportedBadLines = 10;
+// The outcome is settled by the first bad line; counting goes on a while so
+// the user learns how bad the file is, but an endless stream of bad lines
+// (/dev/urandom) is not read for ever.
+constexpr std::size_t kMostBadLinesRead = 1000;
+// Likewise for lines whose riff name came before: every file would be
+// written over by the next of its name.
+constexpr std::size_t kMostRepeatedLinesRead = 1000;
+constexpr std::string_view kStandardInputName = "-";
+
+// Writes one file per riff line next to `chosen`, in groups, so that each
+// folder is flushed to the disk once per group rather than once per file,
+// while memory stays bounded however many riffs there are. Prints each path
+// written, or the path and the reason it could not be written, in order.
+// A full disk ends the export: the first file it refused is named, and how
+// many of the `total` riffs were not written.
+class Export {
+public:
+    Export(const std::filesystem::path& chosen, const FileMaker& maker, std::uint64_t total,
+           std::ostream& out, std::ostream& err)
+        : chosen_(chosen), maker_(maker), total_(total), out_(out), err_(err) {}
+
+    // Queues a line; false once the list of paths can no longer be printed
+    // or the disk is full, when the caller stops.
+    bool Add(const std::string& line) {
+        const std::filesystem::path target =
+            saving::TargetPath(chosen_, riffs::RiffNameOf(line), maker_.extension);
+        if (maker_.producerOf) {
+            FileMaker::Producer producer = maker_.producerOf(line);
+            group_.push_back({target, {}, std::move(producer.produce)});
+            groupBytes_ += producer.heldBytes;
+        } else {
+            group_.push_back({target, maker_.bytesOf(line)});
+            groupBytes_ += group_.back().bytes.size();
+        }
+        return (group_.size() < kFilesPerGroup && groupBytes_ < kBytesPerGroup) || WriteGroup();
+    }
+
+    // Writes what is queued; the exit status of the whole export.
+    int Finish() {
+        const bool groupWritten = WriteGroup();
+        if (diskFull_) {
+            message(err_) << "the disk is full: stopped, and " << total_ - written_ << " of "
+                          << total_ << (total_ == 1 ? " riff was" : " riffs were")
+                          << " not written\n";
+            return kExitWriteFailed;
+        }
+        if (!groupWritten) {
+            if (readerGone_) {
+                return kExitWriteFailed;
+            }
+            message(err_) << "could not write the list of files to standard output; stopped after "
+                          << written_ << (written_ == 1 ? " file, which is" : " files, which are")
+                          << " kept\n";
+            return kExitWriteFailed;
+        }
+        return allWritten_ ? kExitOk : kExitWriteFailed;
+    }
+
+private:
+    static constexpr std::size_t kFilesPerGroup = 256;
+    // Audio files are large; a group of them is written before it holds
+    // more than this.
+    static constexpr std::size_t kBytesPerGroup = 32u << 20;
+
+    bool WriteGroup() {
+        if (outputFailed_ || diskFull_ || group_.empty()) {
+            return !outputFailed_ && !diskFull_;
+        }
+        const saving::WriteResults results = writer_.Write(group_);
+        for (const saving::UnflushedFolder& unflushed : results.unflushed) {
+            // Once per folder, however many groups were written there.
+            if (std::find(unflushed_.begin(), unflushed_.end(), unflushed.folder) ==
+                unflushed_.end()) {
+                unflushed_.push_back(unflushed.folder);
+                message(err_) << "the files in " << Shown(unflushed.folder)
+                              << " are written, but the folder could not be flushed to the disk ("
+                              << unflushed.error.message()
+                              << "); they may not survive a power cut\n";
+            }
+        }
+        for (std::size_t i = 0; i < group_.size(); ++i) {
+            const std::error_code error = results.errors[i];
+            // Of the files a full disk refused, or that were not tried after
+            // it, only the first is named: Finish tells how many there are.
+            const bool fullDisk =
+                saving::IsFullDisk(error) || error == saving::WriteError::NotTriedDiskFull;
+            if (error && (!fullDisk || !fullDiskNamed_)) {
+                fullDiskNamed_ = fullDiskNamed_ || fullDisk;
+                allWritten_ = false;
+                message(err_) << "could not write " << Shown(group_[i].target) << ": "
+                              << (error == saving::WriteError::NotTriedDiskFull
+                                      ? std::make_error_code(std::errc::no_space_on_device)
+                                      : error)
+                                     .message()
+                              << '\n';
+            } else if (error) {
+                allWritten_ = false;
+            } else {
+                ++written_;
+                out_ << Shown(group_[i].target) << '\n';
+            }
+        }
+        group_.clear();
+        groupBytes_ = 0;
+        diskFull_ = results.diskFull;
+        outputFailed_ = !Flush(out_, readerGone_);
+        return !outputFailed_ && !diskFull_;
+    }
+
+    std::filesystem::path chosen_;
+    const FileMaker& maker_;
+    std::uint64_t total_;
+    std::ostream& out_;
+    std::ostream& err_;
+    saving::ExportWriter writer_;
+    std::vector<saving::FileToWrite> group_;
+    std::vector<std::filesystem::path> unflushed_;
+    std::size_t groupBytes_ = 0;
+    std::uint64_t written_ = 0;
+    bool allWritten_ = true;
+    bool outputFailed_ = false;
+    bool readerGone_ = false;
+    bool diskFull_ = false;
+    bool fullDiskNamed_ = false;
+};
+
+// A line is short; anything longer is not a riff line and is not kept.
+constexpr std::size_t kLongestLine = 4096;
+// Repeated names reported, and lines listed for each, before the rest is
+// counted.
+constexpr std::size_t kReportedRepeats = 10;
+constexpr std::size_t kListedRepeatLines = 10;
+
+// Spaces and tabs alone make a blank line, which is skipped.
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A riff line ends in one blank after its last note. As TOKS shows a line
+// elsewhere (the header of its tab, a line copied from the list or the
+// guides) that blank may be missing, or an editor may have added more: the
+// line is taken with exactly one.
+std::string WithOneTrailingBlank(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(" \t");
+    std::string line(text.substr(0, end + 1));
+    line += ' ';
+    return line;
+}
+
+// Reports each riff name found on more than one line, with those lines;
+// their files would overwrite each other. `repeated` holds the names found
+// on a line after the first; the lines are read again for where they are.
+void ReportRepeatedNames(const LineSpool& lines, const std::set<std::int32_t>& repeated,
+                         const std::string& sourceName, std::ostream& err) {
+    struct Uses {
+        std::vector<std::uint64_t> listed;  // the first kListedRepeatLines lines
+        std::uint64_t count = 0;
+    };
+    // The first kReportedRepeats names, in the order of their numbers.
+    std::map<std::int32_t, Uses> shown;
+    for (const std::int32_t number : repeated) {
+        if (shown.size() == kReportedRepeats) {
+            break;
+        }
+        shown[number];
+    }
+    lines.ForEach([&shown](const LineSpool::Line& line) {
+        if (const auto found = shown.find(line.riff.number); found != shown.end()) {
+            Uses& uses = found->second;
+            if (uses.listed.size() < kListedRepeatLines) {
+                uses.listed.push_back(line.number);
+            }
+            ++uses.count;
+        }
+        return true;
+    });
+    for (const auto& [number, uses] : shown) {
+        std::ostream& report = message(err)
+                               << sourceName << ": riff name Riff" << number << " is on lines ";
+        for (std::size_t i = 0; i < uses.listed.size(); ++i) {
+            report << (i == 0 ? "" : i + 1 == uses.count ? " and " : ", ") << uses.listed[i];
+        }
+        if (uses.count > uses.listed.size()) {
+            report << " and " << uses.count - uses.listed.size() << " more";
+        }
+        report << "; each name may be used once\n";
+    }
+    if (repeated.size() > kReportedRepeats) {
+        message(err) << sourceName << ": " << repeated.size() - kReportedRepeats
+                     << " more repeated riff names not shown\n";
+    }
+}
+
+int RunExportLines(const FileMaker& maker, const std::string& source,
+                   const std::filesystem::path& chosen, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
+    const bool fromStandardInput = source == kStandardInputName;
+    const std::string sourceName = fromStandardInput ? "standard input" : source;
+
+    std::ifstream file;
+    if (!fromStandardInput) {
+        // The name is UTF-8, as every path of the command line: taken as a
+        // narrow path, Windows would read it in its ANSI code page.
+        const std::filesystem::path sourcePath = PathOf(source);
+        std::error_code error;
+        if (std::filesystem::is_directory(sourcePath, error)) {
+            message(err) << "could not read " << source << ": "
+                         << std::make_error_code(std::errc::is_a_directory).message() << '\n';
+            return kExitUsage;
+        }
+        errno = 0;
+        file.open(sourcePath, std::ios::binary);
+        if (!file.is_open()) {
+            const int reason = errno != 0 ? errno : EIO;
+            message(err) << "could not read " << source << ": "
+                         << std::error_code(reason, std::generic_category()).message() << '\n';
+            return kExitUsage;
+        }
+    }
+    std::istream& stream = fromStandardInput ? in : file;
+
+    // Every line is checked before the first file is written, so a bad file
+    // leaves no partial export behind. Only the compact form of each good
+    // line is kept, and beyond a bound in a temporary file, so memory stays
+    // bounded however many riffs there are and however long the lines.
+    LineSpool lines;
+    // The names read so far, in little memory, so that a name used twice is
+    // found as it comes and an input of one name over and over stops early,
+    // as one of bad lines does.
+    RiffNumberSet names;
+    std::set<std::int32_t> repeated;
+    std::size_t repeatedLines = 0;
+    std::size_t badLines = 0;
+    const auto reportBadLine = [&](std::uint64_t number, const std::string& problem) {
+        if (++badLines <= kReportedBadLines) {
+            message(err) << sourceName << ": line " << number << ": " << problem << '\n';
+        }
+    };
+    LineReader reader(stream, kLongestLine);
+    for (LineReader::Line line; badLines < kMostBadLinesRead &&
+                                repeatedLines < kMostRepeatedLinesRead && reader.Next(line);) {
+        switch (line.kind) {
+            case LineReader::Kind::Endless:
+                reportBadLine(line.number, "too long (more than " + std::to_string(line.length) +
+                                               " bytes without a line end); the rest is not read");
+                break;
+            case LineReader::Kind::TooLong:
+                reportBadLine(line.number, "too long (" + std::to_string(line.length) +
+                                               " bytes; a riff line has at most " +
+                                               std::to_string(kLongestLine) + ")");
+                break;
+            case LineReader::Kind::Text: {
+                if (IsBlank(line.text)) {
+                    break;
+                }
+                const std::string text = WithOneTrailingBlank(line.text);
+                if (const std::string problem = RiffLineProblem(text); !problem.empty()) {
+                    reportBadLine(line.number, problem);
+                } else if (badLines == 0) {
+                    const LineSpool::Line checked{line.number, CompactFormOf(text)};
+                    lines.Add(checked);
+                    if (!names.Insert(checked.riff.number)) {
+                        ++repeatedLines;
+                        repeated.insert(checked.riff.number);
+                    }
+                }
+                break;
+            }
+        }
+    }
+    if (reader.Failed()) {
+        message(err) << "could not read " << sourceName << '\n';
+        return kExitUsage;
+    }
+    if (badLines > kReportedBadLines) {
+        message(err) << sourceName << ": " << badLines - kReportedBadLines
+                     << " more bad lines not shown\n";
+    }
+    if (badLines >= kMostBadLinesRead) {
+        message(err) << sourceName << ": stopped reading after " << kMostBadLinesRead
+                     << " bad lines; this is no list of riff lines\n";
+    }
+    if (badLines > 0) {
+        return kExitUsage;
+    }
+    if (lines.Count() == 0) {
+        message(err) << sourceName << ": no riff lines\n";
+        return kExitUsage;
+    }
+    if (!repeated.empty()) {
+        ReportRepeatedNames(lines, repeated, sourceName, err);
+        if (repeatedLines >= kMostRepeatedLinesRead) {
+            message(err) << sourceName << ": stopped reading after " << kMostRepeatedLinesRead
+                         << " lines with a repeated riff name\n";
+        }
+        return kExitUsage;
+    }
+    if (maker.prepare && !maker.prepare()) {
+        return kExitUsage;
+    }
+
+    Export exporting(chosen, maker, lines.Count(), out, err);
+    lines.ForEach(
+        [&exporting](const LineSpool::Line& line) { return exporting.Add(LineOf(line.riff)); });
+    return exporting.Finish();
+}
+
+int RunExportBatch(const FileMaker& maker, const Batch& batch, const std::filesystem::path& chosen,
+                   std::ostream& out, std::ostream& err) {
+    Export exporting(chosen, maker, static_cast<std::uint64_t>(batch.only > 0 ? 1 : batch.count),
+                     out, err);
+    try {
+        ForEachRiffLine(batch, [&](const std::string& line) {
+            if (!exporting.Add(line)) {
+                throw StopGenerating{};
+            }
+        });
+    } catch (const StopGenerating&) {
+    }
+    return exporting.Finish();
+}
+
+}  // namespace
+
+void FileCommand::AddTo(CLI::App& app, const std::string& name, const std::string& description) {
+    command = app.add_subcommand(name, description);
+    command
+        ->add_option("--out", outPath, "Path the file names are built from; its folder must exist")
+        ->type_name("PATH")
+        ->required()
+        ->check(
+            [](const std::string& text) -> std::string {
+                if (text.empty()) {
+                    return "must not be empty";
+                }
+                // Each path written is printed on a line of its own, for
+                // scripts that read them a line at a time.
+                if (HasControlCharacters(text)) {
+                    return "must not hold control characters (a line feed, a tab, an "
+                           "escape...), as each file's path is printed on a line of its "
+                           "own; not " +
+                           QuotedExcerpt(text);
+                }
+                // The files are named PATH(RiffK).ext; a path that names a
+                // folder would give hidden files such as .(Riff1).gp4.
+                const std::filesystem::path name = PathOf(text).filename();
+                if (name.empty() || name == "." || name == "..") {
+                    return "must end in a name for the files, such as songs/take, not \"" + text +
+                           "\"";
+                }
+                return {};
+            },
+            "", "PATH");
+    options.AddTo(*command);
+    lines = command
+                ->add_option("--lines", linesSource,
+                             "Text file of riff lines, one per line, instead of generating "
+                             "them; - reads standard input")
+                ->type_name("FILE");
+    for (CLI::Option* generating : {options.style, options.notes, options.bars, options.count,
+                                    options.seed, options.first, options.only}) {
+        lines->excludes(generating);
+    }
+}
+
+int FileCommand::Run(const FileMaker& maker, const Invocation& io) const {
+    const std::filesystem::path chosen = PathOf(outPath);
+    if (lines->count() > 0) {
+        if (options.scale->count() > 0) {
+            message(io.err) << "--scale and --key choose the notes of generated riffs; the "
+                               "lines of --lines carry their notes already\n";
+            return kExitUsage;
+        }
+        return RunExportLines(maker, linesSource, chosen, io.in, io.out, io.err);
+    }
+    if (const std::string problem = options.Problem(); !problem.empty()) {
+        message(io.err) << problem << '\n';
+        return kExitUsage;
+    }
+    if (maker.prepare && !maker.prepare()) {
+        return kExitUsage;
+    }
+    return RunExportBatch(maker, options.Resolve(io.clockSeconds, io.err), chosen, io.out, io.err);
+}
+
+}  // namespace cli
