@@ -147,7 +147,7 @@ int ExportCommand::Run(const Invocation& io) const {
                         << " keep the riff's one track\n";
         return kExitUsage;
     }
-    formats::FileOptions options{tempo, riffs::FindTuning(tuningName)};
+    formats::FileOptions options{.tempo = tempo, .tuning = riffs::FindTuning(tuningName)};
     if (backing) {
         options.backing = {riffs::FindDrumFeel(drumsName.empty() ? "rock" : drumsName), true};
     }

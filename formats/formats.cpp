@@ -33,7 +33,8 @@ constexpr Format kFormats[] = {
         .tunedFiles = "song files'",
         .tunedPart = "frets",
         .manualDetail = "the chords in the first measure, in a bar of 32/4, tempo 120, on an "
-                        "overdriven guitar track.",
+                        "overdriven guitar track; a line that uses the rhythm vocabulary (a "
+                        "style's riffs) in 4/4 bars, with its rests, palm mutes and accents.",
         .saveCommand = "Сохранить рифф(ы)",
         .dialogTitle = "",
         .dialogFiles = "",

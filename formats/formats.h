@@ -22,7 +22,7 @@ struct FileOptions {
     int tempo = riffs::kQuartersPerMinute;
     const riffs::Tuning* tuning = &riffs::StandardTuning();
     // The band under the riff, on tracks of its own; none by default.
-    riffs::Backing backing;
+    riffs::Backing backing{};
 };
 
 struct Format {
