@@ -27,6 +27,7 @@
 #include "formats/formats.h"
 #include "gp4/song_file.h"
 #include "musicxml/musicxml_file.h"
+#include "riffs/beats.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
 #include "saving/safe_writer.h"
@@ -563,8 +564,8 @@ void TForm1::CreatePreview() {
         if (PracticeWindow != nullptr && PracticeWindow->isVisible()) {
             const QListWidgetItem* item = ListBox1->item(row);
             Application->Guard([&] {
-                PracticeWindow->ShowRiff(row, item ? item->text().toStdString() : std::string(),
-                                         Tuning());
+                const std::string line = item ? item->text().toStdString() : std::string();
+                PracticeWindow->ShowRiff(row, line, Tuning(), StyleOfLine(line));
             });
         }
     });
@@ -687,10 +688,13 @@ void TForm1::SetChoice(const RiffChoice& choice) {
     }
     if (PracticeWindow != nullptr) {
         const QListWidgetItem* item = ListBox1->currentItem();
-        PracticeWindow->ShowRiff(ListBox1->currentRow(),
-                                 item != nullptr ? item->text().toStdString() : std::string(),
-                                 Tuning());
+        const std::string line = item != nullptr ? item->text().toStdString() : std::string();
+        PracticeWindow->ShowRiff(ListBox1->currentRow(), line, Tuning(), StyleOfLine(line));
     }
+}
+
+const riffs::Style* TForm1::StyleOfLine(const std::string& line) const {
+    return riffs::ReadRiff(line, Tuning()).inBars ? choice_.style : nullptr;
 }
 
 void TForm1::ShowWhatTheNoteCountDoes() {
@@ -711,9 +715,8 @@ void TForm1::PracticeClick(QObject* /*Sender*/) {
         PracticeWindow = new TPracticeWindow(this, Preview);
     }
     const QListWidgetItem* item = ListBox1->currentItem();
-    PracticeWindow->ShowRiff(ListBox1->currentRow(),
-                             item != nullptr ? item->text().toStdString() : std::string(),
-                             Tuning());
+    const std::string line = item != nullptr ? item->text().toStdString() : std::string();
+    PracticeWindow->ShowRiff(ListBox1->currentRow(), line, Tuning(), StyleOfLine(line));
     if (!PracticeWindow->isVisible() && !PracticeWindow->testAttribute(Qt::WA_Moved)) {
         // The first time: sized to its riff and whole on the screen, at its
         // foot, where it covers none of the Main window's controls but the

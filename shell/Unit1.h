@@ -125,6 +125,10 @@ public:
     // with a line from when it is chosen: play, practice, save, copy, drag.
     const RiffChoice& Choice() const { return choice_; }
     const riffs::Tuning& Tuning() const { return *choice_.tuning; }
+    // The style a line of the list is taken to be made in, for the drum feel
+    // the Practice window offers: the chosen style for a riff in bars, none
+    // for a classic line.
+    const riffs::Style* StyleOfLine(const std::string& line) const;
     // Makes a choice the one in use, keeps it in the settings file (or says
     // once that it could not), and shows the Practice window's riff in its
     // tuning.
