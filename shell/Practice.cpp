@@ -98,6 +98,10 @@ void TPracticeWindow::MakeControls() {
 
     StatusLabel = new QLabel(this);
     PlayButton = new QPushButton(QStringLiteral("Играть"), this);
+    KeepButton = new QPushButton(QStringLiteral("В библиотеку"), this);
+    KeepButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    KeepButton->setToolTip(QStringLiteral("Сохранить рифф в библиотеке (Ctrl+D)"));
+    KeepButton->setEnabled(false);
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
 
     auto* tempoRow = new QHBoxLayout;
@@ -128,6 +132,7 @@ void TPracticeWindow::MakeControls() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(StatusLabel, 1);
     buttons->addWidget(PlayButton);
+    buttons->addWidget(KeepButton);
     buttons->addWidget(CloseButton);
 
     auto* layout = new QVBoxLayout(this);
@@ -149,6 +154,7 @@ void TPracticeWindow::MakeControls() {
     setTabOrder(TrainerStepEdit, TrainerPassesEdit);
     setTabOrder(TrainerPassesEdit, PlayButton);
     setTabOrder(PlayButton, CloseButton);
+    setTabOrder(PlayButton, KeepButton);
 
     connect(TempoEdit, &QSpinBox::valueChanged, this, [this](int tempo) {
         TempoSlider->setValue(tempo);
@@ -175,6 +181,13 @@ void TPracticeWindow::MakeControls() {
     connect(PlayButton, &QPushButton::clicked, this,
             [this] { Application->Guard([this] { IsPlaying() ? Stop() : Play(); }); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(KeepButton, &QPushButton::clicked, this, [this] {
+        Application->Guard([this] {
+            if (KeepRiff && !chords_.empty()) {
+                StatusLabel->setText(KeepRiff(row_, line_));
+            }
+        });
+    });
 
     // Space plays and stops, + and - change the tempo, wherever the focus is
     // in the window: the spin boxes would only beep at them.
@@ -224,6 +237,9 @@ void TPracticeWindow::showEvent(QShowEvent* event) {
 
 void TPracticeWindow::closeEvent(QCloseEvent* event) {
     Stop();
+    if (SettingsUsed && !chords_.empty()) {
+        SettingsUsed(line_, KeptSettings(), false);
+    }
     event->accept();
 }
 
@@ -235,6 +251,10 @@ void TPracticeWindow::StepTempo(int steps) {
 
 void TPracticeWindow::ShowRiff(int row, const std::string& line, const riffs::Tuning& tuning) {
     const bool same = row == row_ && line == line_ && tuning == *tuning_;
+    const bool otherRiff = line != line_;
+    if (otherRiff && SettingsUsed && !chords_.empty()) {
+        SettingsUsed(line_, KeptSettings(), false);  // the riff is left
+    }
     row_ = row;
     line_ = line;
     tuning_ = &tuning;
@@ -243,6 +263,12 @@ void TPracticeWindow::ShowRiff(int row, const std::string& line, const riffs::Tu
         chords_ = riffs::TimedChordsOf(beats, tuning);
         riffTicks_ = riffs::TicksOfBeats(beats);
         rendered_.clear();
+        if (otherRiff && SettingsOfRiff && !chords_.empty()) {
+            if (const auto own = SettingsOfRiff(line, KeptSettings())) {
+                ApplySettings(*own);
+            }
+        }
+        KeepButton->setEnabled(!chords_.empty());
         TabView1->SetRiff(line, tuning);
         // Any tuning but standard is named beside the line.
         QString label = QString::fromStdString(line).trimmed();
@@ -283,6 +309,28 @@ sound::PracticeSettings TPracticeWindow::Settings() const {
     return settings;
 }
 
+sound::PracticeSettings TPracticeWindow::KeptSettings() const {
+    sound::PracticeSettings settings = Settings();
+    settings.tempo = ownTempo_;
+    return settings;
+}
+
+void TPracticeWindow::ApplySettings(const sound::PracticeSettings& settings) {
+    // The trainer off first, so the tempo box takes the player's own tempo.
+    TrainerBox->setChecked(false);
+    TempoEdit->setValue(settings.tempo);
+    LoopBox->setChecked(settings.loop);
+    CountInBox->setChecked(settings.countIn);
+    MetronomeBox->setChecked(settings.metronome);
+    const sound::TrainerSettings& trainer = settings.trainerSettings;
+    TrainerStartEdit->setValue(trainer.startTempo);
+    TrainerStepEdit->setValue(trainer.step);
+    TrainerPassesEdit->setValue(trainer.passesPerStep);
+    TrainerTargetEdit->setValue(trainer.targetTempo);
+    TrainerBox->setChecked(settings.trainer);
+    UpdateControls();
+}
+
 void TPracticeWindow::Play() {
     Stop();
     if (chords_.empty()) {
@@ -295,6 +343,7 @@ void TPracticeWindow::Play() {
         return;
     }
     plan_.emplace(chords_, Settings(), riffTicks_);
+    take_.Begin(line_, Application->Services().NowSeconds(), TrainerBox->isChecked());
     failed_.reset();
     // The first pass is rendered before the stream starts: a SoundFont
     // that fails is told, and nothing plays.
@@ -331,6 +380,9 @@ void TPracticeWindow::Play() {
         return;
     }
     playing_ = true;
+    if (SettingsUsed) {
+        SettingsUsed(line_, KeptSettings(), true);
+    }
     heardTimer_->start();
     UpdateControls();
     ShowHeard();
@@ -344,6 +396,7 @@ std::optional<AudioPiece> TPracticeWindow::NextPiece() {
     if (!pass) {
         return std::nullopt;
     }
+    take_.PassGiven(pass->number, pass->options.tempo, pass->next);
     // Passes differ only in where they start in the bar, and only with the
     // metronome on.
     constexpr std::int64_t kBarTicks = riffs::kTicksPerQuarter * sound::kQuartersPerBar;
@@ -387,8 +440,15 @@ void TPracticeWindow::Stop() {
     }
     ++serial_;
     playing_ = false;
+    EndTake(Application->Player().HeardFrame());
     Application->Player().Stop();
     ShowStopped();
+}
+
+void TPracticeWindow::EndTake(std::optional<std::uint64_t> heardFrame) {
+    if (const std::optional<library::Take> take = take_.End(heardFrame); take && TakeEnded) {
+        TakeEnded(*take);
+    }
 }
 
 void TPracticeWindow::OnEnded(AudioEnd end, unsigned serial) {
@@ -400,6 +460,8 @@ void TPracticeWindow::OnEnded(AudioEnd end, unsigned serial) {
         return;
     }
     playing_ = false;
+    // Played out, every pass given was heard; broken off, those heard.
+    EndTake(end == AudioEnd::Finished ? std::nullopt : std::optional(take_.LastHeard()));
     ShowStopped();
     if (end == AudioEnd::Failed) {
         preview_->TellOutage(TRiffPreview::Trouble::OutputFailed, this);
@@ -465,8 +527,9 @@ void TPracticeWindow::ShowHeard() {
     if (!playing_ || !plan_) {
         return;
     }
-    const sound::PracticePosition position =
-        plan_->At(static_cast<std::size_t>(Application->Player().HeardFrame()));
+    const std::uint64_t heard = Application->Player().HeardFrame();
+    take_.Heard(heard);
+    const sound::PracticePosition position = plan_->At(static_cast<std::size_t>(heard));
     if (position.pass == nullptr) {
         return;  // before the first pass is heard, or after the last
     }
