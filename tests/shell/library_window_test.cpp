@@ -1,7 +1,8 @@
 // The riff library in the window, driven headless through the fakes, each
 // test with a library file of its own: keeping lines from the list,
 // variations, the Library window's table, filter, details, deleting and
-// undoing, what it carries out, and a library that cannot be used.
+// undoing, what it carries out, a library that cannot be used, and the
+// window and toks-cli writing at once.
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -391,5 +392,45 @@ TEST_F(LibraryWindowTest, ALibraryThatCannotBeUsedIsToldAndTheProgramGoesOn) {
     EXPECT_EQ(Form1->ListBox1->count(), 3);
     EXPECT_EQ(toks_test::ReadBytes(LibraryFile()), bytes);
 }
+
+#ifdef TOKS_CLI_PATH
+// The window keeps riffs while toks-cli adds others to the same library:
+// neither loses one, and the window shows what toks-cli wrote.
+TEST_F(LibraryWindowTest, TheWindowAndToksCliWriteAtOnceAndLoseNothing) {
+    constexpr int kEach = 30;
+    const toks_test::TempFolder folder("toks-library-lines");
+    const std::vector<std::string> theirs = riffs::GenerateRiffLines(1'600'000'000u, 6, kEach, 100);
+    {
+        std::ofstream file(folder / "lines.txt", std::ios::binary);
+        for (const std::string& line : theirs) {
+            file << line << '\n';
+        }
+    }
+    const std::vector<std::string> ours = riffs::GenerateRiffLines(1'500'000'000u, 6, kEach, 1);
+    TLibraryWindow& window = OpenLibrary();
+    QProcess cli;
+    cli.start(QStringLiteral(TOKS_CLI_PATH),
+              {QStringLiteral("library"), QStringLiteral("add"), QStringLiteral("--lines"),
+               QString::fromStdU16String((folder / "lines.txt").u16string())});
+    ASSERT_TRUE(cli.waitForStarted());
+    for (const std::string& line : ours) {
+        Form1->ListBox1->addItem(QString::fromStdString(line));
+        SelectOnly({Form1->ListBox1->count() - 1});
+        Form1->KeepAction->trigger();
+    }
+    ASSERT_TRUE(cli.waitForFinished(60'000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(fake.messages.empty());
+    std::set<std::string> notes;
+    for (const std::vector<std::string>* lines : {&theirs, &ours}) {
+        for (const std::string& line : *lines) {
+            notes.insert(library::NotesKey(line));
+        }
+    }
+    EXPECT_EQ(Kept().size(), notes.size());
+    window.CheckForChanges();
+    EXPECT_EQ(window.Model->Kept(), static_cast<int>(notes.size()));
+}
+#endif
 
 }  // namespace
