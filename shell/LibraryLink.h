@@ -55,6 +55,7 @@ public:
     // Opening is tried again at the next call after a failure, so a library
     // made usable meanwhile is found.
     library::Library* Open(bool make, Doing doing = Doing::Open);
+    bool IsOpen() const { return library_ != nullptr; }
     // Why the last opening failed, in a line, for a status line; empty when
     // it did not.
     const QString& Trouble() const { return trouble_; }

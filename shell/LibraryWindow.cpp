@@ -171,6 +171,7 @@ void TLibraryWindow::MakeControls() {
     Table->setSortingEnabled(true);
     Table->sortByColumn(TLibraryModel::KeptAtColumn, Qt::DescendingOrder);
     Table->verticalHeader()->hide();
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     Table->setWordWrap(false);
     Table->setAlternatingRowColors(true);
     Table->setDragEnabled(true);
@@ -459,15 +460,19 @@ void TLibraryWindow::Reload() {
 
 void TLibraryWindow::CheckForChanges() {
     TLibraryLink& link = owner_.Library();
+    // A library that could not be used is tried again when the window is
+    // opened again, not every second.
+    if (!link.Trouble().isEmpty()) {
+        return;
+    }
+    // A library made meanwhile (by toks-cli, say) is read whole.
+    const bool wasOpen = link.IsOpen();
     library::Library* store = link.Open(false);
     if (store == nullptr) {
-        return;
-    }
-    if (Model->Kept() == 0 && !link.Trouble().isEmpty()) {
-        return;
+        return;  // none yet
     }
     const auto changed = store->ChangedElsewhere();
-    if (changed.ok() && changed.value) {
+    if (!wasOpen || (changed.ok() && changed.value)) {
         Reload();
     }
 }
@@ -531,7 +536,14 @@ void TLibraryWindow::ChooseRiffs(const std::vector<std::int64_t>& ids,
         }
     }
     selection->select(chosen, QItemSelectionModel::Select);
-    const std::optional<int> row = current ? Model->RowOf(*current) : std::nullopt;
+    std::optional<int> row = current ? Model->RowOf(*current) : std::nullopt;
+    if (!row && ids.empty() && Model->Shown() > 0) {
+        // Nothing chosen: the first riff shown is, so its details show and
+        // the keys act on it.
+        row = 0;
+        selection->select(Model->index(0, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     selection->setCurrentIndex(row ? Model->index(*row, 0) : QModelIndex(),
                                QItemSelectionModel::NoUpdate);
     if (row) {

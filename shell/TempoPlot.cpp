@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kTempoRound = 10;  // the plot's tempo range in whole tens
 constexpr qreal kPointRadius = 3.0;
+constexpr std::size_t kLabelledDays = 12;
 
 QString DayLabel(std::int64_t day) {
     return QString::fromStdString(library::DayText(day));
@@ -141,5 +142,17 @@ void TTempoPlot::paintEvent(QPaintEvent* /*event*/) {
     painter.setBrush(line);
     for (const QPointF& point : points) {
         painter.drawEllipse(point, kPointRadius, kPointRadius);
+    }
+    // Each day's tempo over its point, while there is room for them.
+    if (points.size() <= kLabelledDays) {
+        painter.setPen(palette().text().color());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QString tempo = QString::number(days_[i].bestTempo);
+            const qreal half = metrics.horizontalAdvance(tempo) / 2.0 + 1;
+            const qreal x = std::clamp(points[i].x(), area.left() + half, area.right() - half);
+            painter.drawText(QRectF(x - half, points[i].y() - kPointRadius - metrics.height(),
+                                    2 * half, metrics.height()),
+                             Qt::AlignCenter, tempo);
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -1010,6 +1011,7 @@ void TForm1::LibraryClick(QObject* /*Sender*/) {
     LibraryWindow->show();
     LibraryWindow->raise();
     LibraryWindow->activateWindow();
+    LibraryWindow->Table->setFocus();
 }
 
 std::uint32_t TForm1::NextVariationSeed() {

@@ -188,7 +188,6 @@ TEST_F(LibraryPractice, TheLibraryShowsThePracticeOverTheDays) {
               QStringLiteral("140"));
     EXPECT_EQ(library.Model->index(0, TLibraryModel::PracticeTimeColumn).data(),
               TLibraryModel::PracticeTimeText((3.0 * kPassAt120 + 4.0 * kPassAt140) / 44100));
-    library.Table->selectRow(0);
     EXPECT_TRUE(library.PracticeLabel->text().contains(QStringLiteral("140 уд/мин")));
     library.resize(900, 640);
     const std::vector<QPointF> points = library.Plot->Points();

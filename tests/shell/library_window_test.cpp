@@ -65,6 +65,18 @@ protected:
         }
         return texts;
     }
+    // Chooses rows of the table, the first of them current, as clicks do
+    // (whatever keys an earlier test left pressed).
+    static void ChooseRows(TLibraryWindow& window, std::initializer_list<int> rows) {
+        QItemSelectionModel* selection = window.Table->selectionModel();
+        selection->clearSelection();
+        for (const int row : rows) {
+            selection->select(window.Model->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        selection->setCurrentIndex(window.Model->index(*rows.begin(), 0),
+                                   QItemSelectionModel::NoUpdate);
+    }
     static library::KeptRiff Riff(const std::string& line, const std::string& tuning,
                                   const std::string& style, std::int64_t keptAt) {
         library::KeptRiff riff;
@@ -271,9 +283,7 @@ TEST_F(LibraryTable, ShowsTheKeptRiffsNewestFirstFoundBySortedAsAsked) {
 TEST_F(LibraryTable, DeletingAsksNothingAndCtrlZBringsTheRiffsBackWhileTheWindowIsOpen) {
     TLibraryWindow& window = OpenLibrary();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.Table->selectRow(0);
-    window.Table->selectionModel()->select(window.Model->index(2, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ChooseRows(window, {0, 2});
     window.Table->setFocus();
     QTest::keyClick(window.Table, Qt::Key_Delete);
     EXPECT_TRUE(fake.messages.empty());
@@ -293,7 +303,7 @@ TEST_F(LibraryTable, DeletingAsksNothingAndCtrlZBringsTheRiffsBackWhileTheWindow
     EXPECT_EQ(window.TagBox->findData(QStringLiteral("Doom")) >= 0, true);
 
     // Once the window is closed, a deletion stays.
-    window.Table->selectRow(0);
+    ChooseRows(window, {0});
     window.DeleteButton->click();
     window.close();
     OpenLibrary();
