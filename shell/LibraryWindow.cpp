@@ -281,8 +281,11 @@ void TLibraryWindow::MakeControls() {
     layout->addWidget(details);
     layout->addLayout(buttons);
 
-    connect(FindEdit, &QLineEdit::textChanged, this,
-            [this] { Application->Guard([this] { ApplyFilter(); }); });
+    connect(FindEdit, &QLineEdit::textChanged, this, [this] {
+        if (!filling_) {
+            Application->Guard([this] { ApplyFilter(); });
+        }
+    });
     for (QComboBox* box : {TagBox, TuningBox, StyleBox}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
             if (!filling_) {
@@ -670,7 +673,7 @@ void TLibraryWindow::ShowCurrent() {
         } else if (history.value.summary.takes > 0) {
             const library::PracticeSummary& summary = history.value.summary;
             practice = QStringLiteral(
-                           "Лучший чистый темп: %1 уд/мин. Всего: %2 за %3 зан. Последнее "
+                           "Лучший чистый темп: %1 уд/мин. Всего: %2, занятий: %3. Последнее "
                            "занятие: %4.")
                            .arg(summary.bestTempo)
                            .arg(DurationWords(summary.seconds))

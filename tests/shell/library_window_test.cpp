@@ -403,11 +403,36 @@ TEST_F(LibraryWindowTest, ALibraryThatCannotBeUsedIsToldAndTheProgramGoesOn) {
     EXPECT_EQ(toks_test::ReadBytes(LibraryFile()), bytes);
 }
 
+#ifndef _WIN32
+// A library that may be read but not written is shown, and keeping,
+// deleting and editing are refused, each keep saying why.
+TEST_F(LibraryWindowTest, AReadOnlyLibraryIsShownButNotChanged) {
+    Store()->Keep(Riff("Riff4: B(1/4) ", "e-standard", "classic", 1'700'000'000));
+    fs::permissions(LibraryFile(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    TLibraryWindow& window = OpenLibrary();
+    EXPECT_EQ(window.Model->rowCount(), 1);
+    EXPECT_TRUE(window.StatusLabel->text().endsWith(QStringLiteral("Только для чтения.")));
+    EXPECT_FALSE(window.DeleteButton->isEnabled());
+    EXPECT_TRUE(window.NoteEdit->isReadOnly());
+    Form1->ListBox1->addItem(QStringLiteral("Riff1: E(1/4) "));
+    SelectOnly({0});
+    Form1->KeepAction->trigger();
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(
+        fake.messages[0],
+        QStringLiteral("Рифф не сохранён в библиотеке: библиотека открыта только для чтения."));
+    fs::permissions(LibraryFile(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(Kept().size(), 1u);
+}
+#endif
+
 #ifdef TOKS_CLI_PATH
 // The window keeps riffs while toks-cli adds others to the same library:
 // neither loses one, and the window shows what toks-cli wrote.
 TEST_F(LibraryWindowTest, TheWindowAndToksCliWriteAtOnceAndLoseNothing) {
-    constexpr int kEach = 30;
+    constexpr int kEach = 60;
     const toks_test::TempFolder folder("toks-library-lines");
     const std::vector<std::string> theirs = riffs::GenerateRiffLines(1'600'000'000u, 6, kEach, 100);
     {
