@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include "cli/cli.h"
+#include "formats/formats.h"
+#include "riffs/backing.h"
 
 namespace cli {
 namespace {
@@ -70,26 +73,111 @@ CLI::Option* AddTuningOption(CLI::App& command, std::string& tuningName, const s
         ->check(OneOf(riffs::FindTuning, riffs::TuningIds(), "tuning"));
 }
 
-void ForEachRiffLine(const Batch& batch, const std::function<void(const std::string&)>& take) {
-    if (batch.only > 0) {
-        take(riffs::RiffLineOfRun(batch.seed, batch.notes, batch.only, batch.first, batch.pool));
-        return;
+CLI::Option* AddDrumsOption(CLI::App& command, std::string& feelName, const std::string& what) {
+    std::string feels;
+    for (const riffs::DrumFeel& feel : riffs::kDrumFeels) {
+        feels += (feels.empty() ? "" : "; ") + std::string(feel.id) + " (" +
+                 std::string(feel.description) + ")";
     }
-    riffs::ForEachRiffLine(batch.seed, batch.notes, batch.count, batch.first, take, batch.pool);
+    return command.add_option("--drums", feelName, what + " in a feel: " + feels)
+        ->type_name("FEEL")
+        ->check(OneOf(riffs::FindDrumFeel, riffs::DrumFeelIds(), "drum feel"));
 }
 
+riffs::RiffRecipe Batch::Recipe() const {
+    riffs::RiffRecipe recipe;
+    recipe.style = style;
+    recipe.notes = notes;
+    recipe.bars = bars;
+    recipe.pool = pool;
+    recipe.tuning = tuning;
+    return recipe;
+}
+
+void ForEachRiffLine(const Batch& batch, const std::function<void(const std::string&)>& take) {
+    if (batch.only > 0) {
+        take(riffs::RiffLineOfRun(batch.seed, batch.only, batch.first, batch.Recipe()));
+        return;
+    }
+    riffs::ForEachRiffLine(batch.seed, batch.count, batch.first, batch.Recipe(), take);
+}
+
+namespace {
+
+// "classic: every chord ... (the default); gallop: ..."
+std::string StyleHelp() {
+    std::string help;
+    for (const riffs::Style& style : riffs::kStyles) {
+        help += (help.empty() ? "" : "; ") + std::string(style.id) + ": " +
+                std::string(style.description) +
+                (&style == &riffs::ClassicStyle() ? " (default)" : "");
+    }
+    return help;
+}
+
+// The styles whose riffs are counted in bars, as --style takes them:
+// "--style gallop, punk, thrash, syncopated or doom".
+std::string StylesInBars() {
+    std::vector<std::string> ids;
+    for (const riffs::Style& style : riffs::kStyles) {
+        if (riffs::IsCountedInBars(style)) {
+            ids.emplace_back(style.id);
+        }
+    }
+    return "--style " + formats::EnglishList(ids, "or");
+}
+
+std::string BarCounts() {
+    std::vector<std::string> counts;
+    for (const int bars : riffs::kBarCounts) {
+        counts.push_back(std::to_string(bars));
+    }
+    return formats::EnglishList(counts, "or");
+}
+
+// A bar count offered, as a whole number is read.
+CLI::Validator BarCount() {
+    const CLI::Validator whole = WholeNumber(1, riffs::kBarCounts.back());
+    return CLI::Validator(
+        [whole](std::string& text) -> std::string {
+            const std::string given = text;
+            if (!whole(text).empty() || !riffs::IsBarCount(std::stoi(text))) {
+                return "must be " + BarCounts() + ", not \"" + given + "\"";
+            }
+            return {};
+        },
+        "", "bar count");
+}
+
+}  // namespace
+
 void BatchOptions::AddTo(CLI::App& command) {
-    notes = command.add_option("--notes", batch.notes, "Notes per riff (1 to 8, default 8)")
+    style = command
+                .add_option("--style", styleName,
+                            "How the riffs are made: " + StyleHelp() +
+                                ". In every style but classic a riff is --bars whole 4/4 bars")
+                ->type_name("NAME")
+                ->check(OneOf(riffs::FindStyle, riffs::StyleIds(), "style"));
+    notes = command
+                .add_option("--notes", batch.notes,
+                            "Notes per riff in the classic style (1 to 8, default 8)")
                 ->type_name("N")
                 ->transform(WholeNumber(riffs::kMinNotes, riffs::kMaxNotes));
+    bars = command
+               .add_option("--bars", batch.bars,
+                           "Whole 4/4 bars per riff in a style other than classic: " + BarCounts() +
+                               " (default " + std::to_string(riffs::kDefaultBars) + ")")
+               ->type_name("N")
+               ->transform(BarCount());
     count = command.add_option("--count", batch.count, "Number of riffs (default 8)")
                 ->type_name("C")
                 ->transform(WholeNumber(1, kLargestRiffNumber));
     seed = command
                .add_option("--seed", batch.seed,
                            "Seed of the first riff, 0 to 4294967295 (default: the clock, "
-                           "in Unix seconds). Riff i takes its notes from seed S + i - 1 and "
-                           "carries its durations on from the riffs before it; --riff i "
+                           "in Unix seconds). Riff i takes its notes from seed S + i - 1; in "
+                           "the classic style it carries its durations on from the riffs "
+                           "before it, in any other it is made from its seed alone. --riff i "
                            "makes it again alone")
                ->type_name("S")
                ->transform(WholeNumber(0, kLargestSeed));
@@ -119,7 +207,19 @@ void BatchOptions::AddTo(CLI::App& command) {
               ->needs(scale);
 }
 
+bool BatchOptions::InBars() const {
+    return riffs::IsCountedInBars(*riffs::FindStyle(styleName));
+}
+
 std::string BatchOptions::Problem() const {
+    if (InBars() && notes->count() > 0) {
+        return "--notes is for the classic style: a " + styleName +
+               " riff is counted in bars (--bars " + BarCounts() + ")";
+    }
+    if (!InBars() && bars->count() > 0) {
+        return "--bars is for a style counted in bars (" + StylesInBars() +
+               "): a classic riff is counted in notes (--notes)";
+    }
     const bool alone = batch.only > 0;
     const std::int64_t last = static_cast<std::int64_t>(batch.first) +
                               static_cast<std::int64_t>(alone ? batch.only : batch.count) - 1;
@@ -136,7 +236,11 @@ std::string BatchOptions::Problem() const {
 Batch BatchOptions::Resolve(const std::function<std::uint32_t()>& clockSeconds,
                             std::ostream& err) const {
     Batch resolved = batch;
+    resolved.style = riffs::FindStyle(styleName);
     resolved.pool = riffs::NotePool(*riffs::FindScale(scaleName), riffs::FindKey(keyName));
+    if (tuningName != nullptr) {
+        resolved.tuning = riffs::FindTuning(*tuningName);
+    }
     if (seed->count() == 0) {
         resolved.seed = clockSeconds();
     }

@@ -16,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include "riffs/generator.h"
+#include "riffs/styles.h"
 #include "riffs/tunings.h"
 
 namespace cli {
@@ -60,11 +61,17 @@ CLI::Validator OneOf(Find find, const std::string& ids, const std::string& what)
 // `what` ("that plays the riffs").
 CLI::Option* AddTuningOption(CLI::App& command, std::string& tuningName, const std::string& what);
 
+// --drums: the drums under the riff in one of the feels, for render's take
+// and export's MIDI files; `what` begins the help ("The drums of --backing").
+CLI::Option* AddDrumsOption(CLI::App& command, std::string& feelName, const std::string& what);
+
 // A generated batch: riff i (from 0) is drawn after reseeding with seed + i
 // and numbered first + i, one riff at a time, so a large batch is never held
 // in memory.
 struct Batch {
-    int notes = riffs::kMaxNotes;
+    const riffs::Style* style = &riffs::ClassicStyle();
+    int notes = riffs::kMaxNotes;    // the classic style's length
+    int bars = riffs::kDefaultBars;  // every other style's
     int count = 8;
     std::uint32_t seed = 0;
     std::int32_t first = 1;
@@ -74,6 +81,11 @@ struct Batch {
     // The notes the roots are drawn from: all twelve unless --key and
     // --scale narrow them.
     riffs::NotePool pool;
+    // The guitar the riffs are made for: with all twelve notes, a style's
+    // chugs are on its open lowest string.
+    const riffs::Tuning* tuning = &riffs::StandardTuning();
+
+    riffs::RiffRecipe Recipe() const;
 };
 
 void ForEachRiffLine(const Batch& batch, const std::function<void(const std::string&)>& take);
@@ -91,11 +103,20 @@ struct BatchOptions {
     std::string scaleName = "all";
     CLI::Option* key = nullptr;
     CLI::Option* scale = nullptr;
+    std::string styleName = std::string(riffs::ClassicStyle().id);
+    CLI::Option* style = nullptr;
+    CLI::Option* bars = nullptr;
+    // The command's --tuning, when it has one: the guitar the riffs are made
+    // for.
+    const std::string* tuningName = nullptr;
 
     void AddTo(CLI::App& command);
 
     // The checks that span options; an empty string when all is well.
     std::string Problem() const;
+
+    // Whether the riffs are made in a style counted in bars.
+    bool InBars() const;
 
     // Resolves the seed from the clock when none was given, and reports the
     // seed used so the batch can be made again.

@@ -390,8 +390,8 @@ void FileCommand::AddTo(CLI::App& app, const std::string& name, const std::strin
                              "Text file of riff lines, one per line, instead of generating "
                              "them; - reads standard input")
                 ->type_name("FILE");
-    for (CLI::Option* generating :
-         {options.notes, options.count, options.seed, options.first, options.only}) {
+    for (CLI::Option* generating : {options.style, options.notes, options.bars, options.count,
+                                    options.seed, options.first, options.only}) {
         lines->excludes(generating);
     }
 }

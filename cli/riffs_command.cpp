@@ -59,7 +59,10 @@ CLI::App* RiffsCommand::AddTo(CLI::App& app) {
                      "tab, headed by its line")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({"lines", "tab"}));
-    tuning = AddTuningOption(*command, tuningName, "the tab is for (with --format tab)");
+    tuning = AddTuningOption(*command, tuningName,
+                             "the tab is for (with --format tab), and the riffs of a style "
+                             "are made for");
+    options.tuningName = &tuningName;
     return command;
 }
 
@@ -69,9 +72,12 @@ int RiffsCommand::Run(const Invocation& io) const {
         return kExitUsage;
     }
     const bool asTab = format == "tab";
-    if (!asTab && tuning->count() > 0) {
-        message(io.err) << "--tuning is for --format tab: a riff line names the notes "
-                           "heard and reads the same in any tuning\n";
+    // A style chugs on the tuning's open lowest string when no scale names
+    // a key; a classic line is the same in any tuning.
+    if (!asTab && !options.InBars() && tuning->count() > 0) {
+        message(io.err) << "--tuning is for --format tab and for riffs in a style (--style): a "
+                           "classic riff line names the notes heard and reads the same in any "
+                           "tuning\n";
         return kExitUsage;
     }
     return PrintRiffs(options.Resolve(io.clockSeconds, io.err),

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <map>
-#include <type_traits>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "riffs/general_midi.h"
@@ -36,13 +36,14 @@ constexpr std::array<Value, 8> kValues = {{
     {1, 1, "16th"},
 }};
 
-// A sounding key spelled as riff lines spell notes: with sharps.
+// A note as MusicXML writes it: a step, its alteration and an octave.
 struct Pitch {
     char step;
-    int alter;  // 0 or 1
+    int alter;  // -1, 0 or 1
     int octave;
 };
 
+// A sounding key spelled as riff lines spell notes: with sharps.
 Pitch PitchOf(int key) {
     static constexpr std::array<std::pair<char, int>, 12> kSpelling = {{
         {'C', 0},
@@ -60,6 +61,16 @@ Pitch PitchOf(int key) {
     }};
     const auto [step, alter] = kSpelling[static_cast<std::size_t>(key % 12)];
     return {step, alter, key / 12 - 1};
+}
+
+// The open note of a tuning's string (from the lowest), spelled as the
+// tuning names it: E♭ standard's lowest string is E flat, not D sharp.
+Pitch OpenStringPitch(const riffs::Tuning& tuning, int stringFromLowest) {
+    const int key = tuning.openStrings[static_cast<std::size_t>(stringFromLowest)];
+    const std::string_view name = riffs::OpenStringName(tuning, stringFromLowest);
+    const int alter = name.size() < 2 ? 0 : name[1] == 'b' ? -1 : name[1] == '#' ? 1 : 0;
+    // The octave is the natural note's: B flat 2 is B2 lowered.
+    return {name[0], alter, (key - alter) / 12 - 1};
 }
 
 // Appends the code point `c` as UTF-8.
@@ -178,12 +189,15 @@ struct Event {
     bool tieToNext = false;
 };
 
+// The score's text, one element to a line, indented two blanks a level.
+// A score is tens of kilobytes of short lines, so every piece is appended
+// to one buffer in place: no line, tag or number is a string of its own.
 class ScoreWriter {
 public:
     ScoreWriter(std::string_view name, int tempo, const riffs::Tuning& tuning)
         : name_(Escaped(name)), tempo_(tempo), tuning_(tuning) {}
 
-    std::string Write(const std::vector<WrittenChord>& chords);
+    std::vector<std::uint8_t> Write(const std::vector<WrittenChord>& chords);
 
 private:
     void Header();
@@ -191,38 +205,103 @@ private:
     void Measure(int number, const std::vector<Event>& events, bool first, bool last);
     void Notes(const std::vector<Event>& events, int staff);
 
+    // Room for `size` more characters; each line makes room for all its
+    // pieces at once, so copying a piece checks nothing.
+    void Room(std::size_t size) {
+        if (out_.size() - used_ < size) {
+            out_.resize(std::max(2 * out_.size(), used_ + size));
+        }
+    }
+    char* At() { return reinterpret_cast<char*>(out_.data()) + used_; }
+    void Put(std::string_view piece) {
+        std::memcpy(At(), piece.data(), piece.size());
+        used_ += piece.size();
+    }
+    void Put(char c) { out_[used_++] = static_cast<std::uint8_t>(c); }
+    static constexpr std::size_t kNumberRoom = 20;
+    void Number(std::int64_t value) {
+        used_ +=
+            static_cast<std::size_t>(std::to_chars(At(), At() + kNumberRoom, value).ptr - At());
+    }
+    static constexpr std::string_view kBlanks = "                                ";
+    std::size_t IndentSize() const {
+        assert(depth_ >= 0 && static_cast<std::size_t>(depth_) * 2 <= kBlanks.size());
+        return static_cast<std::size_t>(depth_) * 2;
+    }
+    void Indent() { Put(kBlanks.substr(0, IndentSize())); }
+
     void Line(std::string_view text) {
-        out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
-        out_ += text;
-        out_ += '\n';
+        Room(IndentSize() + text.size() + 1);
+        Indent();
+        Put(text);
+        Put('\n');
+    }
+    // A line that opens an element with one numeric attribute:
+    // `<tag name="value">`, the level within it one deeper.
+    void OpenWith(std::string_view tagAndName, std::int64_t value) {
+        Room(IndentSize() + tagAndName.size() + kNumberRoom + 6);
+        Indent();
+        Put('<');
+        Put(tagAndName);
+        Put("=\"");
+        Number(value);
+        Put("\">\n");
+        ++depth_;
     }
     void Open(std::string_view tag) {
-        Line("<" + std::string(tag) + ">");
+        Room(IndentSize() + tag.size() + 3);
+        Indent();
+        Put('<');
+        Put(tag);
+        Put(">\n");
         ++depth_;
     }
     void Close(std::string_view tag) {
         --depth_;
-        Line("</" + std::string(tag) + ">");
+        Room(IndentSize() + tag.size() + 4);
+        Indent();
+        Put("</");
+        Put(tag);
+        Put(">\n");
     }
-    template <typename T>
-    void Element(std::string_view tag, const T& value) {
-        std::string text;
-        if constexpr (std::is_arithmetic_v<T>) {
-            text = std::to_string(value);
-        } else {
-            text = std::string(value);
-        }
-        Line("<" + std::string(tag) + ">" + text + "</" + std::string(tag) + ">");
+    // `<tag>text</tag>` on a line of its own, with room for `textRoom`.
+    void ElementStart(std::string_view tag, std::size_t textRoom) {
+        Room(IndentSize() + 2 * tag.size() + textRoom + 6);
+        Indent();
+        Put('<');
+        Put(tag);
+        Put('>');
     }
+    void ElementEnd(std::string_view tag) {
+        Put("</");
+        Put(tag);
+        Put(">\n");
+    }
+    void Element(std::string_view tag, std::string_view text) {
+        ElementStart(tag, text.size());
+        Put(text);
+        ElementEnd(tag);
+    }
+    void Element(std::string_view tag, char text) { Element(tag, std::string_view(&text, 1)); }
+    void Element(std::string_view tag, std::int64_t value) {
+        ElementStart(tag, kNumberRoom);
+        Number(value);
+        ElementEnd(tag);
+    }
+    void Element(std::string_view tag, int value) { Element(tag, std::int64_t{value}); }
 
-    std::string out_;
+    // The file's bytes, written in place: no copy is made of them after.
+    std::vector<std::uint8_t> out_;
+    std::size_t used_ = 0;
     int depth_ = 0;
     std::string name_;
     int tempo_;
     const riffs::Tuning& tuning_;
 };
 
-std::string ScoreWriter::Write(const std::vector<WrittenChord>& chords) {
+std::vector<std::uint8_t> ScoreWriter::Write(const std::vector<WrittenChord>& chords) {
+    // About 3.5 kB a chord and 2.5 kB besides: one allocation for most riffs.
+    out_.resize(2560 + 3584 * chords.size());
     Header();
     std::int64_t end = 0;
     for (const WrittenChord& chord : chords) {
@@ -234,10 +313,11 @@ std::string ScoreWriter::Write(const std::vector<WrittenChord>& chords) {
     Line("<part id=\"P1\">");
     ++depth_;
     auto next = chords.begin();
+    std::vector<Event> events;
     for (std::int64_t bar = 0; bar < bars; ++bar) {
         const std::int64_t barStart = bar * kDivisionsPerBar;
         const std::int64_t barEnd = barStart + kDivisionsPerBar;
-        std::vector<Event> events;
+        events.clear();
         std::int64_t at = barStart;
         // The chords sounding in this bar, each cut at its edges.
         for (auto chord = next; chord != chords.end() && chord->start < barEnd; ++chord) {
@@ -267,6 +347,7 @@ std::string ScoreWriter::Write(const std::vector<WrittenChord>& chords) {
     Line("</part>");
     --depth_;
     Line("</score-partwise>");
+    out_.resize(used_);
     return std::move(out_);
 }
 
@@ -330,13 +411,16 @@ void ScoreWriter::Attributes() {
     Close("clef");
     Line("<staff-details number=\"2\">");
     ++depth_;
+    // The tab staff shows the notation staff's music again: MusicXML calls
+    // it an alternate staff, which a reader shows and does not play, so
+    // each chord sounds once.
+    Element("staff-type", "alternate");
     Element("staff-lines", 6);
     // Staff lines count from the bottom, the lowest string.
     for (int line = 1; line <= 6; ++line) {
-        const Pitch open = PitchOf(tuning_.openStrings[static_cast<std::size_t>(line - 1)]);
-        Line("<staff-tuning line=\"" + std::to_string(line) + "\">");
-        ++depth_;
-        Element("tuning-step", std::string(1, open.step));
+        const Pitch open = OpenStringPitch(tuning_, line - 1);
+        OpenWith("staff-tuning line", line);
+        Element("tuning-step", open.step);
         if (open.alter != 0) {
             Element("tuning-alter", open.alter);
         }
@@ -348,8 +432,7 @@ void ScoreWriter::Attributes() {
 }
 
 void ScoreWriter::Measure(int number, const std::vector<Event>& events, bool first, bool last) {
-    Line("<measure number=\"" + std::to_string(number) + "\">");
-    ++depth_;
+    OpenWith("measure number", number);
     if (first) {
         Attributes();
         Line("<direction placement=\"above\">");
@@ -361,7 +444,11 @@ void ScoreWriter::Measure(int number, const std::vector<Event>& events, bool fir
         Close("metronome");
         Close("direction-type");
         Element("staff", 1);
-        Line("<sound tempo=\"" + std::to_string(tempo_) + "\"/>");
+        Room(IndentSize() + kNumberRoom + 16);
+        Indent();
+        Put("<sound tempo=\"");
+        Number(tempo_);
+        Put("\"/>\n");
         Close("direction");
     }
     Notes(events, 1);
@@ -382,9 +469,10 @@ void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
     // The notation staff takes voice 1, the tab staff voice 5, as notation
     // programs number the voices of a part's second staff.
     const int voice = staff == 1 ? 1 : 5;
-    // The sharps and naturals written so far in the bar, by step and octave:
-    // a written sharp holds to the bar's end.
-    std::map<std::pair<char, int>, int> alterInBar;
+    // The sharps and naturals written so far in the bar, by step and
+    // octave: a written sharp holds to the bar's end.
+    constexpr int kOctaves = 11;
+    std::array<std::array<int, kOctaves>, 'G' - 'A' + 1> alterInBar{};
     for (const Event& event : events) {
         const auto valueElements = [&] {
             Element("voice", voice);
@@ -409,7 +497,7 @@ void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
                 Line("<chord/>");
             }
             Open("pitch");
-            Element("step", std::string(1, pitch.step));
+            Element("step", pitch.step);
             if (pitch.alter != 0) {
                 Element("alter", pitch.alter);
             }
@@ -424,15 +512,15 @@ void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
             }
             valueElements();
             if (staff == 1) {
-                const auto place = std::make_pair(pitch.step, pitch.octave);
-                const auto known = alterInBar.find(place);
-                const int current = known == alterInBar.end() ? 0 : known->second;
+                int& current =
+                    alterInBar[static_cast<std::size_t>(pitch.step - 'A')]
+                              [static_cast<std::size_t>(std::clamp(pitch.octave, 0, kOctaves - 1))];
                 // A note tied over a bar line keeps its accidental unwritten,
                 // but holds it for that note's place in the new bar.
                 if (current != pitch.alter && !event.tieFromBefore) {
                     Element("accidental", pitch.alter != 0 ? "sharp" : "natural");
                 }
-                alterInBar[place] = pitch.alter;
+                current = pitch.alter;
             }
             Element("staff", staff);
             if (event.tieFromBefore || event.tieToNext || staff == 2) {
@@ -476,7 +564,8 @@ std::vector<NoteValue> WrittenValues(int start, int length) {
     return values;
 }
 
-std::string ScoreOfLine(std::string_view riffLine, int tempo, const riffs::Tuning& tuning) {
+std::vector<std::uint8_t> MusicXmlFileBytesOfLine(std::string_view riffLine, int tempo,
+                                                  const riffs::Tuning& tuning) {
     std::vector<WrittenChord> chords;
     std::int64_t at = 0;
     for (const riffs::Beat& beat : riffs::ReadBeats(riffLine, tuning)) {
@@ -491,10 +580,9 @@ std::string ScoreOfLine(std::string_view riffLine, int tempo, const riffs::Tunin
     return ScoreWriter(riffs::RiffNameOf(std::string(riffLine)), tempo, tuning).Write(chords);
 }
 
-std::vector<std::uint8_t> MusicXmlFileBytesOfLine(std::string_view riffLine, int tempo,
-                                                  const riffs::Tuning& tuning) {
-    const std::string score = ScoreOfLine(riffLine, tempo, tuning);
-    return {score.begin(), score.end()};
+std::string ScoreOfLine(std::string_view riffLine, int tempo, const riffs::Tuning& tuning) {
+    const std::vector<std::uint8_t> bytes = MusicXmlFileBytesOfLine(riffLine, tempo, tuning);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace musicxml

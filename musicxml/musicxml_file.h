@@ -2,8 +2,9 @@
 // Finale, Sibelius, Dorico, Guitar Pro and others) read without guessing:
 // one guitar part shown twice, as standard notation in the treble clef an
 // octave down and as a six-line TAB staff holding the strings and frets TOKS
-// chose, in 4/4 bars, a chord that crosses a bar line split and tied, no key
-// signature, notes spelled with sharps as riff lines name them.
+// chose (an alternate staff: the same music, not played again), in 4/4
+// bars, a chord that crosses a bar line split and tied, no key signature,
+// notes spelled with sharps as riff lines name them.
 #pragma once
 
 #include <cstdint>

@@ -61,9 +61,7 @@ std::array<int, 3> PowerChordKeys(const Tuning& tuning, std::int32_t rootFret) {
 }
 
 std::string_view OpenStringName(const Tuning& tuning, int stringFromLowest) {
-    const int key = tuning.openStrings[static_cast<std::size_t>(stringFromLowest)];
-    const int fromE = ((key - kStandardLowString) % kSemitones + kSemitones) % kSemitones;
-    return kNoteNames[static_cast<std::size_t>(fromE)];
+    return tuning.stringNames[static_cast<std::size_t>(stringFromLowest)];
 }
 
 const Scale* FindScale(std::string_view id) {
@@ -75,22 +73,36 @@ std::string ScaleIds() {
 }
 
 int FindKey(std::string_view name) {
+    // Read without regard to case: "e", "f#" and "BB" are E, F# and B flat.
+    const auto upper = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    if (name.empty() || name.size() > 2) {
+        return -1;
+    }
+    const char letter = upper(name[0]);
+    int natural = -1;
     for (std::size_t i = 0; i < kNoteNames.size(); ++i) {
-        if (name == kNoteNames[i]) {
-            return static_cast<int>(i);
+        if (kNoteNames[i].size() == 1 && kNoteNames[i][0] == letter) {
+            natural = static_cast<int>(i);
         }
     }
-    // A flat is the sharp of the note below: "Bb" is "A#".
-    if (name.size() == 2 && name[1] == 'b') {
-        const int natural = FindKey(name.substr(0, 1));
-        if (natural >= 0) {
-            const int sharp = (natural + kSemitones - 1) % kSemitones;
-            if (kNoteNames[static_cast<std::size_t>(sharp)].size() == 2) {
-                return sharp;
-            }
-        }
+    if (natural < 0) {
+        return -1;
     }
-    return -1;
+    if (name.size() == 1) {
+        return natural;
+    }
+    // A sharp names the note above, a flat the note below, and only when
+    // that is one of the five sharps of kNoteNames: "E#" and "Fb" name none.
+    const char mark = upper(name[1]);
+    const int altered = mark == '#'   ? (natural + 1) % kSemitones
+                        : mark == 'B' ? (natural + kSemitones - 1) % kSemitones
+                                      : -1;
+    if (altered < 0 || kNoteNames[static_cast<std::size_t>(altered)].size() != 2) {
+        return -1;
+    }
+    return altered;
 }
 
 std::string KeyNames() {

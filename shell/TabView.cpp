@@ -1,5 +1,7 @@
 #include "shell/TabView.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,6 +23,9 @@ constexpr int kLeastEighthWidth = 12;
 constexpr int kEighthWidth = 22;
 constexpr std::int64_t kTicksPerEighth = riffs::kTicksPerQuarter / 2;
 
+// Half the room the frets of a beat take before the tick it starts at.
+constexpr int kBeatLead = 8;
+
 int StringsHeight() {
     return (tab::kStrings - 1) * kStringGap;
 }
@@ -37,6 +42,10 @@ void TTabView::SetRiff(const std::string& line, const riffs::Tuning& tuning) {
     layout_ = tab::LayoutOf(riffs::ReadBeats(line, tuning), tuning);
     stringNames_ = tab::StringNames(tuning);
     cursor_.reset();
+    anchor_ = -1;
+    pressedAt_.reset();
+    // A part belongs to its riff; the window asks again for the part to keep.
+    part_.reset();
     updateGeometry();
     update();
 }
@@ -63,9 +72,7 @@ int TTabView::CursorChord() const {
 }
 
 std::int64_t TTabView::Ticks() const {
-    return layout_.chords.empty()
-               ? 0
-               : layout_.chords.back().startTick + layout_.chords.back().lengthTicks;
+    return layout_.ticks;
 }
 
 int TTabView::InnerBarLines() const {
@@ -73,22 +80,45 @@ int TTabView::InnerBarLines() const {
     return ticks > 0 ? static_cast<int>((ticks - 1) / tab::kTicksPerBar) : 0;
 }
 
+// The room after a bar line for the frets of a chord held over it: two
+// digits in parentheses, in bold as while heard, beyond half the bar gap.
+int TTabView::HeldRoom() const {
+    QFont bold = font();
+    bold.setBold(true);
+    return std::max(0,
+                    QFontMetrics(bold).horizontalAdvance(QStringLiteral("(00)")) + 6 - kBarGap / 2);
+}
+
+// The room the bar lines take from the start up to bar `bar` (from 1) and
+// including it: a gap at each, wider where a chord is held over it.
+int TTabView::GapsUpTo(int bar) const {
+    int gaps = bar * kBarGap;
+    for (const tab::HeldChord& held : layout_.held) {
+        if (held.bar <= bar) {
+            gaps += HeldRoom();
+        }
+    }
+    return gaps;
+}
+
 // Ticks are spread evenly over the width, less a gap at each bar line as
-// wide as the space around the first and the last.
+// wide as the space around the first and the last (and room for held frets).
 int TTabView::XOfTick(std::int64_t tick) const {
     const int from = kNamesWidth + kInset;
-    const int to = width() - kRight - kInset - InnerBarLines() * kBarGap;
+    const int to = width() - kRight - kInset - GapsUpTo(InnerBarLines());
     const std::int64_t ticks = std::max<std::int64_t>(Ticks(), 1);
     const auto barsBefore = static_cast<int>(std::min<std::int64_t>(
         std::max<std::int64_t>(tick, 0) / tab::kTicksPerBar, InnerBarLines()));
-    return from + barsBefore * kBarGap + static_cast<int>(tick * std::max(to - from, 1) / ticks);
+    return from + GapsUpTo(barsBefore) + static_cast<int>(tick * std::max(to - from, 1) / ticks);
 }
 
 std::vector<int> TTabView::BarLineXs() const {
     std::vector<int> xs;
     for (int bar = 1; bar <= InnerBarLines(); ++bar) {
-        // Midway between where the bar before ends and the next begins.
-        xs.push_back(XOfTick(bar * tab::kTicksPerBar) - kBarGap / 2);
+        // Midway between where the bar before ends and the next begins, or
+        // the held frets' room after it.
+        xs.push_back(XOfTick(bar * tab::kTicksPerBar) - kBarGap / 2 -
+                     (GapsUpTo(bar) - GapsUpTo(bar - 1) - kBarGap));
     }
     return xs;
 }
@@ -103,9 +133,26 @@ QRect TTabView::NoteRect(int chord) const {
     return QRect(x - 8, YOfString(tab::kStrings - 1) + 12, 16, kNoteRow - 14);
 }
 
+QRect TTabView::HeldFretRect(std::size_t held, int string) const {
+    const tab::HeldChord& h = layout_.held.at(held);
+    const int fret = layout_.chords.at(h.chord).frets.at(static_cast<std::size_t>(string));
+    if (fret < 0) {
+        return {};
+    }
+    // From just after the bar line, where the text tab puts it too: the
+    // chord after it starts an eighth into the bar at the earliest.
+    // Room for the frets in bold, as they are drawn while the chord is heard.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int barLine = BarLineXs().at(static_cast<std::size_t>(h.bar - 1));
+    const int w = fm.horizontalAdvance(QStringLiteral("(%1)").arg(fret)) + 2;
+    return {barLine + 2, YOfString(string) - fm.height() / 2, w, fm.height()};
+}
+
 QSize TTabView::sizeHint() const {
     const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
-    return {kNamesWidth + 2 * kInset + kRight + InnerBarLines() * kBarGap +
+    return {kNamesWidth + 2 * kInset + kRight + GapsUpTo(InnerBarLines()) +
                 static_cast<int>(eighths) * kEighthWidth,
             kTop + StringsHeight() + kNoteRow + kBottom};
 }
@@ -115,7 +162,7 @@ QSize TTabView::sizeHint() const {
 QSize TTabView::minimumSizeHint() const {
     constexpr int kWidest = 900;
     const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
-    return {std::min(kWidest, kNamesWidth + 2 * kInset + kRight + InnerBarLines() * kBarGap +
+    return {std::min(kWidest, kNamesWidth + 2 * kInset + kRight + GapsUpTo(InnerBarLines()) +
                                   static_cast<int>(eighths) * kLeastEighthWidth),
             kTop + StringsHeight() + kNoteRow + kBottom};
 }
@@ -178,6 +225,12 @@ void TTabView::paintEvent(QPaintEvent* /*event*/) {
         painter.drawLine(x, top, x, bottom);
     }
 
+    if (part_) {
+        // The part chosen to loop, behind the frets.
+        QColor chosen = colours.color(QPalette::Highlight);
+        chosen.setAlpha(60);
+        painter.fillRect(PartRect(), chosen);
+    }
     const int playing = CursorChord();
     if (cursor_) {
         const int x = XOfTick(*cursor_);
@@ -207,4 +260,138 @@ void TTabView::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(QPen(ink, 1.2));
         DrawDuration(painter, chord, NoteRect(static_cast<int>(i)));
     }
+    // Held chords again after the bar lines they sound across, marked as
+    // the chord is while it is heard.
+    for (std::size_t h = 0; h < layout_.held.size(); ++h) {
+        const tab::HeldChord& held = layout_.held[h];
+        const bool current = static_cast<int>(held.chord) == playing;
+        painter.setFont(current ? bold : font());
+        for (int s = 0; s < tab::kStrings; ++s) {
+            const QRect box = HeldFretRect(h, s);
+            if (box.isEmpty()) {
+                continue;
+            }
+            painter.fillRect(
+                box, current ? colours.color(QPalette::Highlight) : colours.color(QPalette::Base));
+            painter.setPen(current ? colours.color(QPalette::HighlightedText) : ink);
+            painter.drawText(box, Qt::AlignCenter,
+                             QStringLiteral("(%1)").arg(layout_.chords[held.chord].frets[s]));
+        }
+    }
+}
+
+int TTabView::BeatLeft(int beat) const {
+    return XOfTick(layout_.chords.at(static_cast<std::size_t>(beat)).startTick) - kBeatLead;
+}
+
+int TTabView::BeatRight(int beat) const {
+    const auto next = static_cast<std::size_t>(beat) + 1;
+    if (next < layout_.chords.size()) {
+        return BeatLeft(static_cast<int>(next));
+    }
+    return XOfTick(Ticks()) - kBeatLead;
+}
+
+int TTabView::BeatAt(int x) const {
+    for (int beat = 0; beat < static_cast<int>(layout_.chords.size()); ++beat) {
+        if (x >= BeatLeft(beat) && x < BeatRight(beat)) {
+            return beat;
+        }
+    }
+    return -1;
+}
+
+int TTabView::NearestBeat(int x) const {
+    if (layout_.chords.empty()) {
+        return -1;
+    }
+    if (const int beat = BeatAt(x); beat >= 0) {
+        return beat;
+    }
+    return x < BeatLeft(0) ? 0 : static_cast<int>(layout_.chords.size()) - 1;
+}
+
+QRect TTabView::PartRect() const {
+    if (!part_) {
+        return {};
+    }
+    const int top = YOfString(0) - 10;
+    const int bottom = YOfString(tab::kStrings - 1) + 10;
+    return {BeatLeft(part_->first), top, BeatRight(part_->last) - BeatLeft(part_->first),
+            bottom - top};
+}
+
+void TTabView::ChoosePart(std::optional<Part> part) {
+    if (part && (part->first < 0 || part->last >= static_cast<int>(layout_.chords.size()) ||
+                 part->first > part->last)) {
+        part.reset();
+    }
+    if (part == part_) {
+        return;
+    }
+    part_ = part;
+    update();
+    if (PartChanged) {
+        PartChanged();
+    }
+}
+
+void TTabView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const int beat = BeatAt(event->position().toPoint().x());
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // From the beat clicked last to this one; the first shift-click
+        // makes a part of its one beat.
+        if (beat >= 0) {
+            const int from = anchor_ >= 0 ? anchor_ : beat;
+            anchor_ = from;
+            ChoosePart(Part{std::min(from, beat), std::max(from, beat)});
+        }
+        pressedAt_.reset();
+        return;
+    }
+    pressedAt_ = event->position().toPoint();
+    pressedBeat_ = beat;
+    dragging_ = false;
+}
+
+void TTabView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (!dragging_ && std::abs(at.x() - pressedAt_->x()) < QApplication::startDragDistance()) {
+        return;
+    }
+    dragging_ = true;
+    const int from = pressedBeat_ >= 0 ? pressedBeat_ : NearestBeat(pressedAt_->x());
+    const int to = NearestBeat(at.x());
+    if (from < 0 || to < 0) {
+        return;
+    }
+    anchor_ = from;
+    ChoosePart(Part{std::min(from, to), std::max(from, to)});
+}
+
+void TTabView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedAt_ || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    pressedAt_.reset();
+    if (dragging_) {
+        dragging_ = false;
+        return;
+    }
+    // A click: outside the part it clears it, and is where a shift-click
+    // goes on from.
+    const int beat = pressedBeat_;
+    if (!part_ || beat < part_->first || beat > part_->last) {
+        ChoosePart(std::nullopt);
+    }
+    anchor_ = beat;
 }

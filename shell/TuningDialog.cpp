@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "riffs/notation.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -28,7 +30,7 @@ constexpr std::string_view kKeyKey = "key";
 constexpr std::string_view kStyleKey = "style";
 constexpr std::string_view kBarsKey = "bars";
 
-const QString kChoiceName = QStringLiteral("Выбор строя и лада");
+const QString kChoiceName = QStringLiteral("Выбор строя, лада и ритма");
 
 }  // namespace
 
@@ -100,7 +102,7 @@ bool StoreRiffChoice(const RiffChoice& choice, QString* problem) {
 }
 
 TTuningDialog::TTuningDialog(QWidget* parent, const RiffChoice& current) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Строй и лад"));
+    setWindowTitle(QStringLiteral("Строй, лад и ритм"));
     ApplyDialogFont(this);
 
     TuningBox = new QComboBox(this);
@@ -127,9 +129,42 @@ TTuningDialog::TTuningDialog(QWidget* parent, const RiffChoice& current) : QDial
     keyApplies();
     connect(ScaleBox, &QComboBox::currentIndexChanged, this, keyApplies);
 
+    StyleBox = new QComboBox(this);
+    for (const riffs::Style& style : riffs::kStyles) {
+        StyleBox->addItem(Text(style.caption));
+        if (style.id == current.style->id) {
+            StyleBox->setCurrentIndex(StyleBox->count() - 1);
+        }
+    }
+    StyleSummary = new QLabel(this);
+    StyleSummary->setWordWrap(true);
+    StyleSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    BarsBox = new QComboBox(this);
+    for (const int bars : riffs::kBarCounts) {
+        BarsBox->addItem(QString::number(bars));
+        if (bars == current.bars) {
+            BarsBox->setCurrentIndex(BarsBox->count() - 1);
+        }
+    }
+    // Bars are for a style counted in bars; the classic style counts its
+    // riffs in notes, in the Main window's list.
+    const auto styleShown = [this] {
+        const riffs::Style& style =
+            riffs::kStyles[static_cast<std::size_t>(StyleBox->currentIndex())];
+        StyleSummary->setText(Text(style.summary));
+        BarsBox->setEnabled(riffs::IsCountedInBars(style));
+    };
+    styleShown();
+    connect(StyleBox, &QComboBox::currentIndexChanged, this, styleShown);
+    StyleNote = new QLabel(QStringLiteral("В стилях длина риффа — такты; «Количетсво нот:» "
+                                          "действует только в классическом стиле."),
+                           this);
+    StyleNote->setWordWrap(true);
+
     NoteLabel = new QLabel(
         QStringLiteral("Строй действует сразу на все строки списка: прослушивание, практику, "
-                       "сохранение и копирование. Лад и тоника — только на новые риффы."),
+                       "сохранение и копирование. Лад, тоника, ритм и такты — только на новые "
+                       "риффы."),
         this);
     NoteLabel->setWordWrap(true);
 
@@ -137,6 +172,9 @@ TTuningDialog::TTuningDialog(QWidget* parent, const RiffChoice& current) : QDial
     form->addRow(QStringLiteral("&Строй:"), TuningBox);
     form->addRow(QStringLiteral("&Лад:"), ScaleBox);
     form->addRow(QStringLiteral("&Тоника:"), KeyBox);
+    form->addRow(QStringLiteral("&Ритм:"), StyleBox);
+    form->addRow(QString(), StyleSummary);
+    form->addRow(QStringLiteral("Т&акты:"), BarsBox);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
@@ -146,10 +184,24 @@ TTuningDialog::TTuningDialog(QWidget* parent, const RiffChoice& current) : QDial
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(StyleNote);
     layout->addWidget(NoteLabel);
     layout->addWidget(buttons);
-    // Wide enough for the longest tuning's name, and the note under it.
+    // Wide enough for the longest tuning's name, and the notes under it.
     NoteLabel->setMinimumWidth(TuningBox->sizeHint().width());
+    StyleNote->setMinimumWidth(NoteLabel->minimumWidth());
+    // The summary keeps the room of the longest, so the dialog keeps its
+    // size while the styles are looked through.
+    const int summaryWidth = TuningBox->sizeHint().width();
+    int summaryHeight = 0;
+    for (const riffs::Style& style : riffs::kStyles) {
+        summaryHeight = std::max(
+            summaryHeight,
+            StyleSummary->fontMetrics()
+                .boundingRect(QRect(0, 0, summaryWidth, 0), Qt::TextWordWrap, Text(style.summary))
+                .height());
+    }
+    StyleSummary->setFixedSize(summaryWidth, summaryHeight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -158,5 +210,7 @@ RiffChoice TTuningDialog::Choice() const {
     choice.tuning = &riffs::kTunings[static_cast<std::size_t>(TuningBox->currentIndex())];
     choice.scale = &riffs::kScales[static_cast<std::size_t>(ScaleBox->currentIndex())];
     choice.key = KeyBox->currentIndex();
+    choice.style = &riffs::kStyles[static_cast<std::size_t>(StyleBox->currentIndex())];
+    choice.bars = riffs::kBarCounts[static_cast<std::size_t>(BarsBox->currentIndex())];
     return choice;
 }

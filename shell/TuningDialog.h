@@ -38,6 +38,9 @@ RiffChoice LoadRiffChoice(QString* problem = nullptr);
 // false and, in `problem`, the message that says why when it could not.
 bool StoreRiffChoice(const RiffChoice& choice, QString* problem = nullptr);
 
+// The dialog "Строй, лад и ритм": the tuning, the scale and key, and the
+// style with its bars (greyed in the classic style, whose riffs are counted
+// in notes), each style's summary under the list.
 class TTuningDialog : public QDialog {
 public:
     TTuningDialog(QWidget* parent, const RiffChoice& current);
@@ -45,6 +48,10 @@ public:
     QComboBox* TuningBox;
     QComboBox* ScaleBox;
     QComboBox* KeyBox;
+    QComboBox* StyleBox;  // riffs::kStyles in their order
+    QLabel* StyleSummary;
+    QComboBox* BarsBox;  // riffs::kBarCounts
+    QLabel* StyleNote;   // what the Main window's note count means in a style
     QLabel* NoteLabel;
 
     RiffChoice Choice() const;

@@ -63,6 +63,11 @@ QString TextOf(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// "1 такт", "2 такта", "4 такта": the bar counts a style offers.
+QString BarsText(int bars) {
+    return QString::number(bars) + (bars == 1 ? QStringLiteral(" такт") : QStringLiteral(" такта"));
+}
+
 }  // namespace
 
 TForm1::TForm1() {
@@ -113,6 +118,7 @@ TForm1::TForm1() {
         // Once the window is up, and only this once.
         QTimer::singleShot(0, this, [this, settingsProblem] { ShowMessage(settingsProblem); });
     }
+    ShowWhatTheNoteCountDoes();
     CreateRiffListActions();
     SetTabOrder();
     WireEvents();
@@ -326,11 +332,13 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     Form2->ProgressBar1->SetMin(0);
     Form2->ProgressBar1->SetMax(count.value - 1);
 
+    // In the chosen style: the classic one counts its riffs in notes, the
+    // others in bars.
     const int notes = ComboBox1->currentText().toInt();
-    riffs::RiffGenerator generator(riffs::SharedRandomSource(), choice_.Pool());
+    riffs::RunGenerator generator(riffs::SharedRandomSource(), choice_.Recipe(notes));
     for (int i = 1; i <= count.value; ++i) {
         const auto seed = static_cast<std::uint32_t>(platform.NowSeconds());
-        const std::string line = riffs::RiffLine(RiffNumber, generator.DrawRiff(seed, notes));
+        const std::string line = riffs::RiffLine(RiffNumber, generator.DrawRiff(seed));
         ListBox1->addItem(QString::fromStdString(line));
         // How it was made, beside it: a riff in bars counts no notes.
         LineOrigin made = GeneratedOrigin(
@@ -472,7 +480,8 @@ void TForm1::WriteRiffFiles(const std::vector<CarriedRiff>& riffs, const formats
     const std::filesystem::path chosen(SaveDialog1->FileName.toStdU16String());
     std::vector<saving::FileToWrite> files;
     for (const CarriedRiff& riff : riffs) {
-        const formats::FileOptions options{riffs::kQuartersPerMinute, riff.tuning};
+        const formats::FileOptions options{.tempo = riffs::kQuartersPerMinute,
+                                           .tuning = riff.tuning};
         files.push_back({saving::TargetPath(chosen, riff.fileName, format.extension),
                          format.bytesOf(riff.line, options)});
     }
@@ -513,7 +522,8 @@ QList<QUrl> TForm1::WriteDragFiles(const std::vector<CarriedRiff>& riffs) {
     for (const CarriedRiff& riff : riffs) {
         const std::string& line = riff.line;
         const std::string& name = riff.fileName;
-        const formats::FileOptions options{riffs::kQuartersPerMinute, riff.tuning};
+        const formats::FileOptions options{.tempo = riffs::kQuartersPerMinute,
+                                           .tuning = riff.tuning};
         std::filesystem::path target = folder;
         target /= std::filesystem::path(
             std::u8string(name.begin(), name.end()) +
@@ -571,7 +581,7 @@ void TForm1::CreatePreview() {
     PracticeAction->setShortcutContext(Qt::WindowShortcut);
     PracticeAction->setShortcutVisibleInContextMenu(true);
     addAction(PracticeAction);  // the key works wherever the focus is in the window
-    TuningAction = ListMenu->addAction(QStringLiteral("Строй и лад…"));
+    TuningAction = ListMenu->addAction(QStringLiteral("Строй, лад и ритм…"));
     TuningAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     TuningAction->setShortcutContext(Qt::WindowShortcut);
     TuningAction->setShortcutVisibleInContextMenu(true);
@@ -711,6 +721,7 @@ void TForm1::TuningClick(QObject* /*Sender*/) {
 
 void TForm1::SetChoice(const RiffChoice& choice) {
     choice_ = choice;
+    ShowWhatTheNoteCountDoes();
     // The program goes on with the choice even when it cannot be kept.
     QString problem;
     if (StoreRiffChoice(choice_, &problem)) {
@@ -725,6 +736,19 @@ void TForm1::SetChoice(const RiffChoice& choice) {
                                  item != nullptr ? item->text().toStdString() : std::string(),
                                  Tuning());
     }
+}
+
+void TForm1::ShowWhatTheNoteCountDoes() {
+    // The list keeps its place and its value, which holds again in the
+    // classic style; in any other the riff's length is its bars.
+    const bool inBars = riffs::IsCountedInBars(*choice_.style);
+    ComboBox1->setEnabled(!inBars);
+    ComboBox1->setToolTip(
+        inBars ? QStringLiteral("Стиль «%1»: длина риффа — %2, а не число нот.\n«Количетсво нот:» "
+                                "действует только в классическом стиле (Ctrl+T, «Строй, лад и "
+                                "ритм…»).")
+                     .arg(TextOf(choice_.style->caption), BarsText(choice_.bars))
+               : QString());
 }
 
 void TForm1::PracticeClick(QObject* /*Sender*/) {

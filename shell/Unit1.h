@@ -109,7 +109,7 @@ public:
     QAction* StopAction;      // "Остановить"
     QAction* LoopAction;      // "Повторять по кругу"
     QAction* PracticeAction;  // "Практика…", Ctrl+P
-    QAction* TuningAction;    // "Строй и лад…", Ctrl+T
+    QAction* TuningAction;    // "Строй, лад и ритм…", Ctrl+T
     TRiffPreview* Preview;
     // Made when first opened; follows the list's current line while shown.
     TPracticeWindow* PracticeWindow = nullptr;
@@ -155,11 +155,11 @@ public:
     void StopRiffClick(QObject* Sender);
     // Opens the Practice window on the current line.
     void PracticeClick(QObject* Sender);
-    // Opens the "Строй и лад" dialog; what is chosen there is kept.
+    // Opens the "Строй, лад и ритм" dialog; what is chosen there is kept.
     void TuningClick(QObject* Sender);
 
-    // The guitar's tuning and the key and scale of new riffs, as last chosen
-    // (kept in the user's settings). The tuning applies to everything done
+    // The guitar's tuning and the key, scale, style and bars of new riffs,
+    // as last chosen (kept in the user's settings). The tuning applies to everything done
     // with a line from when it is chosen: play, practice, save, copy, drag.
     const RiffChoice& Choice() const { return choice_; }
     const riffs::Tuning& Tuning() const { return *choice_.tuning; }
@@ -179,6 +179,9 @@ protected:
 
 private:
     void ShowMessage(const QString& text);
+    // Greys the note count list, and says why, while the chosen style
+    // counts its riffs in bars.
+    void ShowWhatTheNoteCountDoes();
     // The checks every save of the selected riffs makes, each with its
     // message, then the save dialog of the format; true when a name was
     // chosen. The song save keeps the plain save dialog and takes the chosen

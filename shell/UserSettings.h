@@ -20,7 +20,7 @@ void UseSettingsFolder(const std::filesystem::path& folder);
 // Russian, and that the program goes on with the defaults.
 QString SettingsNotReadMessage(const std::filesystem::path& file, std::error_code error);
 
-// A choice (such as "Выбор строя и лада") could not be kept in the settings
+// A choice (such as "Выбор строя, лада и ритма") could not be kept in the settings
 // file: why, and that it holds until the program is closed. `readFailed`
 // when the file there could not be read and was left as it is.
 QString ChoiceNotKeptMessage(const QString& choice, const std::filesystem::path& file,

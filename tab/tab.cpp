@@ -62,10 +62,9 @@ std::array<std::string, kStrings> StringNames(const riffs::Tuning& tuning) {
 
 TabLayout LayoutOf(std::span<const riffs::Beat> beats, const riffs::Tuning& tuning) {
     TabLayout layout;
-    std::int64_t start = 0;
     for (const riffs::Beat& beat : beats) {
         TabChord chord;
-        chord.startTick = start;
+        chord.startTick = layout.ticks;
         chord.lengthTicks = beat.ticks;
         chord.column = layout.width;
         chord.width = std::max<int>(
@@ -79,43 +78,58 @@ TabLayout LayoutOf(std::span<const riffs::Beat> beats, const riffs::Tuning& tuni
             chord.frets[kThird] = frets[2];
         }
         chord.duration = DurationMark(chord.lengthTicks);
-        layout.width += chord.width;
         layout.chords.push_back(chord);
-        start += beat.ticks;
+        layout.ticks += beat.ticks;
+        layout.width += chord.width;
+        if (beat.rest) {
+            continue;
+        }
+        // Every bar line the chord sounds across.
+        for (std::int64_t bar = chord.startTick / kTicksPerBar + 1;
+             bar * kTicksPerBar < chord.startTick + chord.lengthTicks; ++bar) {
+            layout.held.push_back({layout.chords.size() - 1, static_cast<int>(bar),
+                                   static_cast<int>(bar) * kBarColumns, bar * kTicksPerBar});
+        }
     }
     return layout;
 }
 
 std::string TabBlock(std::string_view riffLine, const riffs::Tuning& tuning) {
-    const std::vector<riffs::Beat> beats = riffs::ReadBeats(riffLine, tuning);
-    const TabLayout layout = LayoutOf(beats, tuning);
+    const TabLayout layout = LayoutOf(riffs::ReadBeats(riffLine, tuning), tuning);
     const std::array<std::string, kStrings> names = StringNames(tuning);
-    const std::size_t nameWidth = names[0].size();
+    const int nameWidth = static_cast<int>(names[0].size());
     const int bars = std::max(1, (layout.width + kBarColumns - 1) / kBarColumns);
+    // The columns of bar `bar` in the text: a dash, its columns, a bar line.
+    const auto barTextWidth = [&layout](int bar) {
+        return 2 + std::min(kBarColumns, std::max(0, layout.width - bar * kBarColumns));
+    };
     std::string text(WithoutTrailingBlanks(riffLine));
     text += '\n';
-    for (int firstBar = 0; firstBar < bars; firstBar += kBarsPerLine) {
-        const int endBar = std::min(bars, firstBar + kBarsPerLine);
+    for (int firstBar = 0; firstBar < bars;) {
+        // As many bars as the line has room for, one at least.
+        int endBar = firstBar + 1;
+        int lineWidth = nameWidth + 1 + barTextWidth(firstBar);
+        while (endBar < bars && lineWidth + barTextWidth(endBar) <= kMostColumns) {
+            lineWidth += barTextWidth(endBar++);
+        }
         const int fromColumn = firstBar * kBarColumns;
         const int toColumn = std::min(layout.width, endBar * kBarColumns);
         // A column of the riff, where it stands on this line: after "e|",
         // each bar starts with a dash and ends with its bar line.
         const auto textColumn = [fromColumn, nameWidth](int column) {
             const int into = column - fromColumn;
-            return nameWidth + 1 +
-                   static_cast<std::size_t>(into / kBarColumns * (kBarColumns + 2) + 1 +
-                                            into % kBarColumns);
+            return static_cast<std::size_t>(nameWidth + 1 + into / kBarColumns * (kBarColumns + 2) +
+                                            1 + into % kBarColumns);
         };
-        std::string staff = std::string(nameWidth, 'X') + "|";
+        std::string staff = std::string(static_cast<std::size_t>(nameWidth), 'X') + "|";
         for (int bar = firstBar; bar < endBar; ++bar) {
-            const int columns = std::min(toColumn, (bar + 1) * kBarColumns) - bar * kBarColumns;
-            staff += std::string(static_cast<std::size_t>(1 + std::max(columns, 0)), '-') + "|";
+            staff += std::string(static_cast<std::size_t>(barTextWidth(bar) - 1), '-') + "|";
         }
         std::string marks(staff.size(), ' ');
         std::array<std::string, kStrings> strings;
         strings.fill(staff);
         for (int s = 0; s < kStrings; ++s) {
-            strings[s].replace(0, nameWidth, names[s]);
+            strings[s].replace(0, static_cast<std::size_t>(nameWidth), names[s]);
         }
         for (const TabChord& chord : layout.chords) {
             if (chord.column < fromColumn || chord.column >= toColumn) {
@@ -130,6 +144,27 @@ std::string TabBlock(std::string_view riffLine, const riffs::Tuning& tuning) {
                 }
             }
         }
+        // Held chords from the bar's first dash on, where nothing else
+        // stands: a chord starts an eighth into the bar at the earliest, so
+        // "(13)" has room before it.
+        for (const HeldChord& held : layout.held) {
+            if (held.bar < firstBar || held.bar >= endBar) {
+                continue;
+            }
+            const std::size_t at = textColumn(held.column) - 1;
+            for (int s = 0; s < kStrings; ++s) {
+                const int fret = layout.chords[held.chord].frets[s];
+                if (fret < 0) {
+                    continue;
+                }
+                const std::string shown = "(" + std::to_string(fret) + ")";
+                std::string& string = strings[s];
+                if (at + shown.size() <= string.size() &&
+                    string.find_first_not_of('-', at) >= at + shown.size()) {
+                    string.replace(at, shown.size(), shown);
+                }
+            }
+        }
         if (firstBar > 0) {
             text += '\n';  // the staff goes on below
         }
@@ -138,6 +173,7 @@ std::string TabBlock(std::string_view riffLine, const riffs::Tuning& tuning) {
         for (const std::string& string : strings) {
             text += string + "\n";
         }
+        firstBar = endBar;
     }
     return text;
 }

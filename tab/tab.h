@@ -17,8 +17,9 @@ namespace tab {
 inline constexpr int kStrings = 6;
 
 // The names of a tuning's strings from the highest, as tab is read: e B G D
-// A E in standard tuning. The highest string's name is in lower case; names
-// are sharps only, as in riff lines, padded with blanks to one width.
+// A E in standard tuning, eb Bb Gb Db Ab Eb in E flat standard. The highest
+// string's name is in lower case; names are spelled as guitarists spell the
+// tuning (riffs::OpenStringName), padded with blanks to one width.
 std::array<std::string, kStrings> StringNames(const riffs::Tuning& tuning);
 // Text columns per eighth note: room for a two-digit fret and a dash, so a
 // chord's width is proportional to its duration (a whole note is 24).
@@ -38,30 +39,45 @@ struct TabChord {
     friend bool operator==(const TabChord&, const TabChord&) = default;
 };
 
-struct TabLayout {
-    std::vector<TabChord> chords;
-    int width = 0;  // text columns of all chords
+// A chord held over a bar line: tab shows it again where the bar begins,
+// its frets in parentheses, so the bar does not read as a rest.
+struct HeldChord {
+    std::size_t chord = 0;  // index in TabLayout::chords
+    int bar = 0;            // the bar it goes on into, from 0
+    int column = 0;         // where that bar starts, in text columns
+    std::int64_t tick = 0;  // and in ticks
+
+    friend bool operator==(const HeldChord&, const HeldChord&) = default;
 };
 
+struct TabLayout {
+    std::vector<TabChord> chords;
+    std::vector<HeldChord> held;  // in the order of the bars
+    int width = 0;                // text columns of all beats
+    std::int64_t ticks = 0;       // the riff's length
+};
+
+// Text columns of a 4/4 bar (eight eighths), and the longest a line of
+// text tab may be: three bars with their bar lines after one-letter string
+// names, two and the riff's last (shorter) bar after two-letter ones.
+inline constexpr int kBarColumns = 8 * kColumnsPerEighth;
+inline constexpr int kMostColumns = 80;
+inline constexpr std::int64_t kTicksPerBar = 4 * riffs::kTicksPerQuarter;
+
 // The tab of the beats, read for the tuning: each chord's root on the
-// lowest string, fifth and octave on the next two (riffs::PowerChordFrets).
+// lowest string, fifth and octave on the next two (riffs::PowerChordFrets);
+// a rest takes its time and columns and strikes no string (no frets).
 TabLayout LayoutOf(std::span<const riffs::Beat> beats,
                    const riffs::Tuning& tuning = riffs::StandardTuning());
 
-// Text columns of a 4/4 bar (eight eighths), and the bars a line of text
-// tab holds: three bars with their bar lines make 80 columns at most (81
-// in a tuning whose strings have two-letter names, such as D#).
-inline constexpr int kBarColumns = 8 * kColumnsPerEighth;
-inline constexpr int kBarsPerLine = 3;
-inline constexpr std::int64_t kTicksPerBar = 4 * riffs::kTicksPerQuarter;
-
 // The tab of a riff line as text: the line itself, then the staff: a line of
 // duration marks and the six strings from e to E, each "X|-" ... "|", with a
-// bar line "|-" after every 4/4 bar. A staff longer than kBarsPerLine bars
-// goes on below, after an empty line, marks and strings again, so no line is
-// longer than 80 columns (81 with two-letter string names). Lines end in "\n". In any tuning but
-// standard, the strings carry its names and a line "Tuning: D A D G B E" (lowest string first) and
-// an empty line come first.
+// bar line "|-" after every 4/4 bar. A chord held over a bar line shows its
+// frets again in parentheses at the next bar's start, over that bar's first
+// dash ("|(7)--"). A staff that would be longer than kMostColumns goes on
+// below, after an empty line, marks and strings again. Lines end in "\n".
+// In any tuning but standard, the strings carry its names and a line
+// "Tuning: D A D G B E" (lowest string first) and an empty line come first.
 std::string TabText(std::string_view riffLine,
                     const riffs::Tuning& tuning = riffs::StandardTuning());
 

@@ -284,9 +284,105 @@ TEST(Riffs, AKeyAndScaleGiveRootsOfThatScaleOnly) {
         }
     }
     EXPECT_EQ(roots, (std::set<std::string>{"A", "B", "D", "E", "G"}));
-    // A flat names its key as the sharp does.
-    EXPECT_EQ(RunToks({"riffs", "--seed", "9", "--key", "Bb", "--scale", "major"}).out,
-              RunToks({"riffs", "--seed", "9", "--key", "A#", "--scale", "major"}).out);
+    // A flat names its key as the sharp does, and names are read without
+    // regard to case.
+    const std::string bFlat =
+        RunToks({"riffs", "--seed", "9", "--key", "A#", "--scale", "major"}).out;
+    for (const std::string key : {"Bb", "bb", "a#", "BB"}) {
+        EXPECT_EQ(RunToks({"riffs", "--seed", "9", "--key", key, "--scale", "major"}).out, bFlat)
+            << key;
+    }
+    EXPECT_EQ(RunToks({"riffs", "--seed", "9", "--count", "40", "--key", "e", "--scale",
+                       "minor-pentatonic"})
+                  .out,
+              result.out);
+}
+
+// --- styles --------------------------------------------------------------
+
+riffs::RiffRecipe StyleRecipe(std::string_view style, int bars,
+                              std::string_view tuning = "e-standard", riffs::NotePool pool = {}) {
+    riffs::RiffRecipe recipe;
+    recipe.style = riffs::FindStyle(style);
+    recipe.bars = bars;
+    recipe.pool = pool;
+    recipe.tuning = riffs::FindTuning(tuning);
+    return recipe;
+}
+
+std::vector<std::string> RunOf(std::uint32_t seed, int count, std::int32_t first,
+                               const riffs::RiffRecipe& recipe) {
+    std::vector<std::string> lines;
+    riffs::ForEachRiffLine(seed, count, first, recipe,
+                           [&lines](const std::string& line) { lines.push_back(line); });
+    return lines;
+}
+
+// A style's riffs are the generator's for the seed, bars, pool and tuning;
+// --riff makes one of them alone, from its own second.
+TEST(Styles, EachStyleMakesTheGeneratorsRiffsAndRiffMakesOneAgain) {
+    const riffs::NotePool eMinor(*riffs::FindScale("natural-minor"), 0);
+    for (const riffs::Style& style : riffs::kStyles) {
+        if (!riffs::IsCountedInBars(style)) {
+            continue;
+        }
+        for (const int bars : riffs::kBarCounts) {
+            const std::string name(style.id);
+            SCOPED_TRACE(name + " " + std::to_string(bars));
+            const std::vector<std::string> args = {
+                "riffs",      "--style", name, "--bars",  std::to_string(bars), "--seed",
+                "4294967294", "--first", "9",  "--scale", "natural-minor"};
+            std::vector<std::string> run = args;
+            run.insert(run.end(), {"--count", "4"});
+            const Result result = RunToks(run);
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err, "toks-cli: seed 4294967294\n");
+            const std::vector<std::string> lines = Lines(result.out);
+            EXPECT_EQ(lines,
+                      RunOf(4294967294u, 4, 9, StyleRecipe(name, bars, "e-standard", eMinor)));
+            ASSERT_EQ(lines.size(), 4u);
+            std::vector<std::string> alone = args;
+            alone.insert(alone.end(), {"--riff", "3"});
+            EXPECT_EQ(Lines(RunToks(alone).out), std::vector<std::string>{lines[2]});
+        }
+    }
+    // Without --bars, two bars; --style classic is the riffs of older versions.
+    EXPECT_EQ(Lines(RunToks({"riffs", "--style", "doom", "--seed", "5"}).out),
+              RunOf(5, 8, 1, StyleRecipe("doom", 2)));
+    EXPECT_EQ(RunToks({"riffs", "--style", "classic", "--notes", "3", "--seed", "0"}).out,
+              RunToks({"riffs", "--notes", "3", "--seed", "0"}).out);
+}
+
+// With all twelve notes a style chugs on the tuning's open lowest string, so
+// --tuning makes other riffs; with a key it chugs on the key's tonic in any
+// tuning.
+TEST(Styles, TheTuningChoosesTheHomeNoteOfAllNotes) {
+    const std::vector<std::string> gallop = {"riffs", "--style", "gallop", "--seed",
+                                             "77",    "--count", "3"};
+    const auto withTuning = [&gallop](const std::vector<std::string>& more) {
+        std::vector<std::string> args = gallop;
+        args.insert(args.end(), more.begin(), more.end());
+        const Result result = RunToks(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return Lines(result.out);
+    };
+    const std::vector<std::string> dropD = withTuning({"--tuning", "drop-d"});
+    EXPECT_EQ(dropD, RunOf(77, 3, 1, StyleRecipe("gallop", 2, "drop-d")));
+    EXPECT_NE(dropD, withTuning({}));
+    EXPECT_NE(dropD[0].find(" D(1/16)PM"), std::string::npos) << dropD[0];
+    EXPECT_EQ(withTuning({"--tuning", "drop-d", "--scale", "natural-minor"}),
+              withTuning({"--scale", "natural-minor"}));
+
+    // The same riffs in every file, made for the tuning.
+    TempFolder folder;
+    const Result exported = RunToks({"export", "--out", folder.Out(), "--style", "gallop", "--seed",
+                                     "77", "--count", "3", "--tuning", "drop-d"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    for (const std::string& line : dropD) {
+        EXPECT_EQ(ReadBytes(folder.Target(riffs::RiffNameOf(line))),
+                  gp4::SongFileBytes(line, *riffs::FindTuning("drop-d")))
+            << line;
+    }
 }
 
 // In a tuning, the tab's strings and frets, and the files' frets and notes,
@@ -548,6 +644,27 @@ TEST(ExportMidi, TheTempoGoesIntoTheTempoEventOnly) {
               (std::vector<std::string>{"take(Riff1).mid", "take(Riff1).musicxml"}));
 }
 
+// With --backing a MIDI file has the band's tracks beside the guitar: the
+// drums in --drums' feel (rock when none is named) and the bass.
+TEST(ExportMidi, TheBackingAddsTheDrumsAndTheBass) {
+    const std::string line = "Riff2: E(1/8) G(1/4) A(1/2) D#(1/8) ";
+    for (const auto& [feel, args] :
+         {std::pair{"rock", std::vector<std::string>{}},
+          std::pair{"gallop", std::vector<std::string>{"--drums", "gallop"}}}) {
+        TempFolder folder;
+        std::vector<std::string> all = {"export", "--format",   "mid",     "--backing",
+                                        "--out",  folder.Out(), "--lines", "-"};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result result = RunToks(all, line + "\n");
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(
+            ReadBytes(saving::TargetPath(folder.Path() / "take", "Riff2", midi::kFileExtension)),
+            midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, riffs::StandardTuning(),
+                                      {riffs::FindDrumFeel(feel), true}))
+            << feel;
+    }
+}
+
 TEST(ExportMidi, GuitarProIsTheDefaultFormat) {
     TempFolder named;
     TempFolder unnamed;
@@ -687,6 +804,33 @@ const std::vector<UsageCase> kUsageCases = {
      "the lines of --lines carry their notes already"},
     {{"render", "--out", "{out}", "--lines", "{lines}", "--key", "A", "--scale", "major"},
      "the lines of --lines carry their notes already"},
+    // Styles by name, and the length each counts in.
+    {{"riffs", "--style", "polka"},
+     "--style: unknown style \"polka\"; one of: classic, gallop, punk, thrash, syncopated, doom"},
+    {{"export", "--out", "{out}", "--style", "Gallop"}, "unknown style \"Gallop\""},
+    {{"riffs", "--style", "gallop", "--bars", "3"}, "--bars: must be 1, 2 or 4, not \"3\""},
+    {{"riffs", "--style", "gallop", "--bars", "8"}, "--bars: must be 1, 2 or 4, not \"8\""},
+    {{"riffs", "--style", "gallop", "--bars", "0"}, "--bars: must be 1, 2 or 4"},
+    {{"riffs", "--style", "gallop", "--bars", "two"}, "--bars: must be 1, 2 or 4"},
+    {{"riffs", "--style", "doom", "--notes", "4"},
+     "--notes is for the classic style: a doom riff is counted in bars (--bars 1, 2 or 4)"},
+    {{"render", "--out", "{out}", "--style", "punk", "--notes", "8"}, "--notes is for the classic"},
+    {{"export", "--out", "{out}", "--bars", "2"},
+     "--bars is for a style counted in bars (--style gallop, punk, thrash, syncopated or doom): "
+     "a classic riff is counted in notes (--notes)"},
+    {{"riffs", "--style", "classic", "--bars", "1"}, "--bars is for a style counted in bars"},
+    {{"riffs", "--style", "classic", "--tuning", "drop-d"},
+     "--tuning is for --format tab and for riffs in a style (--style)"},
+    {{"export", "--out", "{out}", "--lines", "{lines}", "--style", "punk"},
+     "--style excludes --lines"},
+    {{"render", "--out", "{out}", "--lines", "{lines}", "--bars", "4"}, "--bars excludes --lines"},
+    // The band is MIDI's only: song files and scores keep one track.
+    {{"export", "--out", "{out}", "--backing"}, "--backing is for MIDI files (--format mid)"},
+    {{"export", "--out", "{out}", "--format", "musicxml", "--backing"}, "--backing is for MIDI"},
+    {{"export", "--out", "{out}", "--format", "mid", "--drums", "rock"},
+     "--drums requires --backing"},
+    {{"export", "--out", "{out}", "--format", "mid", "--backing", "--drums", "polka"},
+     "--drums: unknown drum feel \"polka\"; one of: rock, half-time, d-beat, skank, gallop"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, UsageError, testing::ValuesIn(kUsageCases),
@@ -1212,10 +1356,14 @@ TEST_P(Help, PrintsToStandardOutputAndSucceeds) {
 
 const std::vector<HelpCase> kHelpCases = {
     {{"--help"}, {"Usage: toks-cli", "riffs", "export", "--version"}},
-    {{"riffs", "--help"}, {"Usage: toks-cli riffs", "--notes", "--count", "--seed", "--first"}},
+    {{"riffs", "--help"},
+     {"Usage: toks-cli riffs", "--notes", "--count", "--seed", "--first", "--style NAME",
+      "classic: every chord a random root", "gallop: palm-muted gallops",
+      "punk: ", "thrash: ", "syncopated: ", "doom: ", "--bars N", "1, 2 or 4 (default 2)"}},
+    {{"render", "--help"}, {"Usage: toks-cli render", "--style NAME", "--bars N"}},
     {{"export", "--help"},
      {"Usage: toks-cli export", "--out", "--lines", "--seed", "--format",
-      "FORMAT:{gp4,mid,musicxml}"}},
+      "FORMAT:{gp4,mid,musicxml}", "--style NAME", "--bars N"}},
     {{"--version"}, {"toks-cli " TOKS_VERSION "\n"}},
 };
 

@@ -61,9 +61,49 @@ export function checkRiffLine(line, { name, notes, roots }) {
     }
 }
 
+// Riff lines of a style counted in bars: `count` of them, each `bars` whole
+// 4/4 bars of the rhythm vocabulary with a bar line between bars, every
+// root among `roots` when given.
+export function styleLines({ count, bars, roots }) {
+    const length = { '1': 16, '1/2': 8, '1/4': 4, '1/8': 2, '1/16': 1 };
+    return (stdout) => {
+        const lines = stdout.split('\n');
+        assert.equal(lines.pop(), '', 'the output ends with a line break');
+        assert.equal(lines.length, count, `${count} riff lines`);
+        lines.forEach((line, i) => {
+            const match = line.match(/^(Riff\d+): (.+ )$/);
+            assert.ok(match, `a riff line: ${JSON.stringify(line)}`);
+            assert.equal(match[1], `Riff${i + 1}`);
+            let sixteenths = 0;
+            for (const token of match[2].trim().split(' ')) {
+                if (token === '|') {
+                    assert.equal(sixteenths % 16, 0, `a bar line where a bar ends in ${line}`);
+                    continue;
+                }
+                const parts = token.match(/^(>?)([A-G]#?|R)\((1|1\/2|1\/4|1\/8|1\/16)(\.?)\)(PM)?(?:x(\d+))?$/);
+                assert.ok(parts, `a token of the vocabulary: ${token} in ${line}`);
+                if (roots !== undefined && parts[2] !== 'R') {
+                    assert.ok(roots.includes(parts[2]), `${parts[2]} is one of ${roots.join(' ')}`);
+                }
+                sixteenths += length[parts[3]] * (parts[4] ? 1.5 : 1) * Number(parts[6] ?? 1);
+            }
+            assert.equal(sixteenths, bars * 16, `${bars} whole bars in ${line}`);
+        });
+    };
+}
+const eMinor = ['E', 'F#', 'G', 'A', 'B', 'C', 'D'];
+
 // The paths written, one a line, as an export lists them.
 export function paths(...written) {
     return (stdout) => assert.equal(stdout, written.map((path) => `${path}\n`).join(''));
+}
+
+// A MIDI file with the band's tracks beside the guitar's: named after the
+// riff with " Bass" and " Drums".
+function hasBand(bytes, file) {
+    const text = bytes.toString('latin1');
+    assert.ok(text.startsWith('MThd'), `${file} is a MIDI file`);
+    assert.ok(text.includes(' Bass') && text.includes(' Drums'), `${file} has the band's tracks`);
 }
 
 export function empty(output) {
@@ -193,6 +233,8 @@ export const commands = [
               assert.ok([...line].length <= 80, `at most 80 columns: ${line}`);
           }
       } },
+    { command: 'build/cli/toks-cli riffs --style gallop --bars 2 --tuning drop-d --key E --scale natural-minor',
+      stdout: styleLines({ count: 8, bars: 2, roots: eMinor }) },
     { command: 'mkdir -p songs' },
     { command: 'build/cli/toks-cli export --out songs/take --count 5          # songs/take(Riff1).gp4 ...',
       files: riffFiles('songs/take', 'gp4', 5), stdout: paths(...riffFiles('songs/take', 'gp4', 5)) },
@@ -209,8 +251,22 @@ export const commands = [
               assert.ok(hasTuning(read(file), dropD), `${file} is tuned to drop D`);
           }
       } },
+    { command: 'build/cli/toks-cli riffs --style doom --bars 1 --count 3 --seed 1700000000',
+      stdout: styleLines({ count: 3, bars: 1 }), stderr: contains('toks-cli: seed 1700000000') },
+    { command: 'build/cli/toks-cli riffs --style gallop --bars 2 --tuning drop-d --scale natural-minor --key E --count 4',
+      stdout: styleLines({ count: 4, bars: 2, roots: eMinor }) },
+    { command: 'build/cli/toks-cli export --format mid --out gallop --style gallop --tuning drop-d --scale natural-minor --key E --count 4',
+      files: riffFiles('gallop', 'mid', 4), stdout: paths(...riffFiles('gallop', 'mid', 4)) },
+    { command: 'build/cli/toks-cli render --out doom --style doom --bars 4 --count 1 --tempo 60 --repeat 2 --count-in --metronome',
+      files: ['doom(Riff1).wav'], stdout: paths('doom(Riff1).wav') },
+    { command: 'toks-cli riffs --style NAME --bars N', mention: true },
     { command: 'build/cli/toks-cli render --out take --count 3 --seed 1700000000   # take(Riff1).wav ...',
       files: riffFiles('take', 'wav', 3), stdout: paths(...riffFiles('take', 'wav', 3)) },
+    { command: 'build/cli/toks-cli render --out take --count 1 --tempo 70 --repeat 8 --count-in --metronome --clicks eighths --drums half-time --bass --mute guitar',
+      files: ['take(Riff1).wav'], stdout: paths('take(Riff1).wav') },
+    { command: 'build/cli/toks-cli export --format mid --backing --drums gallop --out take --count 3',
+      files: riffFiles('take', 'mid', 3), stdout: paths(...riffFiles('take', 'mid', 3)),
+      check: ({ read }) => riffFiles('take', 'mid', 3).forEach((file) => hasBand(read(file), file)) },
     { command: 'toks-cli --help', stdout: contains('riffs', 'export', 'render'), stderr: empty },
     { command: 'toks-cli COMMAND --help',
       runAs: ['toks-cli riffs --help', 'toks-cli export --help', 'toks-cli render --help'],
@@ -244,6 +300,8 @@ export const commands = [
     { command: 'toks-cli riffs --seed 100', stdout: riffLines({ count: 8, notes: 8 }) },
     { command: 'toks-cli riffs --count 20 --notes 4 --seed 1700000000',
       stdout: riffLines({ count: 20, notes: 4 }) },
+    { command: 'toks-cli riffs --style gallop --bars 2 --tuning drop-d --scale natural-minor --key E --count 4',
+      stdout: styleLines({ count: 4, bars: 2, roots: eMinor }) },
     { command: 'toks-cli export --out songs/take --count 5',
       files: riffFiles('songs/take', 'gp4', 5), stdout: paths(...riffFiles('songs/take', 'gp4', 5)) },
     { command: 'toks-cli riffs --count 30 > list.txt', files: ['list.txt'], stdout: empty,
@@ -253,6 +311,11 @@ export const commands = [
       stdout: paths('best(Riff3).mid', 'best(Riff17).mid') },
     { command: 'toks-cli render --out demo --count 3',
       files: riffFiles('demo', 'wav', 3), stdout: paths(...riffFiles('demo', 'wav', 3)) },
+    { command: 'toks-cli render --out take --count 1 --tempo 70 --repeat 8 --count-in --metronome --clicks eighths --drums half-time --bass --mute guitar',
+      files: ['take(Riff1).wav'], stdout: paths('take(Riff1).wav') },
+    { command: 'toks-cli export --format mid --backing --out band --count 2',
+      files: riffFiles('band', 'mid', 2), stdout: paths(...riffFiles('band', 'mid', 2)),
+      check: ({ read }) => riffFiles('band', 'mid', 2).forEach((file) => hasBand(read(file), file)) },
     { command: 'toks-cli riffs --count 3 --seed 1700000000 > ideas.txt', files: ['ideas.txt'],
       stdout: empty },
     { command: 'toks-cli library add --lines ideas.txt --tag idea', files: [libraryFile],

@@ -8,13 +8,17 @@
 // MuseScore 3 (3.2 in Debian 12) does not read a note's string and fret from
 // MusicXML: it places every note on a tab staff itself, at its lowest fret.
 // The frets are checked by the alphaTab and musicxml-io tests; here the tab
-// staff, its tuning and its pitches are.
+// staff, its tuning and its pitches are, and what MuseScore plays of the
+// score (`mscore3 -o score.mid`, the same rendering its playback uses):
+// every chord once, though both staves hold it.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
+
+import toneMidi from '@tonejs/midi';
 
 import { expectedRiff, sixteenthsPerBar } from './musicxml_expected.mjs';
 import { loadManifest } from './samples.mjs';
@@ -28,8 +32,8 @@ const runtime = join(scratch, 'runtime');
 mkdirSync(runtime);
 chmodSync(runtime, 0o700);
 
-function importIntoMuseScore(path, name) {
-    const out = join(scratch, `${name}.mscx`);
+function importIntoMuseScore(path, name, extension = 'mscx') {
+    const out = join(scratch, `${name}.${extension}`);
     execFileSync(process.env.MSCORE ?? 'mscore3', ['-o', out, path], {
         env: {
             ...process.env,
@@ -42,7 +46,17 @@ function importIntoMuseScore(path, name) {
         stdio: 'pipe',
         timeout: 120000,
     });
-    return readFileSync(out, 'utf8');
+    return readFileSync(out, extension === 'mid' ? null : 'utf8');
+}
+
+// The notes MuseScore plays, as "key at tick" of each note struck, in order,
+// the ticks counted 480 to a quarter.
+function notesPlayed(midi) {
+    const parsed = new toneMidi.Midi(midi);
+    return parsed.tracks.flatMap((track) => track.notes)
+        .map((note) => ({ key: note.midi, tick: (note.ticks * 480) / parsed.header.ppq }))
+        .sort((a, b) => a.tick - b.tick || a.key - b.key)
+        .map((n) => `${n.key} at ${n.tick}`);
 }
 
 // MuseScore's file is machine-written and regular; a staff's music is the
@@ -119,6 +133,15 @@ function defineTests() {
                 const signatures = [...text.matchAll(/<sigN>(\d+)<\/sigN>\s*<sigD>(\d+)<\/sigD>/g)]
                     .map((m) => `${m[1]}/${m[2]}`);
                 assert.ok(signatures.length > 0 && signatures.every((s) => s === '4/4'), signatures.join());
+            });
+
+            test('plays every chord once, at its start, tied notes not struck again', () => {
+                const midi = importIntoMuseScore(join(folder, sample.path),
+                    sample.path.replace(/[^A-Za-z0-9]/g, '_'), 'mid');
+                // 480 ticks to a quarter, 120 to a sixteenth.
+                const expected = riff.chords.flatMap((c) => c.keys.map((key) => ({ key, tick: c.start * 120 })))
+                    .sort((a, b) => a.tick - b.tick || a.key - b.key).map((n) => `${n.key} at ${n.tick}`);
+                assert.deepEqual(notesPlayed(midi), expected);
             });
 
             test('every chord at its exact length, tied over bar lines, on both staves', () => {

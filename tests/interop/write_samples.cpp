@@ -18,7 +18,9 @@
 #include "gp4/song_file.h"
 #include "midi/midi_file.h"
 #include "musicxml/musicxml_file.h"
+#include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "riffs/styles.h"
 #include "riffs/tunings.h"
 #include "saving/safe_writer.h"
 
@@ -77,6 +79,30 @@ constexpr std::array<Sample, 5> kBackingSamples = {{
     {"Riff25: E(1/4) G#(1/8) A(1) D#(1/2) ", "e-standard", "rock", true},
 }};
 
+// A riff of each style counted in bars, as the generator makes it for a
+// guitarist in drop D, E minor, two bars, from one second (the riffs pinned
+// in tests/fixtures/styles, numbered from 31 here).
+struct StyleSample {
+    std::string line;
+    std::string_view tuning;
+};
+std::vector<StyleSample> StyleSamples() {
+    std::vector<StyleSample> samples;
+    std::int32_t number = 31;
+    for (const riffs::Style& style : riffs::kStyles) {
+        if (!riffs::IsCountedInBars(style)) {
+            continue;
+        }
+        riffs::RiffRecipe recipe;
+        recipe.style = &style;
+        recipe.bars = 2;
+        recipe.pool = riffs::NotePool(*riffs::FindScale("natural-minor"), riffs::FindKey("E"));
+        recipe.tuning = riffs::FindTuning("drop-d");
+        samples.push_back({riffs::RiffLineOfRun(1'700'000'000, 1, number++, recipe), "drop-d"});
+    }
+    return samples;
+}
+
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -124,8 +150,12 @@ int main(int argc, char** argv) {
 
     // The score does not write the rhythm vocabulary in bars yet.
     std::vector<Sample> samples(kSamples.begin(), kSamples.end());
+    const std::vector<StyleSample> styled = StyleSamples();
     if (format != "musicxml") {
         samples.insert(samples.end(), kGrooveSamples.begin(), kGrooveSamples.end());
+        for (const StyleSample& sample : styled) {
+            samples.push_back({sample.line, sample.tuning});
+        }
     }
     if (format == "mid") {
         samples.insert(samples.end(), kBackingSamples.begin(), kBackingSamples.end());

@@ -90,6 +90,10 @@ TEST(MusicXmlScore, ChordsCrossingBarLinesAreSplitAndTiedAndTheLastBarIsFilledWi
 
 TEST(MusicXmlScore, TheTabStaffHoldsTheChordsStringsAndFrets) {
     const std::string score = musicxml::ScoreOfLine("Riff1: D#(1/8) ");
+    // It is the notation staff's music shown again, which readers play once.
+    EXPECT_EQ(Elements(score, "staff-type"), std::vector<std::string>{"alternate"});
+    EXPECT_NE(score.find("<staff-details number=\"2\">\n          <staff-type>"),
+              std::string::npos);
     EXPECT_EQ(Elements(score, "string"), (std::vector<std::string>{"6", "5", "4"}));
     EXPECT_EQ(Elements(score, "fret"), (std::vector<std::string>{"11", "13", "13"}));
     const std::string dropD =
@@ -99,11 +103,36 @@ TEST(MusicXmlScore, TheTabStaffHoldsTheChordsStringsAndFrets) {
               (std::vector<std::string>{"D", "A", "D", "G", "B", "E"}));
     EXPECT_EQ(Elements(dropD, "tuning-octave"),
               (std::vector<std::string>{"2", "2", "3", "3", "3", "4"}));
+    // The tab staff's strings are spelled as the tuning is: E flat standard
+    // with flats, drop C sharp with sharps, each in its own octave.
+    struct Spelling {
+        std::string_view tuning;
+        std::vector<std::string> steps;
+        std::vector<std::string> alters;
+        std::vector<std::string> octaves;
+    };
+    for (const Spelling& c : {
+             Spelling{"e-flat-standard",
+                      {"E", "A", "D", "G", "B", "E"},
+                      {"-1", "-1", "-1", "-1", "-1", "-1"},
+                      {"2", "2", "3", "3", "3", "4"}},
+             Spelling{"c-standard",
+                      {"C", "F", "B", "E", "G", "C"},
+                      {"-1", "-1"},
+                      {"2", "2", "2", "3", "3", "4"}},
+             Spelling{"drop-c-sharp",
+                      {"C", "G", "C", "F", "A", "D"},
+                      {"1", "1", "1", "1", "1", "1"},
+                      {"2", "2", "3", "3", "3", "4"}},
+         }) {
+        const std::string score =
+            musicxml::ScoreOfLine("Riff1: E(1/8) ", 120, *riffs::FindTuning(c.tuning));
+        EXPECT_EQ(Elements(score, "tuning-step"), c.steps) << c.tuning;
+        EXPECT_EQ(Elements(score, "tuning-alter"), c.alters) << c.tuning;
+        EXPECT_EQ(Elements(score, "tuning-octave"), c.octaves) << c.tuning;
+    }
     const std::string eFlat =
         musicxml::ScoreOfLine("Riff1: E(1/8) ", 120, *riffs::FindTuning("e-flat-standard"));
-    EXPECT_EQ(Elements(eFlat, "tuning-step"),
-              (std::vector<std::string>{"D", "G", "C", "F", "A", "D"}));
-    EXPECT_EQ(Elements(eFlat, "tuning-alter").size(), 6u);
     EXPECT_EQ(Elements(eFlat, "fret"), (std::vector<std::string>{"1", "3", "3"}));
 }
 

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "riffs/notation.h"
+#include "support/ClassicRiffs.h"
 
 namespace {
 
@@ -32,21 +33,41 @@ TEST(RiffGenerator, RiffLinesHaveTheWrittenFormForEveryNoteCount) {
     }
 }
 
+// The duration sum carries its remainder from riff to riff: the same second
+// gives the same names, and the durations move on by the remainder the riff
+// before left (2 here: a quarter becomes a whole note, an eighth a half).
+// A generator that started every riff from 0 would make the first riff
+// three times over.
 TEST(RiffGenerator, SameSecondGivesSameNamesWhileTheDurationSumCarriesOn) {
     riffs::RandomSource source;
     riffs::RiffGenerator generator(source);
-    const std::string first = generator.DrawRiff(42, 8);
-    const std::string second = generator.DrawRiff(42, 8);
-    auto names = [](const std::string& riff) {
-        return std::regex_replace(riff, std::regex(R"(\([^)]*\))"), "");
-    };
-    EXPECT_EQ(names(first), names(second));
+    EXPECT_EQ(generator.DrawRiff(42, 8), "F(1/4) G#(1/8) E(1/4) E(1/8) B(1/4) G(1) A(1) F#(1/4) ");
+    EXPECT_EQ(generator.DurationSum(), 2);
+    EXPECT_EQ(generator.DrawRiff(42, 8), "F(1) G#(1/2) E(1) E(1/2) B(1) G(1/4) A(1/4) F#(1) ");
+    EXPECT_EQ(generator.DurationSum(), 0);
+    EXPECT_EQ(generator.DrawRiff(42, 8), "F(1/4) G#(1/8) E(1/4) E(1/8) B(1/4) G(1) A(1) F#(1/4) ");
+}
 
-    // The second riff starts from the sum the first left, so its durations
-    // are those of a fresh run only if that sum happened to be 0.
-    riffs::RandomSource freshSource;
-    riffs::RiffGenerator fresh(freshSource);
-    EXPECT_EQ(fresh.DrawRiff(42, 8), first);
+// A run carries the sum the same way, and a riff made again alone is drawn
+// after the riffs before it: riff 2 of the run from second 0 is not the riff
+// second 1 gives on its own ("Riff1: E(1/2) E(1/2) F(1/8) ").
+TEST(RiffGenerator, ARunCarriesTheSumAndARiffAloneIsTheRunsOwn) {
+    const std::vector<std::string> run = {
+        "Riff1: E(1/8) F#(1) A#(1/8) ",
+        "Riff2: E(1) E(1) F(1/4) ",
+        "Riff3: C#(1/2) E(1/8) E(1/2) ",
+        "Riff4: G(1) E(1/8) F#(1/2) ",
+    };
+    EXPECT_EQ(riffs::GenerateRiffLines(0, 3, 4, 1), run);
+    std::vector<std::string> handedOver;
+    riffs::ForEachRiffLine(0, 3, 4, 1,
+                           [&](const std::string& line) { handedOver.push_back(line); });
+    EXPECT_EQ(handedOver, run);
+    for (int index = 1; index <= 4; ++index) {
+        EXPECT_EQ(riffs::RiffLineOfRun(0, 3, index, 1), run[static_cast<std::size_t>(index - 1)])
+            << index;
+    }
+    EXPECT_EQ(riffs::GenerateRiffLines(1, 3, 1, 1).front(), "Riff1: E(1/2) E(1/2) F(1/8) ");
 }
 
 TEST(RiffGenerator, BatchReseedsEachRiffWithTheNextSecondAndCarriesTheSum) {
@@ -59,6 +80,21 @@ TEST(RiffGenerator, BatchReseedsEachRiffWithTheNextSecondAndCarriesTheSum) {
     EXPECT_EQ(lines[0], "Riff5: E(1/8) F#(1) A#(1/8) ");
     EXPECT_EQ(lines[1], "Riff6: " + generator.DrawRiff(1, 3));
     EXPECT_EQ(lines[2], "Riff7: " + generator.DrawRiff(2, 3));
+}
+
+// Riffs of all twelve notes are those the generator has always made, to the
+// byte: 10,000 riffs of eight notes from the second 4294960000 on, across
+// the wrap of the seconds at 2^32, as the generator wrote them (each line
+// and a line feed) before the notes of scales were ordered for the draw,
+// digested with 64-bit FNV-1a.
+TEST(RiffGenerator, RiffsOfAllNotesAreThoseItAlwaysMade) {
+    std::uint64_t digest = 0xcbf29ce484222325u;
+    riffs::ForEachRiffLine(4294960000u, 8, 10000, 1, [&](const std::string& line) {
+        for (const char c : line + "\n") {
+            digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        }
+    });
+    EXPECT_EQ(digest, 0xf68a85d51f2cb64au);
 }
 
 TEST(RiffGenerator, BatchSeedsWrapAroundAtTwoToThe32) {
@@ -105,7 +141,8 @@ TEST(RiffGenerator, NamesAndDurationsFollowTheirOdds) {
 }
 
 // The classic style is the generator as it always was: the lines of these
-// runs, in three pools and every note count, hash to what the generator made
+// runs, in three pools (the scales' notes in the upward order they were
+// drawn in then) and every note count, hash to what the generator made
 // before styles existed (measured on that build, and there on 564,480 lines
 // of runs alike).
 TEST(RunGenerator, TheClassicStyleMakesTheRiffsOfOlderVersionsByteForByte) {
@@ -124,7 +161,7 @@ TEST(RunGenerator, TheClassicStyleMakesTheRiffsOfOlderVersionsByteForByte) {
             for (const std::uint32_t first : {0u, 1'700'000'000u, 0xFFFFFFF8u}) {
                 riffs::RiffRecipe recipe;
                 recipe.notes = notes;
-                recipe.pool = riffs::NotePool(*riffs::FindScale(scale), key);
+                recipe.pool = toks_test::UpwardPool(scale, key);
                 riffs::ForEachRiffLine(first, 12, 1, recipe, take);
                 take(riffs::RiffLineOfRun(first, 12, 1, recipe));
             }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -52,6 +53,43 @@ TEST_P(EveryTuning, PlaysEachNoteAsWrittenWithItsShape) {
                           frets[static_cast<std::size_t>(s)])
                 << line << " string " << s;
         }
+    }
+}
+
+// The strings are named as guitarists spell the tuning, and as its caption
+// shows them: each name is its string's open note, flats and sharps never
+// mixed in one tuning, and a tuning named with a flat (a sharp) spelled
+// with flats (sharps).
+TEST_P(EveryTuning, NamesItsStringsAsItsCaptionSpellsThem) {
+    const riffs::Tuning& tuning = GetParam();
+    std::string names;
+    bool flats = false;
+    bool sharps = false;
+    for (int string = 0; string < 6; ++string) {
+        const std::string_view name = riffs::OpenStringName(tuning, string);
+        ASSERT_TRUE(name.size() == 1 || (name.size() == 2 && (name[1] == 'b' || name[1] == '#')))
+            << name;
+        const int natural = riffs::FindKey(name.substr(0, 1));
+        const int alter = name.size() == 1 ? 0 : name[1] == 'b' ? -1 : 1;
+        EXPECT_EQ((natural + alter + 12) % 12,
+                  NoteOfKey(tuning.openStrings[static_cast<std::size_t>(string)]))
+            << tuning.id << " string " << string << " named " << name;
+        flats = flats || alter < 0;
+        sharps = sharps || alter > 0;
+        names += (string == 0 ? "" : " ") + std::string(name.substr(0, 1)) +
+                 (alter < 0   ? "♭"
+                  : alter > 0 ? "♯"
+                              : "");
+    }
+    EXPECT_FALSE(flats && sharps) << tuning.id;
+    const std::string caption(tuning.caption);
+    EXPECT_NE(caption.find("(" + names + ")"), std::string::npos) << caption;
+    const std::string title = caption.substr(0, caption.find(" ("));
+    if (title.find("♭") != std::string::npos) {
+        EXPECT_TRUE(flats) << caption;
+    }
+    if (title.find("♯") != std::string::npos) {
+        EXPECT_TRUE(sharps) << caption;
     }
 }
 
@@ -112,13 +150,22 @@ TEST(Tunings, StandardIsTheDefaultAndATokenNamingNoNoteKeepsItsFret) {
     }
 }
 
-TEST(Keys, SharpsAndFlatsNameTheTwelveNotes) {
-    EXPECT_EQ(riffs::FindKey("E"), 0);
-    EXPECT_EQ(riffs::FindKey("D#"), 11);
-    EXPECT_EQ(riffs::FindKey("Eb"), 11);
-    EXPECT_EQ(riffs::FindKey("Bb"), 6);
-    EXPECT_EQ(riffs::FindKey("Gb"), 2);
-    for (const std::string_view bad : {"", "H", "e", "Fb", "Cb", "E#", "Bbb"}) {
+TEST(Keys, SharpsAndFlatsNameTheTwelveNotesInAnyCase) {
+    struct Case {
+        std::string_view name;
+        int key;
+    };
+    for (const Case& c : {Case{"E", 0}, Case{"D#", 11}, Case{"Eb", 11}, Case{"Bb", 6},
+                          Case{"Gb", 2}, Case{"e", 0}, Case{"f#", 2}, Case{"bb", 6}, Case{"BB", 6},
+                          Case{"eB", 11}, Case{"c", 8}, Case{"B", 7}}) {
+        EXPECT_EQ(riffs::FindKey(c.name), c.key) << c.name;
+    }
+    // Every name the key list shows reads back as itself.
+    for (std::size_t i = 0; i < riffs::kNoteNames.size(); ++i) {
+        EXPECT_EQ(riffs::FindKey(riffs::kNoteNames[i]), static_cast<int>(i));
+    }
+    for (const std::string_view bad : {"", "H", "h", "Fb", "fb", "Cb", "E#", "e#", "B#", "Bbb",
+                                       "A##", "Ab ", " A", "A-", "\xC3\xA9"}) {
         EXPECT_EQ(riffs::FindKey(bad), -1) << bad;
     }
 }
@@ -142,6 +189,51 @@ TEST(Scales, RootsComeFromTheScaleOnlyAndReachAllOfIt) {
                 }
             }
             EXPECT_EQ(seen, allowed) << scale.id << " in " << NameOf(key);
+        }
+    }
+}
+
+// Within a scale the draw's likely places hold the notes riffs lean on: the
+// key note comes most often, its fifth next, then the rest in the scale's
+// order, each less often than the one before, at the odds of the nested
+// draw's first places (the note index taken modulo the scale's size).
+// 24,000 roots a scale and key keep the standard error near 0.3 %.
+TEST(Scales, TheKeyNoteComesMostOftenThenItsFifthThenTheScalesOrder) {
+    const std::map<std::size_t, std::vector<double>> oddsBySize = {
+        {5, {33.24, 22.58, 17.89, 14.50, 11.78}},
+        {6, {30.92, 20.68, 16.18, 12.94, 10.55, 8.72}},
+        {7, {29.10, 19.03, 14.88, 12.13, 9.98, 8.20, 6.67}},
+    };
+    constexpr double kTolerancePercent = 1.2;
+    for (const riffs::Scale& scale : riffs::kScales) {
+        if (scale.id == riffs::AllNotes().id) {
+            continue;
+        }
+        ASSERT_EQ(scale.steps[0], 0) << scale.id;
+        ASSERT_EQ(scale.steps[1], 7) << scale.id;
+        const std::vector<double>& odds = oddsBySize.at(scale.steps.size());
+        for (const int key : {0, 5}) {
+            std::map<int, int> roots;
+            int notes = 0;
+            riffs::ForEachRiffLine(
+                1'700'000'000u, 8, 3000, 1,
+                [&](const std::string& line) {
+                    for (const riffs::Beat& beat : riffs::ReadBeats(line)) {
+                        ++roots[beat.fret];
+                        ++notes;
+                    }
+                },
+                riffs::NotePool(scale, key));
+            double before = 100;
+            for (std::size_t place = 0; place < scale.steps.size(); ++place) {
+                const int note = (key + scale.steps[place]) % 12;
+                const double percent = 100.0 * roots[note] / notes;
+                EXPECT_NEAR(percent, odds[place], kTolerancePercent)
+                    << scale.id << " in " << NameOf(key) << ": " << NameOf(note);
+                EXPECT_LT(percent, before)
+                    << scale.id << " in " << NameOf(key) << ": " << NameOf(note);
+                before = percent;
+            }
         }
     }
 }

@@ -114,12 +114,15 @@ TEST_F(LibraryPractice, EachTakeWithAWholePassIsLoggedAndTheRiffStartsAtItsSetti
     Form1->ListBox1->setCurrentRow(0);
     EXPECT_TRUE(SettingsOf(kLines[1]).empty());
 
-    // Next time: the riff practised starts where it was left, another one
-    // at the window's settings.
+    // Next time: a riff never practised starts at the window's settings,
+    // the last run's; the riff practised where it was left, whatever the
+    // window shows.
     Restart();
     TPracticeWindow& again = Practise(1);
-    EXPECT_EQ(again.TempoEdit->value(), 120);
-    EXPECT_FALSE(again.MetronomeBox->isChecked());
+    EXPECT_EQ(again.TempoEdit->value(), 140);
+    EXPECT_TRUE(again.MetronomeBox->isChecked());
+    again.TempoEdit->setValue(120);
+    again.MetronomeBox->setChecked(false);
     Form1->ListBox1->setCurrentRow(0);
     EXPECT_EQ(again.TempoEdit->value(), 140);
     EXPECT_TRUE(again.MetronomeBox->isChecked());

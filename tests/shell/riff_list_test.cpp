@@ -141,7 +141,7 @@ TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
         (QStringList{
             QStringLiteral("Прослушать"), QStringLiteral("Остановить"), QStringLiteral("—"),
             QStringLiteral("Повторять по кругу"), QStringLiteral("—"), QStringLiteral("Практика…"),
-            QStringLiteral("Строй и лад…"), QStringLiteral("—"), QStringLiteral("Вариация"),
+            QStringLiteral("Строй, лад и ритм…"), QStringLiteral("—"), QStringLiteral("Вариация"),
             QStringLiteral("В библиотеку"), QStringLiteral("Библиотека…"), QStringLiteral("—"),
             QStringLiteral("Копировать"), QStringLiteral("Копировать как табулатуру"),
             QStringLiteral("Сохранить как MIDI…"), QStringLiteral("Сохранить как MusicXML…")}));

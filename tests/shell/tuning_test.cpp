@@ -1,5 +1,6 @@
-// The tuning and the key and scale chosen in the "Строй и лад" dialog: kept
-// between runs, and used by everything done with a line from then on.
+// The tuning, the key and scale, and the style and bars chosen in the
+// "Строй, лад и ритм" dialog: kept between runs, and used by everything done
+// with a line from then on.
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -21,6 +22,12 @@
 #include "shell/TuningDialog.h"
 #include "shell/UserSettings.h"
 #include "tab/tab.h"
+
+#ifdef TOKS_HAVE_CLI
+#include <sstream>
+
+#include "cli/cli.h"
+#endif
 
 using toks_test::ReadBytes;
 
@@ -53,7 +60,7 @@ protected:
 
 TEST_F(Tuning, TheDialogShowsTheChoiceAndGivesWhatIsPicked) {
     TTuningDialog dialog(Form1, DropDInAMinorPentatonic());
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Строй и лад"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Строй, лад и ритм"));
     EXPECT_EQ(dialog.TuningBox->count(), static_cast<int>(riffs::kTunings.size()));
     EXPECT_EQ(dialog.TuningBox->currentText(), QStringLiteral("Drop D (D A D G B E)"));
     EXPECT_EQ(dialog.ScaleBox->currentText(), QStringLiteral("Минорная пентатоника"));
@@ -68,6 +75,65 @@ TEST_F(Tuning, TheDialogShowsTheChoiceAndGivesWhatIsPicked) {
     EXPECT_EQ(dialog.Choice().tuning, &riffs::StandardTuning());
     EXPECT_EQ(dialog.Choice().scale, &riffs::AllNotes());
     EXPECT_TRUE(dialog.Choice().Pool().IsAllNotes());
+}
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+TEST_F(Tuning, TheDialogOffersTheStylesWithTheirSummariesAndBars) {
+    TTuningDialog dialog(Form1, RiffChoice{});
+    QStringList captions;
+    for (int i = 0; i < dialog.StyleBox->count(); ++i) {
+        captions << dialog.StyleBox->itemText(i);
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Классический"), QStringLiteral("Галоп"),
+                                     QStringLiteral("Панк"), QStringLiteral("Трэш"),
+                                     QStringLiteral("Синкопы"), QStringLiteral("Дум")}));
+    QStringList bars;
+    for (int i = 0; i < dialog.BarsBox->count(); ++i) {
+        bars << dialog.BarsBox->itemText(i);
+    }
+    EXPECT_EQ(bars, (QStringList{"1", "2", "4"}));
+    EXPECT_EQ(dialog.StyleNote->text(),
+              QStringLiteral("В стилях длина риффа — такты; «Количетсво нот:» действует только в "
+                             "классическом стиле."));
+
+    // The classic style by default, its riffs counted in notes: the bars
+    // are greyed, at two.
+    EXPECT_EQ(dialog.StyleBox->currentIndex(), 0);
+    EXPECT_EQ(dialog.StyleSummary->text(), Text(riffs::ClassicStyle().summary));
+    EXPECT_EQ(dialog.BarsBox->currentText(), QStringLiteral("2"));
+    EXPECT_FALSE(dialog.BarsBox->isEnabled());
+
+    // Each style shows its summary, and the dialog keeps its size meanwhile.
+    const QSize size = dialog.sizeHint();
+    for (std::size_t i = 0; i < riffs::kStyles.size(); ++i) {
+        dialog.StyleBox->setCurrentIndex(static_cast<int>(i));
+        SCOPED_TRACE(std::string(riffs::kStyles[i].id));
+        EXPECT_EQ(dialog.StyleSummary->text(), Text(riffs::kStyles[i].summary));
+        EXPECT_EQ(dialog.BarsBox->isEnabled(), i != 0);
+        EXPECT_EQ(dialog.Choice().style, &riffs::kStyles[i]);
+        EXPECT_EQ(dialog.sizeHint(), size);
+    }
+
+    // Picked, then shown again as picked, with the tuning, scale and key.
+    RiffChoice gallop = DropDInAMinorPentatonic();
+    gallop.style = riffs::FindStyle("gallop");
+    gallop.bars = 4;
+    dialog.StyleBox->setCurrentIndex(1);
+    dialog.BarsBox->setCurrentIndex(2);
+    dialog.TuningBox->setCurrentText(QStringLiteral("Drop D (D A D G B E)"));
+    dialog.ScaleBox->setCurrentText(QStringLiteral("Минорная пентатоника"));
+    dialog.KeyBox->setCurrentText(QStringLiteral("A"));
+    EXPECT_TRUE(dialog.Choice() == gallop);
+    TTuningDialog again(Form1, gallop);
+    EXPECT_TRUE(again.Choice() == gallop);
+    EXPECT_TRUE(again.BarsBox->isEnabled());
+    // Back in the classic style the bars wait, greyed, for the next style.
+    again.StyleBox->setCurrentIndex(0);
+    EXPECT_EQ(again.Choice().bars, 4);
+    EXPECT_FALSE(again.BarsBox->isEnabled());
 }
 
 TEST_F(Tuning, TheChoiceIsKeptBetweenRunsAndAnUnknownOneIsTheDefault) {
@@ -93,6 +159,9 @@ TEST_F(Tuning, TheChoiceIsKeptBetweenRunsAndAnUnknownOneIsTheDefault) {
     toks_test::WriteText(UserSettingsFile(), "[riffs]\nstyle=doom\nbars=44\n");
     EXPECT_EQ(LoadRiffChoice().style, riffs::FindStyle("doom"));
     EXPECT_EQ(LoadRiffChoice().bars, riffs::kDefaultBars);
+    // A key written by hand is read without regard to case.
+    toks_test::WriteText(UserSettingsFile(), "[riffs]\nscale=major\nkey=bb\n");
+    EXPECT_EQ(LoadRiffChoice().key, riffs::FindKey("A#"));
 }
 
 // The settings file QSettings wrote in earlier versions is read, and
@@ -180,5 +249,128 @@ TEST_F(Tuning, SaveCopyAndPracticeUseTheTuning) {
               (std::array<int, 6>{-1, -1, -1, 12, 12, 10}));
     EXPECT_EQ(window.RiffLabel->text(), QStringLiteral("Riff5: D(1/8) C#(1)"));
 }
+
+// The Main window in a style: riffs of the chosen style and bars, the note
+// count list greyed while it means nothing.
+using Style = Tuning;
+
+RiffChoice ChoiceOf(std::string_view style, int bars, std::string_view tuning,
+                    std::string_view scale = "all", std::string_view key = "E") {
+    RiffChoice choice;
+    choice.style = riffs::FindStyle(style);
+    choice.bars = bars;
+    choice.tuning = riffs::FindTuning(tuning);
+    choice.scale = riffs::FindScale(scale);
+    choice.key = riffs::FindKey(key);
+    return choice;
+}
+
+TEST_F(Style, TheNoteCountListIsGreyedWithItsReasonWhileAStyleCountsInBars) {
+    Form1->ComboBox1->setCurrentIndex(4);
+    EXPECT_TRUE(Form1->ComboBox1->isEnabled());
+    EXPECT_TRUE(Form1->ComboBox1->toolTip().isEmpty());
+
+    Form1->SetChoice(ChoiceOf("gallop", 2, "drop-d"));
+    EXPECT_FALSE(Form1->ComboBox1->isEnabled());
+    EXPECT_EQ(Form1->ComboBox1->toolTip(),
+              QStringLiteral("Стиль «Галоп»: длина риффа — 2 такта, а не число нот.\n«Количетсво "
+                             "нот:» действует только в классическом стиле (Ctrl+T, «Строй, лад и "
+                             "ритм…»)."));
+    Form1->SetChoice(ChoiceOf("doom", 1, "drop-d"));
+    EXPECT_TRUE(Form1->ComboBox1->toolTip().startsWith(
+        QStringLiteral("Стиль «Дум»: длина риффа — 1 такт, а не")));
+    // A run leaves it greyed; its place and value stay.
+    Generate("1", 5);
+    EXPECT_FALSE(Form1->ComboBox1->isEnabled());
+    EXPECT_EQ(Form1->ComboBox1->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(Form1->ComboBox1->geometry(), QRect(8, 24, 105, 21));
+
+    // The next run's window starts greyed, and the classic style gives the
+    // list back.
+    Application->DestroyForms();
+    Application->CreateForms();
+    EXPECT_FALSE(Form1->ComboBox1->isEnabled());
+    Form1->SetChoice(ChoiceOf("classic", 1, "drop-d"));
+    EXPECT_TRUE(Form1->ComboBox1->isEnabled());
+    EXPECT_TRUE(Form1->ComboBox1->toolTip().isEmpty());
+}
+
+#ifdef TOKS_HAVE_CLI
+struct StyleCase {
+    RiffChoice choice;
+    int notes;                      // the note count list's, which only the classic style reads
+    std::vector<std::string> args;  // toks-cli's words for the choice
+};
+
+std::vector<std::string> CliLines(std::vector<std::string> args) {
+    args.insert(args.begin(), {"toks-cli", "riffs"});
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(
+        cli::RunCli(static_cast<int>(argv.size()), argv.data(), in, out, err, [] { return 0u; }), 0)
+        << err.str();
+    std::vector<std::string> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The window reseeds every riff from the clock; toks-cli --seed gives the
+// same riffs for the same seconds, and --riff each of them alone.
+TEST_F(Style, TheWindowMakesTheRiffsToksCliMakesForTheSameSeconds) {
+    const std::vector<StyleCase> cases = {
+        {ChoiceOf("gallop", 2, "drop-d", "natural-minor", "E"),
+         8,
+         {"--style", "gallop", "--bars", "2", "--tuning", "drop-d", "--scale", "natural-minor",
+          "--key", "E"}},
+        {ChoiceOf("punk", 1, "e-standard"), 3, {"--style", "punk", "--bars", "1"}},
+        {ChoiceOf("thrash", 4, "drop-c", "phrygian", "C#"),
+         8,
+         {"--style", "thrash", "--bars", "4", "--tuning", "drop-c", "--scale", "phrygian", "--key",
+          "C#"}},
+        {ChoiceOf("syncopated", 2, "b-standard"),
+         1,
+         {"--style", "syncopated", "--tuning", "b-standard"}},
+        {ChoiceOf("doom", 4, "drop-d", "blues", "A"),
+         8,
+         {"--style", "doom", "--bars", "4", "--tuning", "drop-d", "--scale", "blues", "--key",
+          "A"}},
+        // The classic draw, its durations carried from riff to riff.
+        {ChoiceOf("classic", 4, "drop-d", "harmonic-minor", "D"),
+         5,
+         {"--notes", "5", "--scale", "harmonic-minor", "--key", "D"}},
+    };
+    std::int64_t second = 1'700'000'000;
+    for (const StyleCase& c : cases) {
+        SCOPED_TRACE(c.choice.style->id);
+        Form1->Button2->click();
+        Form1->SetChoice(c.choice);
+        second += 1000;
+        fake.now = second;
+        Generate("4", c.notes);
+        std::vector<std::string> lines;
+        for (const QString& line : Lines()) {
+            lines.push_back(line.toStdString());
+        }
+        std::vector<std::string> run = c.args;
+        run.insert(run.end(), {"--seed", std::to_string(second), "--count", "4"});
+        EXPECT_EQ(lines, CliLines(run));
+        ASSERT_EQ(lines.size(), 4u);
+        for (const int riff : {1, 3}) {
+            std::vector<std::string> alone = c.args;
+            alone.insert(alone.end(),
+                         {"--seed", std::to_string(second), "--riff", std::to_string(riff)});
+            EXPECT_EQ(CliLines(alone), std::vector<std::string>{lines[riff - 1]});
+        }
+    }
+}
+#endif
 
 }  // namespace

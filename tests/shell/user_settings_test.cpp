@@ -30,6 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The settings file's hostile cases are made with POSIX calls (mknod, chmod,
+// links, spawn).
+#ifndef _WIN32
 RiffChoice DropB() {
     RiffChoice choice;
     choice.tuning = riffs::FindTuning("drop-b");
@@ -61,7 +64,6 @@ protected:
     }
 };
 
-#ifndef _WIN32
 TEST_F(UserSettings, WhatIsNoSettingsFileIsLeftAloneAndToldOfOnce) {
     const fs::path file = UserSettingsFile();
     const fs::path folder = file.parent_path();
@@ -115,11 +117,12 @@ TEST_F(UserSettings, WhatIsNoSettingsFileIsLeftAloneAndToldOfOnce) {
         Form1->SetChoice(DropB());
         EXPECT_TRUE(Form1->Choice() == DropB());
         ASSERT_EQ(fake.messages.size(), 2u);
-        EXPECT_EQ(fake.messages[1],
-                  QStringLiteral("Выбор строя и лада не удалось сохранить: файл настроек %1 не "
-                                 "прочитан (%2), и он оставлен как есть. Выбор действует до "
-                                 "закрытия программы.")
-                      .arg(DisplayPath(file), test.reason));
+        EXPECT_EQ(
+            fake.messages[1],
+            QStringLiteral("Выбор строя, лада и ритма не удалось сохранить: файл настроек %1 не "
+                           "прочитан (%2), и он оставлен как есть. Выбор действует до "
+                           "закрытия программы.")
+                .arg(DisplayPath(file), test.reason));
         EXPECT_TRUE(test.untouched());
         fs::remove_all(file);
     }
@@ -143,10 +146,11 @@ TEST_F(UserSettings, AFolderThatCannotBeWrittenIsToldOnceUntilAChoiceIsKept) {
         EXPECT_TRUE(Form1->Choice() == RiffChoice{});
     }
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0],
-              QStringLiteral("Выбор строя и лада не удалось сохранить в %1: нет прав на запись. "
-                             "Выбор действует до закрытия программы.")
-                  .arg(DisplayPath(UserSettingsFile())))
+    EXPECT_EQ(
+        fake.messages[0],
+        QStringLiteral("Выбор строя, лада и ритма не удалось сохранить в %1: нет прав на запись. "
+                       "Выбор действует до закрытия программы.")
+            .arg(DisplayPath(UserSettingsFile())))
         << fake.messages[0].toStdString();
     EXPECT_TRUE(toks_test::TempFolder::NamesIn(folder).empty());
 

@@ -28,9 +28,9 @@ const GoldenTab kGolden[] = {
      "e|-------------------------|----------------------|\n"
      "B|-------------------------|----------------------|\n"
      "G|-------------------------|----------------------|\n"
-     "D|-2-----6--7--------------|----------13----------|\n"
-     "A|-2-----6--7--------------|----------13----------|\n"
-     "E|-0-----4--5--------------|----------11----------|\n"},
+     "D|-2-----6--7--------------|(7)-------13----------|\n"
+     "A|-2-----6--7--------------|(7)-------13----------|\n"
+     "E|-0-----4--5--------------|(5)-------11----------|\n"},
     {"OneNote", "Riff1: F(1/8) ",
      "Riff1: F(1/8)\n"
      "   E\n"
@@ -67,6 +67,37 @@ const GoldenTab kGolden[] = {
              }
              return text;
          }()},
+    // Whole notes from the second eighth on: each is held into the next
+    // bar, shown there in parentheses, the last into a bar of its own on a
+    // staff below, which is no empty staff.
+    {"HeldChords", "Riff1: E(1/8) E(1) E(1) G(1) ",
+     "Riff1: E(1/8) E(1) E(1) G(1)\n"
+     "   E  W                         W                         W\n"
+     "e|-------------------------|-------------------------|-------------------------|\n"
+     "B|-------------------------|-------------------------|-------------------------|\n"
+     "G|-------------------------|-------------------------|-------------------------|\n"
+     "D|-2--2--------------------|(2)-2--------------------|(2)-5--------------------|\n"
+     "A|-2--2--------------------|(2)-2--------------------|(2)-5--------------------|\n"
+     "E|-0--0--------------------|(0)-0--------------------|(0)-3--------------------|\n"
+     "\n"
+     "\n"
+     "e|----|\n"
+     "B|----|\n"
+     "G|----|\n"
+     "D|(5)-|\n"
+     "A|(5)-|\n"
+     "E|(3)-|\n"},
+    // A two-digit fret held over fills the bar's first dash and its room
+    // up to the next chord, an eighth in.
+    {"HeldTwoDigitFrets", "Riff6: D#(1/8) D#(1/2) D#(1/4) D#(1/2) E(1/8) ",
+     "Riff6: D#(1/8) D#(1/2) D#(1/4) D#(1/2) E(1/8)\n"
+     "   E  H           Q     H             E\n"
+     "e|-------------------------|-------------|\n"
+     "B|-------------------------|-------------|\n"
+     "G|-------------------------|-------------|\n"
+     "D|-13-13----------13----13-|(13)------2--|\n"
+     "A|-13-13----------13----13-|(13)------2--|\n"
+     "E|-11-11----------11----11-|(11)------0--|\n"},
     {"EightEighths", "Riff4: E(1/8) F(1/8) F#(1/8) G(1/8) G#(1/8) A(1/8) A#(1/8) D#(1/8) ",
      "Riff4: E(1/8) F(1/8) F#(1/8) G(1/8) G#(1/8) A(1/8) A#(1/8) D#(1/8)\n"
      "   E  E  E  E  E  E  E  E\n"
@@ -96,44 +127,85 @@ TEST_P(Golden, TextIsTheGuitaristsTab) {
 INSTANTIATE_TEST_SUITE_P(Tab, Golden, testing::ValuesIn(kGolden),
                          [](const auto& info) { return info.param.name; });
 
-// Over many riffs: no line of tab is longer than 80 columns, every bar but
-// the riff's last is a whole 4/4 bar of 24 columns, and a fret is always
-// followed by a dash, two-digit ones too.
-TEST(TabText, BarsOfFourQuartersInLinesOfAtMost80ColumnsFretsFollowedByADash) {
-    int wrapped = 0;
-    for (std::uint32_t seed = 0; seed < 300; ++seed) {
-        const std::string line = riffs::GenerateRiffLines(seed, 8, 1, 1).front();
-        SCOPED_TRACE(line);
-        const std::string text = tab::TabText(line);
-        std::vector<std::string> lines;
-        for (std::size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos;
-             from = end + 1) {
-            lines.push_back(text.substr(from, end - from));
+// The staves of a tab text: for each, its six string lines.
+std::vector<std::vector<std::string>> StavesOf(const std::string& text, std::size_t nameWidth,
+                                               std::size_t& longest) {
+    std::vector<std::vector<std::string>> staves;
+    bool inStaff = false;
+    for (std::size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos;
+         from = end + 1) {
+        const std::string line = text.substr(from, end - from);
+        longest = std::max(longest, line.size());
+        const bool string = line.size() > nameWidth && line[nameWidth] == '|';
+        if (string && !inStaff) {
+            staves.emplace_back();
         }
-        wrapped += std::count(lines.begin(), lines.end(), std::string()) > 0;
-        for (const std::string& l : lines) {
-            EXPECT_LE(l.size(), 80u) << l;
-            if (l.size() < 2 || l[1] != '|') {
-                continue;  // the riff line, the marks, the empty line between staves
-            }
-            // Bars between bar lines: "-" and 24 columns, the last maybe less.
-            std::vector<std::size_t> bars;
-            for (std::size_t at = 1, next; (next = l.find('|', at + 1)) != std::string::npos;
-                 at = next) {
-                bars.push_back(next - at - 1);
+        if (string) {
+            staves.back().push_back(line);
+        }
+        inStaff = string;
+    }
+    return staves;
+}
+
+// Over many riffs in every tuning: no line of tab is longer than 80
+// columns, every bar but the riff's last is a whole 4/4 bar of 24 columns,
+// a fret is always followed by a dash or its parenthesis, every chord held
+// over a bar line is shown at the start of the next bar, and no staff is
+// all dashes.
+TEST(TabText, BarsOfFourQuartersInLinesOfAtMost80ColumnsHeldChordsShownNoEmptyStaff) {
+    for (const riffs::Tuning& tuning : riffs::kTunings) {
+        SCOPED_TRACE(tuning.id);
+        const std::size_t nameWidth = tab::StringNames(tuning)[0].size();
+        int wrapped = 0;
+        int held = 0;
+        for (std::uint32_t seed = 0; seed < 200; ++seed) {
+            const std::string line = riffs::GenerateRiffLines(seed, 8, 1, 1).front();
+            SCOPED_TRACE(line);
+            std::size_t longest = 0;
+            const auto staves = StavesOf(tab::TabText(line, tuning), nameWidth, longest);
+            EXPECT_LE(longest, 80u);
+            wrapped += staves.size() > 1;
+            // The string lines of all staves joined, bar by bar.
+            std::vector<std::string> bars;
+            for (const auto& staff : staves) {
+                ASSERT_EQ(staff.size(), 6u);
+                const std::string& lowest = staff.back();
+                EXPECT_NE(lowest.find_first_of("0123456789"), std::string::npos)
+                    << "a staff of dashes only: " << lowest;
+                for (std::size_t at = nameWidth, next;
+                     (next = lowest.find('|', at + 1)) != std::string::npos; at = next) {
+                    bars.push_back(lowest.substr(at + 1, next - at - 1));
+                }
+                for (const std::string& l : staff) {
+                    for (std::size_t i = nameWidth + 1; i + 1 < l.size(); ++i) {
+                        if (std::isdigit(static_cast<unsigned char>(l[i])) &&
+                            !std::isdigit(static_cast<unsigned char>(l[i + 1]))) {
+                            EXPECT_TRUE(l[i + 1] == '-' || l[i + 1] == ')') << l;
+                        }
+                    }
+                }
             }
             for (std::size_t i = 0; i + 1 < bars.size(); ++i) {
-                EXPECT_EQ(bars[i], 25u) << l;
+                EXPECT_EQ(bars[i].size(), 25u) << bars[i];
             }
-            for (std::size_t i = 2; i < l.size(); ++i) {
-                if (std::isdigit(static_cast<unsigned char>(l[i])) &&
-                    !std::isdigit(static_cast<unsigned char>(l[i + 1]))) {
-                    EXPECT_EQ(l[i + 1], '-') << l;
+            // A chord sounding at a bar line is shown in parentheses there.
+            const tab::TabLayout layout = tab::LayoutOf(riffs::ReadBeats(line, tuning), tuning);
+            for (const tab::TabChord& chord : layout.chords) {
+                const int end = chord.column + chord.width;
+                for (int bar = chord.column / tab::kBarColumns + 1; bar * tab::kBarColumns < end;
+                     ++bar) {
+                    ASSERT_LT(static_cast<std::size_t>(bar), bars.size());
+                    const std::string root = "(" + std::to_string(chord.frets[5]) + ")";
+                    EXPECT_EQ(bars[static_cast<std::size_t>(bar)].rfind(root, 0), 0u)
+                        << bars[static_cast<std::size_t>(bar)];
+                    ++held;
                 }
             }
         }
+        EXPECT_GT(wrapped, 0);  // some riffs are long enough to go on below
+        EXPECT_GT(held, 0);
     }
-    EXPECT_GT(wrapped, 0);  // some riffs are long enough to go on below
 }
 
 TEST(TabLayout, ColumnsFollowTheDurationsAndTheTicksOfTheTiming) {
@@ -148,6 +220,9 @@ TEST(TabLayout, ColumnsFollowTheDurationsAndTheTicksOfTheTiming) {
         EXPECT_EQ(layout.chords[i].startTick, ticks[i]) << i;
     }
     EXPECT_EQ(layout.chords[3].frets, (std::array<int, 6>{-1, -1, -1, 13, 13, 11}));
+    // The whole note goes on into the second bar.
+    EXPECT_EQ(layout.held, (std::vector<tab::HeldChord>{{2, 1, 24, 1920}}));
+    EXPECT_EQ(layout.ticks, 2640 + 960);
 }
 
 TEST(TabText, InATuningTheStringsAreItsAndItIsNamedOnceAbove) {
@@ -163,30 +238,52 @@ TEST(TabText, InATuningTheStringsAreItsAndItIsNamedOnceAbove) {
               "D|-0-----2--|\n"
               "A|-0-----2--|\n"
               "D|-0-----2--|\n");
-    // Names of two letters: every string's name takes two columns.
+    // Names of two letters: every string's name takes two columns, and the
+    // tuning is spelled as guitarists spell it.
     const std::string flat =
         tab::TabText(std::vector<std::string>{"Riff1: E(1/8) ", "Riff2: F(1/8) "},
                      *riffs::FindTuning("e-flat-standard"));
     EXPECT_EQ(flat,
-              "Tuning: D# G# C# F# A# D#\n"
+              "Tuning: Eb Ab Db Gb Bb Eb\n"
               "\n"
               "Riff1: E(1/8)\n"
               "    E\n"
-              "d#|----|\n"
-              "A#|----|\n"
-              "F#|----|\n"
-              "C#|-3--|\n"
-              "G#|-3--|\n"
-              "D#|-1--|\n"
+              "eb|----|\n"
+              "Bb|----|\n"
+              "Gb|----|\n"
+              "Db|-3--|\n"
+              "Ab|-3--|\n"
+              "Eb|-1--|\n"
               "\n"
               "Riff2: F(1/8)\n"
               "    E\n"
-              "d#|----|\n"
-              "A#|----|\n"
-              "F#|----|\n"
-              "C#|-4--|\n"
-              "G#|-4--|\n"
-              "D#|-2--|\n");
+              "eb|----|\n"
+              "Bb|----|\n"
+              "Gb|----|\n"
+              "Db|-4--|\n"
+              "Ab|-4--|\n"
+              "Eb|-2--|\n");
+    struct Named {
+        std::string_view tuning;
+        std::string line;
+    };
+    for (const Named& c : {Named{"e-standard", ""}, Named{"d-standard", "Tuning: D G C F A D\n"},
+                           Named{"c-sharp-standard", "Tuning: C# F# B E G# C#\n"},
+                           Named{"c-standard", "Tuning: C F Bb Eb G C\n"},
+                           Named{"b-standard", "Tuning: B E A D F# B\n"},
+                           Named{"drop-c-sharp", "Tuning: C# G# C# F# A# D#\n"},
+                           Named{"drop-b", "Tuning: B F# B E G# C#\n"}}) {
+        EXPECT_EQ(tab::TuningLine(*riffs::FindTuning(c.tuning)), c.line) << c.tuning;
+    }
+    // Three bars do not fit after names of two letters: two do, and the
+    // riff's last when it is short enough.
+    const std::string threeBars =
+        tab::TabText("Riff1: E(1) E(1) E(1/2) ", *riffs::FindTuning("c-standard"));
+    EXPECT_NE(threeBars.find("|-4-----------|\n"), std::string::npos) << threeBars;
+    EXPECT_EQ(threeBars.find("\n\n", threeBars.find("Riff1")), std::string::npos) << threeBars;
+    const std::string fourBars =
+        tab::TabText("Riff1: E(1) E(1) E(1) E(1) ", *riffs::FindTuning("c-standard"));
+    EXPECT_NE(fourBars.find("\n\n", fourBars.find("Riff1")), std::string::npos) << fourBars;
     EXPECT_EQ(tab::TuningLine(riffs::StandardTuning()), "");
 }
 
