@@ -95,6 +95,7 @@ TEST_F(LibraryPractice, EachTakeWithAWholePassIsLoggedAndTheRiffStartsAtItsSetti
     TPracticeWindow& window = Practise(0);
     window.TempoEdit->setValue(140);
     window.MetronomeBox->setChecked(true);
+    window.BassBox->setChecked(true);
     PlayTo(window, kPassAt140 * 5 / 2);  // two passes and a half
     // Half a pass is no whole pass: nothing more is logged.
     PlayTo(window, kPassAt140 / 2);
@@ -109,6 +110,7 @@ TEST_F(LibraryPractice, EachTakeWithAWholePassIsLoggedAndTheRiffStartsAtItsSetti
     EXPECT_NEAR(take.seconds, 2.5 * kPassAt140 / 44100.0, 0.001);
     EXPECT_EQ(SettingsOf(kLines[0]).at("tempo"), "140");
     EXPECT_EQ(SettingsOf(kLines[0]).at("metronome"), "1");
+    EXPECT_EQ(SettingsOf(kLines[0]).at("bass"), "1");
     // A riff only looked at keeps no settings.
     Form1->ListBox1->setCurrentRow(1);
     Form1->ListBox1->setCurrentRow(0);
@@ -123,9 +125,11 @@ TEST_F(LibraryPractice, EachTakeWithAWholePassIsLoggedAndTheRiffStartsAtItsSetti
     EXPECT_TRUE(again.MetronomeBox->isChecked());
     again.TempoEdit->setValue(120);
     again.MetronomeBox->setChecked(false);
+    again.BassBox->setChecked(false);
     Form1->ListBox1->setCurrentRow(0);
     EXPECT_EQ(again.TempoEdit->value(), 140);
     EXPECT_TRUE(again.MetronomeBox->isChecked());
+    EXPECT_TRUE(again.BassBox->isChecked());
     // A take played out logs every pass; changed settings are kept when
     // the riff is left.
     again.LoopBox->setChecked(false);
