@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "support/ClassicRiffs.h"
+#include "support/Digest.h"
 
 namespace {
 
@@ -178,6 +182,30 @@ TEST(MusicXmlScore, TheFileIsTheScoreInUtf8) {
     const std::vector<std::uint8_t> bytes = musicxml::MusicXmlFileBytesOfLine("Riff1: C(1/8) ");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), score);
     EXPECT_EQ(score.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of the generator's classic tokens, and of odd tokens only the song
+// file's reader ever met, keep the score they had before the rhythm
+// vocabulary was written: one digest over 1,200 generated riffs in three
+// tunings and two scales at two tempi, and a few odd lines, taken from the
+// build before it.
+TEST(MusicXmlScore, ClassicLinesStayByteForByteWhatTheyWere) {
+    toks_test::Digest digest;
+    int scores = 0;
+    toks_test::ForEachClassicRiff([&](const std::string& line, const riffs::Tuning& tuning) {
+        digest.Add(musicxml::MusicXmlFileBytesOfLine(line, scores % 2 == 0 ? 120 : 90, tuning));
+        ++scores;
+    });
+    for (const std::string_view line : toks_test::kOddClassicLines) {
+        digest.Add(musicxml::MusicXmlFileBytesOfLine(line));
+        ++scores;
+    }
+    EXPECT_EQ(scores, 1200 + static_cast<int>(std::size(toks_test::kOddClassicLines)));
+    EXPECT_EQ(digest.Value(), 10597903842297598477u);
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
-
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "support/ClassicRiffs.h"
+#include "support/Digest.h"
 
 namespace {
 
@@ -308,4 +312,26 @@ TEST(TabLayout, ARestTakesItsTimeAndStrikesNoString) {
     EXPECT_EQ(layout.chords[2].frets[5], 3);
     EXPECT_EQ(layout.chords[3].startTick, 1200);
     EXPECT_EQ(layout.chords[4].startTick, 1320);
+}
+
+// Lines of the generator's classic tokens, and of odd tokens only the song
+// file's reader ever met, keep the tab text they had before the rhythm
+// vocabulary was written: one digest over 1,200 generated riffs in three
+// tunings and two scales, and a few odd lines, taken from the build before
+// it.
+TEST(TabText, ClassicLinesStayWhatTheyWere) {
+    toks_test::Digest digest;
+    int tabs = 0;
+    const auto add = [&digest, &tabs](const std::string& text) {
+        digest.Add(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        ++tabs;
+    };
+    toks_test::ForEachClassicRiff([&](const std::string& line, const riffs::Tuning& tuning) {
+        add(tab::TabText(line, tuning));
+    });
+    for (const std::string_view line : toks_test::kOddClassicLines) {
+        add(tab::TabText(line, *riffs::FindTuning("drop-d")));
+    }
+    EXPECT_EQ(tabs, 1200 + static_cast<int>(std::size(toks_test::kOddClassicLines)));
+    EXPECT_EQ(digest.Value(), 9607486896347994680u);
 }
