@@ -199,6 +199,8 @@ export const commands = [
       files: riffFiles('songs/take', 'gp4', 5), stdout: paths(...riffFiles('songs/take', 'gp4', 5)) },
     { command: 'build/cli/toks-cli riffs --count 3 | build/cli/toks-cli export --out take --lines -',
       files: riffFiles('take', 'gp4', 3), stdout: paths(...riffFiles('take', 'gp4', 3)) },
+    { command: 'build/cli/toks-cli riffs --style gallop --count 3 | build/cli/toks-cli export --format mid --out groove --lines -',
+      files: riffFiles('groove', 'mid', 3), stdout: paths(...riffFiles('groove', 'mid', 3)) },
     { command: 'build/cli/toks-cli export --format mid --out take --count 5      # take(Riff1).mid ...',
       files: riffFiles('take', 'mid', 5), stdout: paths(...riffFiles('take', 'mid', 5)) },
     { command: 'build/cli/toks-cli riffs --key E --scale minor-pentatonic      # only E G A B D',
