@@ -63,6 +63,7 @@ public:
         SoundFontSilent,     // its guitar makes no sound
         NoSynthesizer,       // the FluidSynth library is not installed
         NoDrumKit,           // clicks were asked of a SoundFont without drums
+        NoBand,              // the SoundFont lacks the bass or a drum the backing plays
     };
     virtual ~RiffRenderer() = default;
     // The riff once at the song's tempo.

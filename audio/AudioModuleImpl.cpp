@@ -18,6 +18,9 @@ public:
             if ((options.countIn || options.metronome) && !synthesizer_.HasDrumKit()) {
                 return Outcome::NoDrumKit;
             }
+            if (!synthesizer_.WhatTheBandLacks(options).empty()) {
+                return Outcome::NoBand;
+            }
             audio = synthesizer_.RenderPractice(chords, options);
             return Outcome::Rendered;
         } catch (const sound::SoundFontError& error) {

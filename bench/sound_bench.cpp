@@ -29,6 +29,16 @@ const std::string& LineOf(const benchmark::State& state) {
     return state.range(0) == 0 ? kLongestRiff : kTypicalRiff;
 }
 
+// The font toks-cli would take; without one the benchmark is skipped, saying
+// why.
+std::optional<std::filesystem::path> TheFont(benchmark::State& state) {
+    auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    if (!font) {
+        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
+    }
+    return font;
+}
+
 // The audio's seconds per wall-clock second.
 void CountRealTime(benchmark::State& state, const sound::Audio& audio) {
     state.counters["x_real_time"] =
@@ -53,9 +63,8 @@ std::unique_ptr<sound::Synthesizer> FreshSynthesizer(benchmark::State& state,
 // A play after the first: the font is loaded already (the same riff played
 // again is the render kept, and costs nothing).
 void BM_Render(benchmark::State& state) {
-    const auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    const auto font = TheFont(state);
     if (!font) {
-        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
         return;
     }
     const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(LineOf(state)));
@@ -76,9 +85,8 @@ BENCHMARK(BM_Render)
 // The first play: a new synthesizer loads the font (its guitar samples only)
 // and renders. The font file is in the page cache after the first iteration.
 void BM_FirstRender(benchmark::State& state) {
-    const auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    const auto font = TheFont(state);
     if (!font) {
-        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
         return;
     }
     const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(LineOf(state)));
@@ -105,9 +113,8 @@ namespace {
 // after a count-in bar, with the metronome, as `toks-cli render --repeat 16
 // --count-in --metronome` writes it. Aim: at least 100 times real time.
 void BM_PracticeMinute(benchmark::State& state) {
-    const auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    const auto font = TheFont(state);
     if (!font) {
-        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
         return;
     }
     const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(kTypicalRiff));
@@ -141,9 +148,8 @@ sound::PracticeOptions BandMinute() {
 }
 
 void BM_BandPracticeMinute(benchmark::State& state) {
-    const auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    const auto font = TheFont(state);
     if (!font) {
-        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
         return;
     }
     const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(kGallopRiff));
@@ -188,9 +194,8 @@ BENCHMARK(BM_BandPracticeMinute)
 // again from there). Aim: far above real time, since the window renders a
 // pass while the one before plays.
 void BM_BandPracticeMinuteInTheWindow(benchmark::State& state) {
-    const auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    const auto font = TheFont(state);
     if (!font) {
-        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
         return;
     }
     const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(kGallopRiff));
@@ -240,9 +245,8 @@ BENCHMARK(BM_BandPracticeMinuteInTheWindow)->Unit(benchmark::kMillisecond)->UseR
 // the clicks kept from the passes before; the stream asks for a piece about
 // half a second before it is heard.
 void BM_BandPassReplanned(benchmark::State& state) {
-    const auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    const auto font = TheFont(state);
     if (!font) {
-        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
         return;
     }
     const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(kGallopRiff));
@@ -266,9 +270,8 @@ BENCHMARK(BM_BandPassReplanned)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 30 (17 minutes), prepared to be written a piece at a time; its repeats
 // share their renders, so it holds about what one repeat does.
 void BM_BandSlowTakeHeld(benchmark::State& state) {
-    const auto font = sound::FindSoundFont(sound::SoundFontFromEnvironment());
+    const auto font = TheFont(state);
     if (!font) {
-        state.SkipWithError("no SoundFont: install fluid-soundfont-gm or set TOKS_SOUNDFONT");
         return;
     }
     const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(kGallopRiff));

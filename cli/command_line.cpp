@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "formats/formats.h"
+#include "riffs/backing.h"
 
 namespace cli {
 namespace {
@@ -70,6 +71,17 @@ CLI::Option* AddTuningOption(CLI::App& command, std::string& tuningName, const s
                         "frets follow the tuning")
         ->type_name("NAME")
         ->check(OneOf(riffs::FindTuning, riffs::TuningIds(), "tuning"));
+}
+
+CLI::Option* AddDrumsOption(CLI::App& command, std::string& feelName, const std::string& what) {
+    std::string feels;
+    for (const riffs::DrumFeel& feel : riffs::kDrumFeels) {
+        feels += (feels.empty() ? "" : "; ") + std::string(feel.id) + " (" +
+                 std::string(feel.description) + ")";
+    }
+    return command.add_option("--drums", feelName, what + " in a feel: " + feels)
+        ->type_name("FEEL")
+        ->check(OneOf(riffs::FindDrumFeel, riffs::DrumFeelIds(), "drum feel"));
 }
 
 riffs::RiffRecipe Batch::Recipe() const {

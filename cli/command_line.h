@@ -61,6 +61,10 @@ CLI::Validator OneOf(Find find, const std::string& ids, const std::string& what)
 // `what` ("that plays the riffs").
 CLI::Option* AddTuningOption(CLI::App& command, std::string& tuningName, const std::string& what);
 
+// --drums: the drums under the riff in one of the feels, for render's take
+// and export's MIDI files; `what` begins the help ("The drums of --backing").
+CLI::Option* AddDrumsOption(CLI::App& command, std::string& feelName, const std::string& what);
+
 // A generated batch: riff i (from 0) is drawn after reseeding with seed + i
 // and numbered first + i, one riff at a time, so a large batch is never held
 // in memory.

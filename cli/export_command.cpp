@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "formats/formats.h"
+#include "riffs/backing.h"
 #include "riffs/beats.h"
 
 namespace cli {
@@ -23,6 +24,9 @@ bool KeepsItsTempo(const Format& format) {
 }
 bool TakesTuning(const Format& format) {
     return format.takesTuning;
+}
+bool TakesBacking(const Format& format) {
+    return format.takesBacking;
 }
 
 bool IsDefault(const Format& format) {
@@ -114,6 +118,14 @@ CLI::App* ExportCommand::AddTo(CLI::App& app) {
                                            "made for");
         files.options.tuningName = &tuningName;
     }
+    if (!Words(&Format::id, TakesBacking).empty()) {
+        backingOption = files.command->add_flag(
+            "--backing", backing,
+            EnglishList(Words(&Format::shortFiles, TakesBacking), "and") +
+                " only: a band under the riff on tracks of their own, the drums (channel 10, in "
+                "--drums' feel, rock by default) and a bass doubling the roots (channel 3)");
+        AddDrumsOption(*files.command, drumsName, "The drums of --backing")->needs(backingOption);
+    }
     return files.command;
 }
 
@@ -130,7 +142,15 @@ int ExportCommand::Run(const Invocation& io) const {
                         << " are the same in any tuning\n";
         return kExitUsage;
     }
-    const formats::FileOptions options{tempo, riffs::FindTuning(tuningName)};
+    if (backing && !format.takesBacking) {
+        message(io.err) << OptionIsFor("--backing", TakesBacking) << ": " << format.shortFiles
+                        << " keep the riff's one track\n";
+        return kExitUsage;
+    }
+    formats::FileOptions options{.tempo = tempo, .tuning = riffs::FindTuning(tuningName)};
+    if (backing) {
+        options.backing = {riffs::FindDrumFeel(drumsName.empty() ? "rock" : drumsName), true};
+    }
     const FileMaker maker{
         format.extension,
         [&format, options](const std::string& line) { return format.bytesOf(line, options); },

@@ -20,6 +20,11 @@ struct ExportCommand {
     CLI::Option* tempoOption = nullptr;  // none when no format takes a tempo
     std::string tuningName = "e-standard";
     CLI::Option* tuningOption = nullptr;  // none when no format takes a tuning
+    // The band under the riff, on tracks of its own: the drums in a feel
+    // (rock unless --drums names one) and the bass.
+    bool backing = false;
+    CLI::Option* backingOption = nullptr;  // none when no format takes a backing
+    std::string drumsName;
 
     // Adds the command and its options to `app`.
     CLI::App* AddTo(CLI::App& app);

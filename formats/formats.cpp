@@ -15,7 +15,7 @@ std::vector<std::uint8_t> SongFileOf(std::string_view line, const FileOptions& o
 }
 
 std::vector<std::uint8_t> MidiFileOf(std::string_view line, const FileOptions& options) {
-    return midi::MidiFileBytesOfLine(line, options.tempo, *options.tuning);
+    return midi::MidiFileBytesOfLine(line, options.tempo, *options.tuning, options.backing);
 }
 
 std::vector<std::uint8_t> ScoreOf(std::string_view line, const FileOptions& options) {
@@ -33,12 +33,14 @@ constexpr Format kFormats[] = {
         .tunedFiles = "song files'",
         .tunedPart = "frets",
         .manualDetail = "the chords in the first measure, in a bar of 32/4, tempo 120, on an "
-                        "overdriven guitar track.",
+                        "overdriven guitar track; a line that uses the rhythm vocabulary (a "
+                        "style's riffs) in 4/4 bars, with its rests, palm mutes and accents.",
         .saveCommand = "Сохранить рифф(ы)",
         .dialogTitle = "",
         .dialogFiles = "",
         .takesTempo = false,
         .takesTuning = true,
+        .takesBacking = false,
         .bytesOf = SongFileOf,
     },
     {
@@ -56,6 +58,7 @@ constexpr Format kFormats[] = {
         .dialogFiles = "Файлы MIDI",
         .takesTempo = true,
         .takesTuning = true,
+        .takesBacking = true,
         .bytesOf = MidiFileOf,
     },
     {
@@ -75,6 +78,7 @@ constexpr Format kFormats[] = {
         .dialogFiles = "Партитуры MusicXML",
         .takesTempo = true,
         .takesTuning = true,
+        .takesBacking = false,
         .bytesOf = ScoreOf,
     },
 };

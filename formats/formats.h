@@ -10,16 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "riffs/backing.h"
 #include "riffs/beats.h"
 #include "riffs/tunings.h"
 
 namespace formats {
 
 // What a file is made with besides its line. A format that does not take an
-// option ignores it (see Format::takesTempo, takesTuning).
+// option ignores it (see Format::takesTempo, takesTuning, takesBacking).
 struct FileOptions {
     int tempo = riffs::kQuartersPerMinute;
     const riffs::Tuning* tuning = &riffs::StandardTuning();
+    // The band under the riff, on tracks of its own; none by default.
+    riffs::Backing backing{};
 };
 
 struct Format {
@@ -60,6 +63,7 @@ struct Format {
     // Which options change its bytes; toks-cli refuses the others for it.
     bool takesTempo = false;
     bool takesTuning = false;
+    bool takesBacking = false;
     // The whole file of a riff line.
     std::vector<std::uint8_t> (*bytesOf)(std::string_view riffLine,
                                          const FileOptions& options) = nullptr;

@@ -90,6 +90,13 @@ QString TRiffPreview::MessageOf(Trouble trouble, const QString& detail) {
                        "Выключите их или укажите другой файл .sf2 в переменной окружения "
                        "TOKS_SOUNDFONT.")
                 .arg(detail);
+        case Trouble::NoBand:
+            return QStringLiteral(
+                       "Ударные и бас не прозвучат: в звуковом банке %1 нет того, что они "
+                       "играют (бас General MIDI, программа 35, или ударные банка 128).\n"
+                       "Выключите их или укажите другой файл .sf2 в переменной окружения "
+                       "TOKS_SOUNDFONT.")
+                .arg(detail);
     }
     return QString();
 }
@@ -114,6 +121,8 @@ QString TRiffPreview::StatusOf(Trouble trouble) {
             return QStringLiteral("Прервано: устройство вывода звука недоступно.");
         case Trouble::NoDrumKit:
             return QStringLiteral("Без щелчков: в звуковом банке нет ударных.");
+        case Trouble::NoBand:
+            return QStringLiteral("Без группы: в звуковом банке нет баса или ударных.");
     }
     return QString();
 }
@@ -184,8 +193,9 @@ std::shared_ptr<RiffRenderer> TRiffPreview::ReadyRenderer(QWidget* over) {
 
 void TRiffPreview::TellRenderTrouble(RiffRenderer::Outcome outcome, QWidget* over) {
     const QString path = QString::fromStdString(soundFont_.string());
-    if (outcome == RiffRenderer::Outcome::NoDrumKit) {
-        Tell(Trouble::NoDrumKit, path, over);
+    if (outcome == RiffRenderer::Outcome::NoDrumKit || outcome == RiffRenderer::Outcome::NoBand) {
+        Tell(outcome == RiffRenderer::Outcome::NoDrumKit ? Trouble::NoDrumKit : Trouble::NoBand,
+             path, over);
         return;  // the guitar itself sounds: the font stays
     }
     // Looked for again next time: the file may have been put right.

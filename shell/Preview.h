@@ -87,7 +87,8 @@ public:
         SilentSoundFont,
         NoDevice,
         OutputFailed,
-        NoDrumKit  // the SoundFont has no drums for the clicks
+        NoDrumKit,  // the SoundFont has no drums for the clicks
+        NoBand      // the SoundFont lacks the bass or a drum of the band
     };
     static QString MessageOf(Trouble trouble, const QString& detail = QString());
     // The same in one short line, for a status line.

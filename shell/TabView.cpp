@@ -1,5 +1,7 @@
 #include "shell/TabView.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,6 +23,9 @@ constexpr int kLeastEighthWidth = 12;
 constexpr int kEighthWidth = 22;
 constexpr std::int64_t kTicksPerEighth = riffs::kTicksPerQuarter / 2;
 
+// Half the room the frets of a beat take before the tick it starts at.
+constexpr int kBeatLead = 8;
+
 int StringsHeight() {
     return (tab::kStrings - 1) * kStringGap;
 }
@@ -37,6 +42,10 @@ void TTabView::SetRiff(const std::string& line, const riffs::Tuning& tuning) {
     layout_ = tab::LayoutOf(riffs::ReadBeats(line, tuning), tuning);
     stringNames_ = tab::StringNames(tuning);
     cursor_.reset();
+    anchor_ = -1;
+    pressedAt_.reset();
+    // A part belongs to its riff; the window asks again for the part to keep.
+    part_.reset();
     updateGeometry();
     update();
 }
@@ -216,6 +225,12 @@ void TTabView::paintEvent(QPaintEvent* /*event*/) {
         painter.drawLine(x, top, x, bottom);
     }
 
+    if (part_) {
+        // The part chosen to loop, behind the frets.
+        QColor chosen = colours.color(QPalette::Highlight);
+        chosen.setAlpha(60);
+        painter.fillRect(PartRect(), chosen);
+    }
     const int playing = CursorChord();
     if (cursor_) {
         const int x = XOfTick(*cursor_);
@@ -263,4 +278,120 @@ void TTabView::paintEvent(QPaintEvent* /*event*/) {
                              QStringLiteral("(%1)").arg(layout_.chords[held.chord].frets[s]));
         }
     }
+}
+
+int TTabView::BeatLeft(int beat) const {
+    return XOfTick(layout_.chords.at(static_cast<std::size_t>(beat)).startTick) - kBeatLead;
+}
+
+int TTabView::BeatRight(int beat) const {
+    const auto next = static_cast<std::size_t>(beat) + 1;
+    if (next < layout_.chords.size()) {
+        return BeatLeft(static_cast<int>(next));
+    }
+    return XOfTick(Ticks()) - kBeatLead;
+}
+
+int TTabView::BeatAt(int x) const {
+    for (int beat = 0; beat < static_cast<int>(layout_.chords.size()); ++beat) {
+        if (x >= BeatLeft(beat) && x < BeatRight(beat)) {
+            return beat;
+        }
+    }
+    return -1;
+}
+
+int TTabView::NearestBeat(int x) const {
+    if (layout_.chords.empty()) {
+        return -1;
+    }
+    if (const int beat = BeatAt(x); beat >= 0) {
+        return beat;
+    }
+    return x < BeatLeft(0) ? 0 : static_cast<int>(layout_.chords.size()) - 1;
+}
+
+QRect TTabView::PartRect() const {
+    if (!part_) {
+        return {};
+    }
+    const int top = YOfString(0) - 10;
+    const int bottom = YOfString(tab::kStrings - 1) + 10;
+    return {BeatLeft(part_->first), top, BeatRight(part_->last) - BeatLeft(part_->first),
+            bottom - top};
+}
+
+void TTabView::ChoosePart(std::optional<Part> part) {
+    if (part && (part->first < 0 || part->last >= static_cast<int>(layout_.chords.size()) ||
+                 part->first > part->last)) {
+        part.reset();
+    }
+    if (part == part_) {
+        return;
+    }
+    part_ = part;
+    update();
+    if (PartChanged) {
+        PartChanged();
+    }
+}
+
+void TTabView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const int beat = BeatAt(event->position().toPoint().x());
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // From the beat clicked last to this one; the first shift-click
+        // makes a part of its one beat.
+        if (beat >= 0) {
+            const int from = anchor_ >= 0 ? anchor_ : beat;
+            anchor_ = from;
+            ChoosePart(Part{std::min(from, beat), std::max(from, beat)});
+        }
+        pressedAt_.reset();
+        return;
+    }
+    pressedAt_ = event->position().toPoint();
+    pressedBeat_ = beat;
+    dragging_ = false;
+}
+
+void TTabView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (!dragging_ && std::abs(at.x() - pressedAt_->x()) < QApplication::startDragDistance()) {
+        return;
+    }
+    dragging_ = true;
+    const int from = pressedBeat_ >= 0 ? pressedBeat_ : NearestBeat(pressedAt_->x());
+    const int to = NearestBeat(at.x());
+    if (from < 0 || to < 0) {
+        return;
+    }
+    anchor_ = from;
+    ChoosePart(Part{std::min(from, to), std::max(from, to)});
+}
+
+void TTabView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedAt_ || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    pressedAt_.reset();
+    if (dragging_) {
+        dragging_ = false;
+        return;
+    }
+    // A click: outside the part it clears it, and is where a shift-click
+    // goes on from.
+    const int beat = pressedBeat_;
+    if (!part_ || beat < part_->first || beat > part_->last) {
+        ChoosePart(std::nullopt);
+    }
+    anchor_ = beat;
 }

@@ -2,13 +2,16 @@
 // on the lowest three, chords spaced by their duration, a note under each for
 // its duration (whole, half, quarter, eighth), a chord held over a bar line
 // shown again after it in parentheses, and a cursor that follows the riff as
-// it is heard. The positions it draws at are public, so tests check
+// it is heard. A part of it, whole beats, may be chosen to loop: dragged
+// across, or from one beat to a shift-clicked one; a click outside the part
+// clears it. The positions it draws at are public, so tests check
 // them without looking at pixels.
 #pragma once
 
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +33,23 @@ public:
     // The chord under the cursor, or -1.
     int CursorChord() const;
 
+    // A part of the riff: its first and last beat (the layout's chords,
+    // rests among them), both included.
+    struct Part {
+        int first = 0;
+        int last = 0;
+        friend bool operator==(const Part&, const Part&) = default;
+    };
+    std::optional<Part> ChosenPart() const { return part_; }
+    // Chooses a part (or none), as the mouse does, telling PartChanged.
+    void ChoosePart(std::optional<Part> part);
+    // Told whenever the part chosen changes.
+    std::function<void()> PartChanged;
+    // The beat drawn at x, or -1 outside the riff.
+    int BeatAt(int x) const;
+    // Where the chosen part is highlighted; empty without one.
+    QRect PartRect() const;
+
     // Where things are drawn, in the view's coordinates.
     int XOfTick(std::int64_t tick) const;
     // The bar lines inside the riff, one after every 4/4 bar, each midway
@@ -47,6 +67,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::int64_t Ticks() const;
@@ -55,8 +78,21 @@ private:
     int HeldRoom() const;
     int GapsUpTo(int bar) const;
     void DrawDuration(QPainter& painter, const tab::TabChord& chord, const QRect& rect) const;
+    // The room a beat takes across the view: from just before its frets to
+    // just before the next beat's.
+    int BeatLeft(int beat) const;
+    int BeatRight(int beat) const;
+    // The beat nearest to x, for a drag that goes past the riff's ends.
+    int NearestBeat(int x) const;
 
     tab::TabLayout layout_;
     std::array<std::string, tab::kStrings> stringNames_ = tab::StringNames(riffs::StandardTuning());
     std::optional<std::int64_t> cursor_;
+    std::optional<Part> part_;
+    // The beat a shift-click chooses a part from: the last one clicked.
+    int anchor_ = -1;
+    // Where the mouse went down, and on which beat, while a button is held.
+    std::optional<QPoint> pressedAt_;
+    int pressedBeat_ = -1;
+    bool dragging_ = false;
 };

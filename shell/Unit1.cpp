@@ -423,7 +423,7 @@ void TForm1::CopyTabClick(QObject* /*Sender*/) {
 }
 
 formats::FileOptions TForm1::FileOptions() const {
-    return {riffs::kQuartersPerMinute, &Tuning()};
+    return {.tempo = riffs::kQuartersPerMinute, .tuning = &Tuning()};
 }
 
 void TForm1::SaveAsClick(QObject* /*Sender*/, const formats::Format& format) {

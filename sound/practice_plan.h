@@ -35,6 +35,8 @@ struct PracticeSettings {
     int clicksPerBeat = 1;  // 1, 2 or 4
     riffs::Backing backing{};
     PracticeMix mix{};
+
+    friend bool operator==(const PracticeSettings&, const PracticeSettings&) = default;
 };
 
 // One pass of the riff in the take, the first with its count-in.

@@ -13,6 +13,8 @@ struct TrainerSettings {
     int step = 5;           // BPM, 1 to 50
     int passesPerStep = 2;  // 1 to 99
     int targetTempo = 120;
+
+    friend bool operator==(const TrainerSettings&, const TrainerSettings&) = default;
 };
 
 inline constexpr int kSmallestStep = 1;

@@ -13,6 +13,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -326,15 +327,16 @@ TEST_F(AudioOutput, ALoopRepeatsInTimeWithoutAGap) {
     }
 }
 
-// The Practice window's loop is one stream: a tempo change is heard from a
-// later pass on, every pass starts where the one before ends, and nothing
-// falls silent in between.
-TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
+// The Practice window's loop is one stream handed over a beat at a time: a
+// tempo change is heard from the first beat the stream had not yet been
+// given, within a second and a half of the change (1.25 s here: the stream
+// is given its pieces ahead of the ear, and a beat is half a second at 120;
+// from the next pass it was 1.75 s), and what is heard is, waveform for
+// waveform, the take the window says it gave: nothing falls silent or out of
+// place where the tempo changes, within a pass or between two.
+TEST_F(AudioOutput, APracticeLoopChangesTempoFromTheNextBeatWithoutAGap) {
     const QString line = QStringLiteral("Riff1: E(1/4) A(1/4) ");  // one second at 120
     const auto chords = riffs::TimedChordsOf(riffs::ReadBeats(line.toStdString()));
-    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
-    const sound::Audio at120 = synthesizer.Render(chords);
-    const sound::Audio at60 = synthesizer.RenderPractice(chords, {60, 1, false, false});
 
     Form1->ListBox1->addItem(line);
     Form1->ListBox1->setCurrentRow(0);
@@ -344,62 +346,57 @@ TEST_F(AudioOutput, APracticeLoopChangesTempoWithoutAGap) {
     window.Play();
     ASSERT_TRUE(window.IsPlaying());
     std::size_t onset = 0;
-    ASSERT_TRUE(HeardFor(0, onset));
+    // Into the third pass's first beat, so the change falls within a pass.
+    ASSERT_TRUE(HeardFor(sound::kSampleRate * 9 / 4, onset));
+    const std::uint64_t heardAtChange = Application->Player().HeardFrame();
     window.TempoEdit->setValue(60);
-    // Passes at 120 until the change reaches the stream, then at 60.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Samples().size() / sound::kChannels >= onset + 9 * sound::kSampleRate; },
         kWaitLimitMs));
+    const std::optional<sound::PracticeOptions> take = window.Take();
     window.Stop();
     EXPECT_TRUE(platform->messages.empty());
+    ASSERT_TRUE(take);
 
+    const auto change = std::find_if(take->changes.begin(), take->changes.end(),
+                                     [](const sound::PracticeChange& c) { return c.tempo == 60; });
+    ASSERT_NE(change, take->changes.end());
+    EXPECT_EQ(change->tick % riffs::kTicksPerQuarter, 0);  // on a beat
+    const std::size_t changeFrame = sound::TakeTiming(*take, take->riffTicks).FrameOf(change->tick);
+    EXPECT_GT(changeFrame, heardAtChange);
+    EXPECT_LT(changeFrame - heardAtChange, sound::kSampleRate * 3 / 2)
+        << "heard " << (changeFrame - heardAtChange) * 1000 / sound::kSampleRate
+        << " ms after the change";
+
+    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    const sound::Audio whole = synthesizer.RenderPractice(chords, *take);
     const auto samples = Samples();
-    const std::size_t renderedOnset = FirstSoundingSample(at120.samples) / sound::kChannels;
-    std::vector<std::size_t> starts{LinedUp(at120.samples, samples, onset - renderedOnset)};
-    // Each pass starts on E and turns to A halfway: a second after a pass
-    // starts, E means a new pass at 120, A the second half of one at 60.
-    std::size_t slowFrom = 0;
-    while (starts.back() + 3 * sound::kSampleRate < samples.size() / sound::kChannels) {
-        const std::size_t second = starts.back() + sound::kSampleRate;
-        const int root = toks_test::StrongestPowerChordRoot(
-            samples.subspan(second * sound::kChannels), sound::kSampleRate, sound::kChannels,
-            sound::kSampleRate / 10, 4096);
-        if (root == 0) {
-            ASSERT_EQ(slowFrom, 0u) << "a pass at 120 after the change, at pass " << starts.size();
-            starts.push_back(LinedUp(at120.samples, samples, second));
-        } else {
-            ASSERT_EQ(root, 5) << "pass " << starts.size();
-            if (slowFrom == 0) {
-                slowFrom = starts.size();
-            }
-            starts.push_back(LinedUp(at60.samples, samples, second + sound::kSampleRate));
+    const std::size_t renderedOnset = FirstSoundingSample(whole.samples) / sound::kChannels;
+    const std::size_t start = LinedUp(whole.samples, samples, onset - renderedOnset);
+    // In stretches of 50 ms up to the stop, the recording is the take's
+    // waveform, and never silent.
+    constexpr std::size_t kStretch = sound::kSampleRate / 20;
+    const std::size_t heard =
+        std::min(samples.size() / sound::kChannels - start, std::size_t{8} * sound::kSampleRate);
+    for (std::size_t frame = 0; frame + kStretch <= heard; frame += kStretch) {
+        const auto recorded =
+            samples.subspan((start + frame) * sound::kChannels, kStretch * sound::kChannels);
+        ASSERT_LE((frame + kStretch) * sound::kChannels, whole.samples.size());
+        const auto expected =
+            std::span(whole.samples).subspan(frame * sound::kChannels, kStretch * sound::kChannels);
+        double dot = 0.0;
+        double heardEnergy = 0.0;
+        double expectedEnergy = 0.0;
+        for (std::size_t i = 0; i < recorded.size(); ++i) {
+            dot += static_cast<double>(recorded[i]) * expected[i];
+            heardEnergy += static_cast<double>(recorded[i]) * recorded[i];
+            expectedEnergy += static_cast<double>(expected[i]) * expected[i];
         }
-    }
-    // The first pass was rendered at the old tempo before the stream began;
-    // the change is heard from whichever pass the stream had not yet taken.
-    ASSERT_GT(slowFrom, 0u) << "no pass played at the new tempo";
-    ASSERT_GE(starts.size(), slowFrom + 2) << "later passes play at the new tempo";
-    for (std::size_t i = 1; i < starts.size(); ++i) {
-        const double expected = i < slowFrom ? sound::kSampleRate : 2.0 * sound::kSampleRate;
-        EXPECT_NEAR(static_cast<double>(starts[i] - starts[i - 1]), expected,
-                    sound::kSampleRate / 100.0)
-            << "pass " << i;
-    }
-    // Where one pass hands over to the next, nothing falls silent: 150 ms
-    // either side of each start, in stretches of 10 ms. (A busy machine may
-    // still break the sound off anywhere; see the user guide's known limit.)
-    constexpr std::size_t kStretch = sound::kSampleRate / 100;
-    constexpr std::size_t kAround = sound::kSampleRate * 15 / 100;
-    for (std::size_t i = 1; i < starts.size(); ++i) {
-        for (std::size_t frame = starts[i] - kAround; frame + kStretch < starts[i] + kAround;
-             frame += kStretch / 2) {
-            ASSERT_GT(Rms(samples.subspan(frame * sound::kChannels, kStretch * sound::kChannels)),
-                      30.0)
-                << "silent "
-                << (static_cast<long long>(frame) - static_cast<long long>(starts[i])) * 1000 /
-                       sound::kSampleRate
-                << " ms from the start of pass " << i;
-        }
+        const long long ms = static_cast<long long>(frame * 1000 / sound::kSampleRate);
+        ASSERT_GT(Rms(recorded), 30.0) << "silent " << ms << " ms into the take";
+        EXPECT_GT(dot / std::sqrt(heardEnergy * expectedEnergy + 1.0), 0.9)
+            << "not the take " << ms << " ms into it (the change at "
+            << changeFrame * 1000 / sound::kSampleRate << " ms)";
     }
 }
 

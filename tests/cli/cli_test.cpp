@@ -680,6 +680,27 @@ TEST(ExportMidi, TheTempoGoesIntoTheTempoEventOnly) {
               (std::vector<std::string>{"take(Riff1).mid", "take(Riff1).musicxml"}));
 }
 
+// With --backing a MIDI file has the band's tracks beside the guitar: the
+// drums in --drums' feel (rock when none is named) and the bass.
+TEST(ExportMidi, TheBackingAddsTheDrumsAndTheBass) {
+    const std::string line = "Riff2: E(1/8) G(1/4) A(1/2) D#(1/8) ";
+    for (const auto& [feel, args] :
+         {std::pair{"rock", std::vector<std::string>{}},
+          std::pair{"gallop", std::vector<std::string>{"--drums", "gallop"}}}) {
+        TempFolder folder;
+        std::vector<std::string> all = {"export", "--format",   "mid",     "--backing",
+                                        "--out",  folder.Out(), "--lines", "-"};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result result = RunToks(all, line + "\n");
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(
+            ReadBytes(saving::TargetPath(folder.Path() / "take", "Riff2", midi::kFileExtension)),
+            midi::MidiFileBytesOfLine(line, riffs::kQuartersPerMinute, riffs::StandardTuning(),
+                                      {riffs::FindDrumFeel(feel), true}))
+            << feel;
+    }
+}
+
 TEST(ExportMidi, GuitarProIsTheDefaultFormat) {
     TempFolder named;
     TempFolder unnamed;
@@ -839,6 +860,13 @@ const std::vector<UsageCase> kUsageCases = {
     {{"export", "--out", "{out}", "--lines", "{lines}", "--style", "punk"},
      "--style excludes --lines"},
     {{"render", "--out", "{out}", "--lines", "{lines}", "--bars", "4"}, "--bars excludes --lines"},
+    // The band is MIDI's only: song files and scores keep one track.
+    {{"export", "--out", "{out}", "--backing"}, "--backing is for MIDI files (--format mid)"},
+    {{"export", "--out", "{out}", "--format", "musicxml", "--backing"}, "--backing is for MIDI"},
+    {{"export", "--out", "{out}", "--format", "mid", "--drums", "rock"},
+     "--drums requires --backing"},
+    {{"export", "--out", "{out}", "--format", "mid", "--backing", "--drums", "polka"},
+     "--drums: unknown drum feel \"polka\"; one of: rock, half-time, d-beat, skank, gallop"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, UsageError, testing::ValuesIn(kUsageCases),

@@ -62,6 +62,12 @@ expect "1 2 4" toks-cli export --style doom --bars ""
 expect "--soundfont" toks-cli render --so
 expect "" toks-cli export --seed ""
 expect "drop-b drop-c drop-c-sharp drop-d" toks-cli render --tuning drop
+expect "d-beat gallop half-time rock skank" toks-cli render --drums ""
+expect "eighths" toks-cli render --clicks e
+expect "bass click drums guitar" toks-cli render --mute ""
+expect "guitar=" toks-cli render --volume g
+expect "--backing --bars" toks-cli export --out x --ba
+expect "--backing" toks-cli export --out x --bac
 
 # The names offered for --tuning, --scale and --style are those toks-cli
 # takes: the ones its message for an unknown name lists.
@@ -70,6 +76,15 @@ for option in tuning scale style; do
     sed -n 's/.*one of: //p' | tr -d ',' | tr ' ' '\n' | sort | tr '\n' ' ' | sed 's/ $//')
   [ -n "$valid" ] || { echo "FAILED: toks-cli names no valid --$option" >&2; failures=$((failures + 1)); }
   expect "$valid" toks-cli riffs --$option ""
+done
+
+# The feels offered for --drums, and the parts for --mute, are those toks-cli
+# takes.
+for option in drums mute; do
+  valid=$(run_cli render --out x --count 1 --$option nonsense 2>&1 >/dev/null | tr -d '\r' |
+    sed -n 's/.*one of: //p' | tr -d ',' | tr ' ' '\n' | sort | tr '\n' ' ' | sed 's/ $//')
+  [ -n "$valid" ] || { echo "FAILED: toks-cli names no valid --$option" >&2; failures=$((failures + 1)); }
+  expect "$valid" toks-cli render --$option ""
 done
 
 # Every option of every command's help is offered after that command.

@@ -242,13 +242,73 @@ TEST_F(Render, ThePracticeOptionsWriteThePracticeTake) {
                   riffs::TimedChordsOf(riffs::ReadBeats(line)), {80, 4, true, true})));
 }
 
+// The band, the count-in's bars, the metronome's subdivisions and the mixer
+// are the take's options, as the Practice window's: the file is the render
+// of those options.
+TEST_F(Render, TheBandAndTheMixerWriteTheTakeOfTheirOptions) {
+    TOKS_SKIP_WITHOUT_SYNTHESIZER();
+    const std::string line = "Riff1: E(1/8) G(1/4) A(1/2) D#(1/8) ";
+    struct Case {
+        std::vector<std::string> args;
+        sound::PracticeOptions options;
+    };
+    sound::PracticeOptions halfTime{70, 2, true, true};
+    halfTime.backing = {riffs::FindDrumFeel("half-time"), true};
+    halfTime.clicksPerBeat = 2;
+    halfTime.mix.guitar.muted = true;
+    halfTime.mix.click.volume = 60;
+    sound::PracticeOptions gallop{150, 1, true, false};
+    gallop.countInBars = 2;
+    gallop.backing = {riffs::FindDrumFeel("gallop"), false};
+    gallop.mix.drums.volume = 40;
+    gallop.mix.guitar.volume = 80;
+    sound::PracticeOptions sixteenths{100, 1, false, true};
+    sixteenths.clicksPerBeat = 4;
+    sixteenths.backing.bass = true;
+    sixteenths.mix.click.muted = true;
+    const Case cases[] = {
+        {{"--tempo", "70", "--repeat", "2", "--count-in", "--metronome", "--clicks", "eighths",
+          "--drums", "half-time", "--bass", "--mute", "guitar", "--volume", "click=60"},
+         halfTime},
+        {{"--tempo", "150", "--count-in", "--count-in-bars", "2", "--drums", "gallop", "--volume",
+          "drums=40", "--volume", "guitar=80"},
+         gallop},
+        {{"--tempo", "100", "--metronome", "--clicks", "sixteenths", "--bass", "--mute", "click"},
+         sixteenths},
+    };
+    sound::Synthesizer synthesizer(toks_test::kTestSoundFont);
+    const std::vector<riffs::Beat> beats = riffs::ReadBeats(line);
+    for (Case c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = {"render", "--soundfont", font_, "--out",
+                                         Out(),    "--lines",     "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result result = RunToks(args, line + "\n");
+        ASSERT_EQ(result.status, 0) << result.err;
+        c.options.riffTicks = riffs::TicksOfBeats(beats);
+        EXPECT_EQ(toks_test::ReadBytes(Target(line)),
+                  sound::WavFileBytes(
+                      synthesizer.RenderPractice(riffs::TimedChordsOf(beats), c.options)));
+    }
+}
+
 TEST_F(Render, PracticeValuesOutOfRangeAreRefusedAndNothingIsWritten) {
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--tempo", "29"},
                                                 {"--tempo", "301"},
                                                 {"--tempo", "fast"},
                                                 {"--repeat", "0"},
                                                 {"--repeat", "65"},
-                                                {"--repeat", "-1"}}) {
+                                                {"--repeat", "-1"},
+                                                {"--count-in-bars", "3", "--count-in"},
+                                                {"--count-in-bars", "2"},
+                                                {"--clicks", "eighths"},
+                                                {"--clicks", "triplets", "--metronome"},
+                                                {"--drums", "jazz"},
+                                                {"--volume", "click=101"},
+                                                {"--volume", "click=-1"},
+                                                {"--volume", "click"},
+                                                {"--volume", "voice=50"},
+                                                {"--mute", "voice"}}) {
         std::vector<std::string> args = {"render", "--soundfont", font_, "--out",
                                          Out(),    "--count",     "1"};
         args.insert(args.end(), bad.begin(), bad.end());

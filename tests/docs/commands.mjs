@@ -98,6 +98,14 @@ export function paths(...written) {
     return (stdout) => assert.equal(stdout, written.map((path) => `${path}\n`).join(''));
 }
 
+// A MIDI file with the band's tracks beside the guitar's: named after the
+// riff with " Bass" and " Drums".
+function hasBand(bytes, file) {
+    const text = bytes.toString('latin1');
+    assert.ok(text.startsWith('MThd'), `${file} is a MIDI file`);
+    assert.ok(text.includes(' Bass') && text.includes(' Drums'), `${file} has the band's tracks`);
+}
+
 export function empty(output) {
     assert.equal(output, '');
 }
@@ -223,6 +231,11 @@ export const commands = [
     { command: 'toks-cli riffs --style NAME --bars N', mention: true },
     { command: 'build/cli/toks-cli render --out take --count 3 --seed 1700000000   # take(Riff1).wav ...',
       files: riffFiles('take', 'wav', 3), stdout: paths(...riffFiles('take', 'wav', 3)) },
+    { command: 'build/cli/toks-cli render --out take --count 1 --tempo 70 --repeat 8 --count-in --metronome --clicks eighths --drums half-time --bass --mute guitar',
+      files: ['take(Riff1).wav'], stdout: paths('take(Riff1).wav') },
+    { command: 'build/cli/toks-cli export --format mid --backing --drums gallop --out take --count 3',
+      files: riffFiles('take', 'mid', 3), stdout: paths(...riffFiles('take', 'mid', 3)),
+      check: ({ read }) => riffFiles('take', 'mid', 3).forEach((file) => hasBand(read(file), file)) },
     { command: 'toks-cli --help', stdout: contains('riffs', 'export', 'render'), stderr: empty },
     { command: 'toks-cli COMMAND --help',
       runAs: ['toks-cli riffs --help', 'toks-cli export --help', 'toks-cli render --help'],
@@ -267,6 +280,11 @@ export const commands = [
       stdout: paths('best(Riff3).mid', 'best(Riff17).mid') },
     { command: 'toks-cli render --out demo --count 3',
       files: riffFiles('demo', 'wav', 3), stdout: paths(...riffFiles('demo', 'wav', 3)) },
+    { command: 'toks-cli render --out take --count 1 --tempo 70 --repeat 8 --count-in --metronome --clicks eighths --drums half-time --bass --mute guitar',
+      files: ['take(Riff1).wav'], stdout: paths('take(Riff1).wav') },
+    { command: 'toks-cli export --format mid --backing --out band --count 2',
+      files: riffFiles('band', 'mid', 2), stdout: paths(...riffFiles('band', 'mid', 2)),
+      check: ({ read }) => riffFiles('band', 'mid', 2).forEach((file) => hasBand(read(file), file)) },
 
     // The user guide's riff library.
     { command: 'sqlite3 ~/.local/share/TOKS/library.sqlite3 ".backup $HOME/toks-library-backup.sqlite3"',

@@ -25,17 +25,25 @@ struct Row {
     std::string_view extension;
     std::string_view saveCommand;
     bool takesTempo;
-    // Its folder's bytes at tempo 90 in drop D.
-    std::vector<std::uint8_t> (*expected)(std::string_view line);
+    bool takesBacking;
+    // Its folder's bytes at tempo 90 in drop D, with the band when it takes
+    // one.
+    std::vector<std::uint8_t> (*expected)(std::string_view line, const riffs::Backing& backing);
 };
 
 const Row kRows[] = {
-    {"gp4", ".gp4", "Сохранить рифф(ы)", false,
-     [](std::string_view line) { return gp4::SongFileBytes(line, DropD()); }},
-    {"mid", ".mid", "Сохранить как MIDI…", true,
-     [](std::string_view line) { return midi::MidiFileBytesOfLine(line, 90, DropD()); }},
-    {"musicxml", ".musicxml", "Сохранить как MusicXML…", true,
-     [](std::string_view line) { return musicxml::MusicXmlFileBytesOfLine(line, 90, DropD()); }},
+    {"gp4", ".gp4", "Сохранить рифф(ы)", false, false,
+     [](std::string_view line, const riffs::Backing&) {
+         return gp4::SongFileBytes(line, DropD());
+     }},
+    {"mid", ".mid", "Сохранить как MIDI…", true, true,
+     [](std::string_view line, const riffs::Backing& backing) {
+         return midi::MidiFileBytesOfLine(line, 90, DropD(), backing);
+     }},
+    {"musicxml", ".musicxml", "Сохранить как MusicXML…", true, false,
+     [](std::string_view line, const riffs::Backing&) {
+         return musicxml::MusicXmlFileBytesOfLine(line, 90, DropD());
+     }},
 };
 
 TEST(Formats, EachRowIsTheFormatItsFolderWritesWithTheOptionsItTakes) {
@@ -50,8 +58,12 @@ TEST(Formats, EachRowIsTheFormatItsFolderWritesWithTheOptionsItTakes) {
         EXPECT_EQ(format.saveCommand, row.saveCommand);
         EXPECT_EQ(format.takesTempo, row.takesTempo);
         EXPECT_TRUE(format.takesTuning);
+        EXPECT_EQ(format.takesBacking, row.takesBacking);
+        const riffs::Backing band{riffs::FindDrumFeel("gallop"), true};
         for (const std::string_view line : {kClassicLine, kLineInBars}) {
-            EXPECT_EQ(format.bytesOf(line, {90, &DropD()}), row.expected(line)) << line;
+            EXPECT_EQ(format.bytesOf(line, {90, &DropD(), {}}), row.expected(line, {})) << line;
+            EXPECT_EQ(format.bytesOf(line, {90, &DropD(), band}), row.expected(line, band))
+                << line << " with the band";
         }
     }
 }

@@ -92,7 +92,8 @@ std::vector<std::uint8_t> ReadPinned(const riffs::Style& style, const formats::F
 TEST(StyleFiles, ARiffOfEachStyleIsPinnedInEveryFormat) {
     const fs::path madeNow = fs::path(TOKS_STYLE_FILES_MADE);
     fs::create_directories(madeNow);
-    const formats::FileOptions options{riffs::kQuartersPerMinute, riffs::FindTuning(kTuning)};
+    const formats::FileOptions options{.tempo = riffs::kQuartersPerMinute,
+                                       .tuning = riffs::FindTuning(kTuning)};
     for (const riffs::Style& style : riffs::kStyles) {
         const std::string line = riffs::RiffLineOfRun(kSecond, 1, 1, RecipeOf(style));
         for (const formats::Format& format : formats::All()) {

@@ -254,7 +254,14 @@ TEST_F(LibraryTest, PracticeSettingsAreKeptByNotesAndNamesNotGivenStay) {
     settings.metronome = true;
     settings.trainer = true;
     settings.trainerSettings = {90, 10, 3, 160};
+    settings.countInBars = 2;
+    settings.clicksPerBeat = 4;
+    settings.backing = {riffs::FindDrumFeel("d-beat"), true};
+    settings.mix.guitar = {70, true};
+    settings.mix.click.volume = 0;
     library::SettingValues values = library::ValuesOf(settings);
+    EXPECT_EQ(values.at("drums"), "d-beat");
+    EXPECT_EQ(values.at("guitar-muted"), "1");
     values["drum-feel"] = "half-time";  // what a later program may add
     ASSERT_TRUE(store().SaveSettings("Riff4: D(1/8) D(1/8) F(1/4) ", values).ok());
     // Found again for the same notes in a later run, under another number.
@@ -262,7 +269,7 @@ TEST_F(LibraryTest, PracticeSettingsAreKeptByNotesAndNamesNotGivenStay) {
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value, values);
     const sound::PracticeSettings back = library::ApplyValues(read.value);
-    EXPECT_EQ(library::ValuesOf(back), library::ValuesOf(settings));
+    EXPECT_EQ(back, settings);
 
     // An older program saving what it knows leaves the rest.
     ASSERT_TRUE(store().SaveSettings("D(1/8) D(1/8) F(1/4)", {{"tempo", "150"}}).ok());
@@ -282,6 +289,14 @@ TEST(PracticeValues, ValuesOutOfRangeOrNotNumbersLeaveTheSetting) {
         {"trainer-step", "0"},
         {"trainer-passes", "7x"},
         {"trainer-target", "30"},
+        {"count-in-bars", "3"},
+        {"clicks-per-beat", "3"},
+        {"drums", "polka"},
+        {"bass", "on"},
+        {"guitar-volume", "101"},
+        {"drums-volume", "-1"},
+        {"click-volume", "40"},
+        {"bass-muted", "1"},
     });
     EXPECT_EQ(applied.tempo, defaults.tempo);
     EXPECT_EQ(applied.loop, defaults.loop);
@@ -289,6 +304,17 @@ TEST(PracticeValues, ValuesOutOfRangeOrNotNumbersLeaveTheSetting) {
     EXPECT_EQ(applied.trainerSettings.step, defaults.trainerSettings.step);
     EXPECT_EQ(applied.trainerSettings.passesPerStep, defaults.trainerSettings.passesPerStep);
     EXPECT_EQ(applied.trainerSettings.targetTempo, 30);
+    EXPECT_EQ(applied.countInBars, defaults.countInBars);
+    EXPECT_EQ(applied.clicksPerBeat, defaults.clicksPerBeat);
+    EXPECT_EQ(applied.backing, defaults.backing);
+    EXPECT_EQ(applied.mix.guitar, defaults.mix.guitar);
+    EXPECT_EQ(applied.mix.drums, defaults.mix.drums);
+    EXPECT_EQ(applied.mix.click, (sound::PartLevel{40, false}));
+    EXPECT_EQ(applied.mix.bass, (sound::PartLevel{100, true}));
+    // Drums turned off by name.
+    sound::PracticeSettings withDrums;
+    withDrums.backing.drums = riffs::FindDrumFeel("rock");
+    EXPECT_EQ(library::ApplyValues({{"drums", "off"}}, withDrums).backing.drums, nullptr);
 }
 
 TEST_F(LibraryTest, AChangeByAnotherProgramIsNoticed) {

@@ -30,6 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The settings file's hostile cases are made with POSIX calls (mknod, chmod,
+// links, spawn).
+#ifndef _WIN32
 RiffChoice DropB() {
     RiffChoice choice;
     choice.tuning = riffs::FindTuning("drop-b");
@@ -61,7 +64,6 @@ protected:
     }
 };
 
-#ifndef _WIN32
 TEST_F(UserSettings, WhatIsNoSettingsFileIsLeftAloneAndToldOfOnce) {
     const fs::path file = UserSettingsFile();
     const fs::path folder = file.parent_path();
