@@ -440,6 +440,28 @@ TEST_F(PracticeWindow, TheDrawnTabShowsTheRestsAccentsAndPalmMutesOfARiffInBars)
     EXPECT_TRUE(tab.AccentRect(0).isEmpty());
 }
 
+// The longest riff a line holds, sixteen bars, keeps the window on the
+// smallest screen it is made for: its line wraps above the tab instead of
+// widening the window (to 4556 pixels).
+TEST_F(PracticeWindow, ASixteenBarRiffKeepsTheWindowOnTheScreen) {
+    QString line = QStringLiteral("Riff9: ");
+    for (int bar = 0; bar < 16; ++bar) {
+        line += QStringLiteral(">E(1/16)PM E(1/16)PMx7 >F(1/8) E(1/16)PMx4 >G(1/8) | ");
+    }
+    Form1->ListBox1->addItem(line);
+    Form1->ListBox1->setCurrentRow(Form1->ListBox1->count() - 1);
+    TPracticeWindow& window = Open();
+    ASSERT_EQ(window.TabView1->Layout().ticks, 16 * riffs::kTicksPerBar);
+    EXPECT_EQ(window.RiffLabel->text(), line.trimmed());
+    const QRect available = window.screen()->availableGeometry();
+    if (available.width() < 1024 || available.height() < 768) {
+        GTEST_SKIP() << "the screen is " << available.width() << "x" << available.height()
+                     << "; a 1024 x 768 one is the smallest the window is made for";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+}
+
 // A riff in bars that ends in a rest loops on the metronome's grid: each
 // pass lasts its bar, the rest included, and is rendered with that length.
 TEST_F(PracticeWindow, ARiffInBarsLoopsOnItsBarLineRestsIncluded) {
