@@ -10,8 +10,10 @@
 
 #include "cli/command_line.h"
 #include "cli/export_command.h"
+#include "cli/library_command.h"
 #include "cli/render_command.h"
 #include "cli/riffs_command.h"
+#include "cli/vary_command.h"
 #include "formats/formats.h"
 
 #ifndef TOKS_VERSION
@@ -23,7 +25,8 @@ namespace cli {
 int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out,
            std::ostream& err, std::function<std::uint32_t()> clockSeconds) {
     CLI::App app{"Invents guitar riffs at random and saves them as " + ExportFormatNames() +
-                     " files, or as audio.",
+                     " files, or as audio; varies riffs, and keeps them in the riff library "
+                     "the window keeps them in.",
                  std::string(kProgram)};
     app.set_version_flag("--version", std::string(kProgram) + " " + TOKS_VERSION);
     // At most one command; a missing one is reported after parsing, so that
@@ -31,14 +34,17 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     // command.
     app.require_subcommand(0, 1);
     app.footer(
-        "Exit status: 0 on success, 1 when a file could not be written, 2 for a bad command "
-        "line, bad riff lines or no usable SoundFont.");
+        "Exit status: 0 on success, 1 when a file could not be written (or the library just "
+        "now), 2 for a bad command line, bad riff lines, no usable SoundFont or a library file "
+        "that is no library to use.");
 
     // Each command adds its options, and runs once they are parsed; a new
     // one is a pair of those and a line here.
     RiffsCommand riffs;
     ExportCommand exporting;
     RenderCommand rendering;
+    VaryCommand varying;
+    LibraryCommand library;
     struct Command {
         CLI::App* parsed;
         std::function<int(const Invocation&)> run;
@@ -47,6 +53,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         {riffs.AddTo(app), [&riffs](const Invocation& io) { return riffs.Run(io); }},
         {exporting.AddTo(app), [&exporting](const Invocation& io) { return exporting.Run(io); }},
         {rendering.AddTo(app), [&rendering](const Invocation& io) { return rendering.Run(io); }},
+        {varying.AddTo(app), [&varying](const Invocation& io) { return varying.Run(io); }},
+        {library.AddTo(app), [&library](const Invocation& io) { return library.Run(io); }},
     };
 
     try {

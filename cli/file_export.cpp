@@ -45,9 +45,10 @@ public:
 
     // Queues a line; false once the list of paths can no longer be printed
     // or the disk is full, when the caller stops.
-    bool Add(const std::string& line) {
-        const std::filesystem::path target =
-            saving::TargetPath(chosen_, riffs::RiffNameOf(line), maker_.extension);
+    bool Add(const std::string& line) { return Add(line, riffs::RiffNameOf(line)); }
+    // The same, its file named after `name` rather than the riff's own name.
+    bool Add(const std::string& line, const std::string& name) {
+        const std::filesystem::path target = saving::TargetPath(chosen_, name, maker_.extension);
         if (maker_.producerOf) {
             FileMaker::Producer producer = maker_.producerOf(line);
             group_.push_back({target, {}, std::move(producer.produce)});
@@ -347,35 +348,43 @@ int RunExportBatch(const FileMaker& maker, const Batch& batch, const std::filesy
 
 }  // namespace
 
+std::string OutPathProblem(const std::string& text) {
+    if (text.empty()) {
+        return "must not be empty";
+    }
+    // Each path written is printed on a line of its own, for scripts that
+    // read them a line at a time.
+    if (HasControlCharacters(text)) {
+        return "must not hold control characters (a line feed, a tab, an escape...), as each "
+               "file's path is printed on a line of its own; not " +
+               QuotedExcerpt(text);
+    }
+    // The files are named PATH(RiffK).ext; a path that names a folder would
+    // give hidden files such as .(Riff1).gp4.
+    const std::filesystem::path name = PathOf(text).filename();
+    if (name.empty() || name == "." || name == "..") {
+        return "must end in a name for the files, such as songs/take, not \"" + text + "\"";
+    }
+    return {};
+}
+
+int WriteNamedRiffFiles(const std::filesystem::path& chosen, const FileMaker& maker,
+                        std::uint64_t total, const ForEachNamedRiff& riffs, std::ostream& out,
+                        std::ostream& err) {
+    Export exporting(chosen, maker, total, out, err);
+    riffs([&exporting](const std::string& line, const std::string& name) {
+        return exporting.Add(line, name);
+    });
+    return exporting.Finish();
+}
+
 void FileCommand::AddTo(CLI::App& app, const std::string& name, const std::string& description) {
     command = app.add_subcommand(name, description);
     command
         ->add_option("--out", outPath, "Path the file names are built from; its folder must exist")
         ->type_name("PATH")
         ->required()
-        ->check(
-            [](const std::string& text) -> std::string {
-                if (text.empty()) {
-                    return "must not be empty";
-                }
-                // Each path written is printed on a line of its own, for
-                // scripts that read them a line at a time.
-                if (HasControlCharacters(text)) {
-                    return "must not hold control characters (a line feed, a tab, an "
-                           "escape...), as each file's path is printed on a line of its "
-                           "own; not " +
-                           QuotedExcerpt(text);
-                }
-                // The files are named PATH(RiffK).ext; a path that names a
-                // folder would give hidden files such as .(Riff1).gp4.
-                const std::filesystem::path name = PathOf(text).filename();
-                if (name.empty() || name == "." || name == "..") {
-                    return "must end in a name for the files, such as songs/take, not \"" + text +
-                           "\"";
-                }
-                return {};
-            },
-            "", "PATH");
+        ->check(OutPathProblem, "", "PATH");
     options.AddTo(*command);
     lines = command
                 ->add_option("--lines", linesSource,

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,21 @@ struct FileMaker {
     };
     std::function<Producer(const std::string&)> producerOf = {};
 };
+
+// What is wrong with a --out path, or nothing: it must end in a name for the
+// files and hold no control character.
+std::string OutPathProblem(const std::string& text);
+
+// Gives each riff to write, its line and the name its file takes, to `take`,
+// until `take` returns false.
+using ForEachNamedRiff = std::function<void(
+    const std::function<bool(const std::string& line, const std::string& name)>& take)>;
+// Writes a file per riff next to `chosen` as export writes them (in groups,
+// each path printed, a full disk ending it), named PATH(NAME) and the
+// extension; `total` riffs are given. The exit status.
+int WriteNamedRiffFiles(const std::filesystem::path& chosen, const FileMaker& maker,
+                        std::uint64_t total, const ForEachNamedRiff& riffs, std::ostream& out,
+                        std::ostream& err);
 
 // The options of a command that writes a file per riff: where to, and the
 // riffs generated as by the riffs command or read from --lines.

@@ -172,6 +172,29 @@ std::optional<std::int64_t> Widened(const std::optional<std::uint32_t>& value) {
     return static_cast<std::int64_t>(*value);
 }
 
+// A riff's columns after its id, in the order the riff table's insert names
+// them: for a new riff (its id chosen by the table) and one put back.
+void BindRiffAfterItsId(Statement& insert, const KeptRiff& riff) {
+    const Origin& origin = riff.origin;
+    insert.Bind(std::string_view(riff.name))
+        .Bind(std::string_view(riff.notes))
+        .Bind(std::string_view(NotesKey(riff.notes)))
+        .Bind(std::string_view(riff.tuning))
+        .Bind(std::string_view(riff.scale))
+        .Bind(std::string_view(riff.key))
+        .Bind(std::string_view(riff.style))
+        .Bind(riff.bars)
+        .Bind(riff.keptAt)
+        .Bind(Widened(origin.runSecond))
+        .Bind(origin.runIndex)
+        .Bind(origin.noteCount)
+        .Bind(origin.parentId)
+        .Bind(std::string_view(origin.parentNotes))
+        .Bind(Widened(origin.variationSeed))
+        .Bind(origin.variationStep)
+        .Bind(std::string_view(riff.note));
+}
+
 std::string Sql(std::string_view before, std::string_view after = {}) {
     return std::string(before) + std::string(kRiffColumns) + std::string(after);
 }
@@ -518,24 +541,7 @@ Result<std::int64_t> Library::Keep(const KeptRiff& riff) {
     static_cast<Status&>(result) = Write([&]() -> Status {
         Use insert(statements_->insertRiff);
         insert->BindNull();  // a new id
-        const Origin& origin = riff.origin;
-        insert->Bind(std::string_view(riff.name))
-            .Bind(std::string_view(riff.notes))
-            .Bind(std::string_view(NotesKey(riff.notes)))
-            .Bind(std::string_view(riff.tuning))
-            .Bind(std::string_view(riff.scale))
-            .Bind(std::string_view(riff.key))
-            .Bind(std::string_view(riff.style))
-            .Bind(riff.bars)
-            .Bind(riff.keptAt)
-            .Bind(Widened(origin.runSecond))
-            .Bind(origin.runIndex)
-            .Bind(origin.noteCount)
-            .Bind(origin.parentId)
-            .Bind(std::string_view(origin.parentNotes))
-            .Bind(Widened(origin.variationSeed))
-            .Bind(origin.variationStep)
-            .Bind(std::string_view(riff.note));
+        BindRiffAfterItsId(*insert, riff);
         if (const int code = insert->Run(); code != SQLITE_DONE) {
             return Failure(code);
         }
@@ -685,25 +691,8 @@ Status Library::Restore(const KeptRiff& removed) {
             }
         }
         Use insert(statements_->insertRiff);
-        const Origin& origin = removed.origin;
-        insert->Bind(removed.id)
-            .Bind(std::string_view(removed.name))
-            .Bind(std::string_view(removed.notes))
-            .Bind(std::string_view(NotesKey(removed.notes)))
-            .Bind(std::string_view(removed.tuning))
-            .Bind(std::string_view(removed.scale))
-            .Bind(std::string_view(removed.key))
-            .Bind(std::string_view(removed.style))
-            .Bind(removed.bars)
-            .Bind(removed.keptAt)
-            .Bind(Widened(origin.runSecond))
-            .Bind(origin.runIndex)
-            .Bind(origin.noteCount)
-            .Bind(origin.parentId)
-            .Bind(std::string_view(origin.parentNotes))
-            .Bind(Widened(origin.variationSeed))
-            .Bind(origin.variationStep)
-            .Bind(std::string_view(removed.note));
+        insert->Bind(removed.id);
+        BindRiffAfterItsId(*insert, removed);
         if (const int code = insert->Run(); code != SQLITE_DONE) {
             return Failure(code);
         }

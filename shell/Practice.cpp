@@ -183,6 +183,10 @@ void TPracticeWindow::MakeControls() {
 
     StatusLabel = new QLabel(this);
     PlayButton = new QPushButton(QStringLiteral("Играть"), this);
+    KeepButton = new QPushButton(QStringLiteral("В библиотеку"), this);
+    KeepButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    KeepButton->setToolTip(QStringLiteral("Сохранить рифф в библиотеке (Ctrl+D)"));
+    KeepButton->setEnabled(false);
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
 
     auto* tempoRow = new QHBoxLayout;
@@ -228,6 +232,7 @@ void TPracticeWindow::MakeControls() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(StatusLabel, 1);
     buttons->addWidget(PlayButton);
+    buttons->addWidget(KeepButton);
     buttons->addWidget(CloseButton);
 
     auto* layout = new QVBoxLayout(this);
@@ -257,7 +262,7 @@ void TPracticeWindow::MakeControls() {
     }
     for (QWidget* widget : std::initializer_list<QWidget*>{
              TrainerBox, TrainerStartEdit, TrainerTargetEdit, TrainerStepEdit, TrainerPassesEdit,
-             PlayButton, CloseButton}) {
+             PlayButton, KeepButton, CloseButton}) {
         next(widget);
     }
 
@@ -317,6 +322,13 @@ void TPracticeWindow::MakeControls() {
     connect(PlayButton, &QPushButton::clicked, this,
             [this] { Application->Guard([this] { IsPlaying() ? Stop() : Play(); }); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(KeepButton, &QPushButton::clicked, this, [this] {
+        Application->Guard([this] {
+            if (KeepRiff && !chords_.empty()) {
+                StatusLabel->setText(KeepRiff(row_, line_));
+            }
+        });
+    });
     TabView1->PartChanged = [this] {
         ChooseLoop();
         if (playing_) {
@@ -374,6 +386,9 @@ void TPracticeWindow::showEvent(QShowEvent* event) {
 
 void TPracticeWindow::closeEvent(QCloseEvent* event) {
     Stop();
+    if (SettingsUsed && !chords_.empty()) {
+        SettingsUsed(line_, KeptSettings(), false);
+    }
     KeepChoice();
     event->accept();
 }
@@ -450,6 +465,10 @@ const riffs::DrumFeel& TPracticeWindow::OfferedFeel() const {
 void TPracticeWindow::ShowRiff(int row, const std::string& line, const riffs::Tuning& tuning,
                                const riffs::Style* style) {
     const bool same = row == row_ && line == line_ && tuning == *tuning_;
+    const bool otherRiff = line != line_;
+    if (otherRiff && SettingsUsed && !chords_.empty()) {
+        SettingsUsed(line_, KeptSettings(), false);  // the riff is left
+    }
     row_ = row;
     line_ = line;
     tuning_ = &tuning;
@@ -462,6 +481,12 @@ void TPracticeWindow::ShowRiff(int row, const std::string& line, const riffs::Tu
         chords_ = riffs::TimedChordsOf(beats, tuning);
         riffTicks_ = riffs::TicksOfBeats(beats);
         rendered_.clear();
+        if (otherRiff && SettingsOfRiff && !chords_.empty()) {
+            if (const auto own = SettingsOfRiff(line, KeptSettings())) {
+                ApplySettings(*own);
+            }
+        }
+        KeepButton->setEnabled(!chords_.empty());
         TabView1->SetRiff(line, tuning);
         Fretboard1->SetTuning(tuning);
         ChooseLoop();
@@ -544,6 +569,16 @@ sound::PracticeSettings TPracticeWindow::Settings() const {
     return settings;
 }
 
+sound::PracticeSettings TPracticeWindow::KeptSettings() const {
+    return Settings();
+}
+
+void TPracticeWindow::ApplySettings(const sound::PracticeSettings& settings) {
+    // The drums' feel is the settings' own when they play; else the one the
+    // player chose stays offered.
+    ShowChoice({settings, settings.backing.drums != nullptr ? settings.backing.drums : ownFeel_});
+}
+
 std::optional<sound::PracticeOptions> TPracticeWindow::Take() const {
     return plan_ ? plan_->Take() : std::nullopt;
 }
@@ -595,6 +630,11 @@ void TPracticeWindow::Play() {
     std::optional<AudioPiece> first;
     for (int attempt = 0; attempt < 3 && !first; ++attempt) {
         plan_.emplace(loopChords_, Settings(), loopTicks_);
+        // The history logs passes of the whole riff; a part looped alone is
+        // practised but not logged.
+        if (!TabView1->ChosenPart()) {
+            take_.Begin(line_, Application->Services().NowSeconds(), TrainerBox->isChecked());
+        }
         failed_.reset();
         first = NextPiece();
         if (first || !failed_) {
@@ -644,6 +684,9 @@ void TPracticeWindow::Play() {
         return;
     }
     playing_ = true;
+    if (SettingsUsed) {
+        SettingsUsed(line_, KeptSettings(), true);
+    }
     heardTimer_->start();
     UpdateControls();
     ShowHeard();
@@ -705,6 +748,12 @@ std::optional<AudioPiece> TPracticeWindow::NextPiece() {
     if (!piece) {
         return std::nullopt;
     }
+    // A pass whose tempo changes while it plays counts at its slowest.
+    int slowest = piece->pass.options.tempo;
+    for (const sound::PracticeChange& change : piece->pass.options.changes) {
+        slowest = std::min(slowest, change.tempo);
+    }
+    take_.PassGiven(piece->pass.number, slowest, piece->pass.next);
     const std::shared_ptr<const sound::Audio> audio = RenderedPass(piece->pass.options);
     if (!audio) {
         return std::nullopt;
@@ -728,9 +777,16 @@ void TPracticeWindow::Stop() {
     }
     ++serial_;
     playing_ = false;
+    EndTake(Application->Player().HeardFrame());
     aheadTimer_->stop();
     Application->Player().Stop();
     ShowStopped();
+}
+
+void TPracticeWindow::EndTake(std::optional<std::uint64_t> heardFrame) {
+    if (const std::optional<library::Take> take = take_.End(heardFrame); take && TakeEnded) {
+        TakeEnded(*take);
+    }
 }
 
 void TPracticeWindow::OnEnded(AudioEnd end, unsigned serial) {
@@ -742,6 +798,8 @@ void TPracticeWindow::OnEnded(AudioEnd end, unsigned serial) {
         return;
     }
     playing_ = false;
+    // Played out, every pass given was heard; broken off, those heard.
+    EndTake(end == AudioEnd::Finished ? std::nullopt : std::optional(take_.LastHeard()));
     ShowStopped();
     if (end == AudioEnd::Failed) {
         preview_->TellOutage(TRiffPreview::Trouble::OutputFailed, this);
@@ -873,8 +931,9 @@ void TPracticeWindow::ShowHeard() {
     if (!playing_ || !plan_) {
         return;
     }
-    const sound::PracticePosition position =
-        plan_->At(static_cast<std::size_t>(Application->Player().HeardFrame()));
+    const std::uint64_t heard = Application->Player().HeardFrame();
+    take_.Heard(heard);
+    const sound::PracticePosition position = plan_->At(static_cast<std::size_t>(heard));
     if (position.pass == nullptr) {
         return;  // before the first pass is heard, or after the last
     }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "riffs/beats.h"
 #include "riffs/styles.h"
 #include "shell/PracticeChoice.h"
+#include "shell/PracticeTake.h"
 #include "sound/practice_plan.h"
 
 class QCheckBox;
@@ -67,7 +69,28 @@ public:
     QSpinBox* TrainerTargetEdit;
     QLabel* StatusLabel;
     QPushButton* PlayButton;  // "Играть" / "Стоп", Space
+    QPushButton* KeepButton;  // "В библиотеку", Ctrl+D
     QPushButton* CloseButton;
+
+    // What the window asks of the riff library, set by its owner; each may
+    // be left unset. A riff shown starts at its own last settings, if it has
+    // some (else at the window's); the settings are given back when a take
+    // starts and when the riff is left; each take that played a whole pass is
+    // given at its end; "В библиотеку" keeps the riff shown (the text says how
+    // it went, for the status line).
+    std::function<std::optional<sound::PracticeSettings>(const std::string& line,
+                                                         const sound::PracticeSettings& current)>
+        SettingsOfRiff;
+    std::function<void(const std::string& line, const sound::PracticeSettings& settings,
+                       bool played)>
+        SettingsUsed;
+    std::function<void(const library::Take& take)> TakeEnded;
+    std::function<QString(int row, const std::string& line)> KeepRiff;
+
+    // The settings as the controls show them, the player's own tempo among
+    // them while the trainer leads; and the controls set to settings.
+    sound::PracticeSettings KeptSettings() const;
+    void ApplySettings(const sound::PracticeSettings& settings);
 
     QCheckBox* PartBox(sound::Part part) const { return PartBoxes[Index(part)]; }
     QSlider* PartSlider(sound::Part part) const { return PartSliders[Index(part)]; }
@@ -171,6 +194,9 @@ private:
     const riffs::DrumFeel* ownFeel_ = nullptr;
     // The tempo of the pass last heard in this take.
     std::optional<int> heardTempo_;
+    // What the take under way has played, for the practice history.
+    PracticeTakeRecorder take_;
+    void EndTake(std::optional<std::uint64_t> heardFrame);
     unsigned serial_ = 0;
     QTimer* heardTimer_ = nullptr;
     QTimer* aheadTimer_ = nullptr;

@@ -16,24 +16,30 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
 #include "formats/formats.h"
 #include "gp4/song_file.h"
 #include "musicxml/musicxml_file.h"
+#include "riffs/beats.h"
 #include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "riffs/variation.h"
 #include "saving/safe_writer.h"
 #include "shell/Application.h"
 #include "shell/DragFolder.h"
 #include "shell/EventHook.h"
 #include "shell/FormStyle.h"
+#include "shell/LibraryLink.h"
+#include "shell/LibraryWindow.h"
 #include "shell/Practice.h"
 #include "shell/Preview.h"
 #include "shell/RiffList.h"
@@ -105,6 +111,7 @@ TForm1::TForm1() {
     Button5 = MakeButton(this, QStringLiteral("Снять выделениевсе"), 384, 8, 121, 25);
 
     SaveDialog1 = new TSaveDialog(this);
+    library_ = std::make_unique<TLibraryLink>(this);
 
     QString settingsProblem;
     choice_ = LoadRiffChoice(&settingsProblem);
@@ -117,10 +124,13 @@ TForm1::TForm1() {
     SetTabOrder();
     WireEvents();
     CreatePreview();
+    CreateLibraryActions();
     AddRiffListActions(ListMenu);
 }
 
 TForm1::~TForm1() {
+    // Both tell the library what they hold before it goes.
+    delete LibraryWindow;
     delete PracticeWindow;  // plays through the preview's renderer
     delete Preview;
     delete SaveDialog1;
@@ -199,7 +209,9 @@ void TForm1::WireEvents() {
                     Application->Guard([&] { SaveAsClick(action, *format); });
                 });
     }
-    RiffList()->FilesForDrag = [this](const QStringList& lines) { return WriteDragFiles(lines); };
+    RiffList()->FilesForDrag = [this](const QStringList& lines) {
+        return WriteDragFiles(CarryLines(lines));
+    };
     RiffList()->ScoreOfLine = [this](const QString& line) {
         const std::string score =
             musicxml::ScoreOfLine(line.toStdString(), riffs::kQuartersPerMinute, Tuning());
@@ -244,6 +256,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     Preview->Stop();
     if (PracticeWindow != nullptr) {
         PracticeWindow->close();
+    }
+    if (LibraryWindow != nullptr) {
+        LibraryWindow->close();
     }
     QWidget::closeEvent(event);
 }
@@ -326,6 +341,12 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
         const auto seed = static_cast<std::uint32_t>(platform.NowSeconds());
         const std::string line = riffs::RiffLine(RiffNumber, generator.DrawRiff(seed));
         ListBox1->addItem(QString::fromStdString(line));
+        // How it was made, beside it: a riff in bars counts no notes.
+        LineOrigin made = GeneratedOrigin(
+            seed, i,
+            riffs::IsCountedInBars(*choice_.style) ? std::nullopt : std::optional<int>(notes));
+        made.recipe = choice_;
+        SetLineOrigin(*ListBox1->item(ListBox1->count() - 1), made);
         ListBox1->scrollToBottom();
         ++RiffNumber;
         platform.Wait(kMillisecondsPerRiff);
@@ -348,6 +369,10 @@ bool TForm1::AskWhereToSaveSelection(const formats::Format& format) {
         ShowMessage(QStringLiteral("Нет выбранных риффов."));
         return false;
     }
+    return AskWhereToSave(format);
+}
+
+bool TForm1::AskWhereToSave(const formats::Format& format) {
     // A format without a title of its own keeps the plain dialog, which
     // takes the chosen name whole.
     const bool named = !format.dialogTitle.empty();
@@ -422,24 +447,44 @@ void TForm1::CopyTabClick(QObject* /*Sender*/) {
     RiffList()->CopySelectionAsTab(Tuning());
 }
 
-formats::FileOptions TForm1::FileOptions() const {
-    return {.tempo = riffs::kQuartersPerMinute, .tuning = &Tuning()};
-}
-
 void TForm1::SaveAsClick(QObject* /*Sender*/, const formats::Format& format) {
     if (!AskWhereToSaveSelection(format)) {
         return;
     }
+    WriteRiffFiles(CarryLines(RiffList()->SelectedLines()), format);
+}
 
+std::vector<CarriedRiff> TForm1::CarryLines(const QStringList& lines) const {
+    std::vector<CarriedRiff> riffs;
+    for (const QString& text : lines) {
+        const std::string line = text.toStdString();
+        riffs.push_back({line, &Tuning(), riffs::RiffNameOf(line)});
+    }
+    return riffs;
+}
+
+void TForm1::SaveRiffs(const std::vector<CarriedRiff>& riffs, const formats::Format& format,
+                       QWidget* over) {
+    if (riffs.empty()) {
+        Application->Services().ShowMessage(over, Application->Title(),
+                                            QStringLiteral("Нет выбранных риффов."));
+        return;
+    }
+    if (AskWhereToSave(format)) {
+        WriteRiffFiles(riffs, format);
+    }
+}
+
+void TForm1::WriteRiffFiles(const std::vector<CarriedRiff>& riffs, const formats::Format& format) {
     // These files are small and written together, so the disk is asked to
     // flush the folder once rather than once a file.
     const std::filesystem::path chosen(SaveDialog1->FileName.toStdU16String());
-    const formats::FileOptions options = FileOptions();
     std::vector<saving::FileToWrite> files;
-    for (const QString& text : RiffList()->SelectedLines()) {
-        const std::string line = text.toStdString();
-        files.push_back({saving::TargetPath(chosen, riffs::RiffNameOf(line), format.extension),
-                         format.bytesOf(line, options)});
+    for (const CarriedRiff& riff : riffs) {
+        const formats::FileOptions options{.tempo = riffs::kQuartersPerMinute,
+                                           .tuning = riff.tuning};
+        files.push_back({saving::TargetPath(chosen, riff.fileName, format.extension),
+                         format.bytesOf(riff.line, options)});
     }
     const saving::WriteResults results = saving::WriteFilesSafely(files);
     std::vector<FailedWrite> failures;
@@ -457,7 +502,7 @@ QString TForm1::DragFolder() const {
     return dragFolder_ ? dragFolder_->path() : QString();
 }
 
-QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
+QList<QUrl> TForm1::WriteDragFiles(const std::vector<CarriedRiff>& riffs) {
     dragFailures_.clear();
     if (!dragFolder_) {
         auto folder = std::make_unique<QTemporaryDir>(DragFolderTemplate(QDir::tempPath()));
@@ -473,12 +518,13 @@ QList<QUrl> TForm1::WriteDragFiles(const QStringList& lines) {
     // Dragged riffs go as MIDI files, which file managers, the desktop and
     // DAWs all take.
     const formats::Format& dragged = *formats::Find(kDraggedFormat);
-    const formats::FileOptions options = FileOptions();
     QList<QUrl> files;
     std::set<std::string> names;
-    for (const QString& text : lines) {
-        const std::string line = text.toStdString();
-        const std::string name = riffs::RiffNameOf(line);
+    for (const CarriedRiff& riff : riffs) {
+        const std::string& line = riff.line;
+        const std::string& name = riff.fileName;
+        const formats::FileOptions options{.tempo = riffs::kQuartersPerMinute,
+                                           .tuning = riff.tuning};
         std::filesystem::path target = folder;
         target /= std::filesystem::path(
             std::u8string(name.begin(), name.end()) +
@@ -564,7 +610,7 @@ void TForm1::CreatePreview() {
             const QListWidgetItem* item = ListBox1->item(row);
             Application->Guard([&] {
                 PracticeWindow->ShowRiff(row, item ? item->text().toStdString() : std::string(),
-                                         Tuning());
+                                         Tuning(), StyleOf(item));
             });
         }
     });
@@ -689,8 +735,18 @@ void TForm1::SetChoice(const RiffChoice& choice) {
         const QListWidgetItem* item = ListBox1->currentItem();
         PracticeWindow->ShowRiff(ListBox1->currentRow(),
                                  item != nullptr ? item->text().toStdString() : std::string(),
-                                 Tuning());
+                                 Tuning(), StyleOf(item));
     }
+}
+
+const riffs::Style* TForm1::StyleOf(const QListWidgetItem* item) const {
+    if (item == nullptr) {
+        return nullptr;
+    }
+    if (const std::optional<LineOrigin> made = LineOriginOf(*item)) {
+        return made->recipe.style;
+    }
+    return riffs::ReadRiff(item->text().toStdString(), Tuning()).inBars ? choice_.style : nullptr;
 }
 
 void TForm1::ShowWhatTheNoteCountDoes() {
@@ -707,13 +763,19 @@ void TForm1::ShowWhatTheNoteCountDoes() {
 }
 
 void TForm1::PracticeClick(QObject* /*Sender*/) {
+    const QListWidgetItem* item = ListBox1->currentItem();
+    OpenPractice(ListBox1->currentRow(),
+                 item != nullptr ? item->text().toStdString() : std::string(), Tuning(),
+                 StyleOf(item));
+}
+
+void TForm1::OpenPractice(int row, const std::string& line, const riffs::Tuning& tuning,
+                          const riffs::Style* style) {
     if (PracticeWindow == nullptr) {
         PracticeWindow = new TPracticeWindow(this, Preview);
+        WirePracticeWindow();
     }
-    const QListWidgetItem* item = ListBox1->currentItem();
-    PracticeWindow->ShowRiff(ListBox1->currentRow(),
-                             item != nullptr ? item->text().toStdString() : std::string(),
-                             Tuning());
+    PracticeWindow->ShowRiff(row, line, tuning, style);
     if (!PracticeWindow->isVisible() && !PracticeWindow->testAttribute(Qt::WA_Moved)) {
         // The first time: sized to its riff and whole on the screen, at its
         // foot, where it covers none of the Main window's controls but the
@@ -775,4 +837,292 @@ void TForm1::PracticeClick(QObject* /*Sender*/) {
     PracticeWindow->raise();
     PracticeWindow->activateWindow();
     PracticeWindow->PlayButton->setFocus();
+}
+
+namespace {
+
+// Why a line cannot be varied, in the window's words. The token is the
+// line's own text: cut short and without control characters.
+QString VariationProblemText(const riffs::VariationProblem& problem) {
+    using Kind = riffs::VariationProblem::Kind;
+    QString token = QString::fromStdString(problem.text);
+    for (QChar& c : token) {
+        if (c.category() == QChar::Other_Control) {
+            c = u'?';
+        }
+    }
+    if (token.size() > 40) {
+        token = token.left(40) + QStringLiteral("…");
+    }
+    QString why;
+    switch (problem.kind) {
+        case Kind::NoChord:
+            why = QStringLiteral("в нём нет ни одного аккорда");
+            break;
+        case Kind::UnknownToken:
+            why = QStringLiteral("непонятная запись «%1» (%2-я по счёту)")
+                      .arg(token)
+                      .arg(problem.token);
+            break;
+        case Kind::TooManyNotes:
+            why = QStringLiteral("в строке классических нот их больше %1").arg(riffs::kMaxNotes);
+            break;
+        case Kind::TooManyBars:
+            why = QStringLiteral("в нём больше %1 тактов").arg(riffs::kMostBarsOfALine);
+            break;
+        case Kind::MisplacedBarLine:
+            why = QStringLiteral("тактовая черта (%1-я запись по счёту) стоит не в конце такта")
+                      .arg(problem.token);
+            break;
+        case Kind::NothingToChange:
+            why = QStringLiteral("в нём нечего изменить так, чтобы его можно было сыграть");
+            break;
+    }
+    return QStringLiteral("Вариацию этого риффа сделать нельзя: %1.").arg(why);
+}
+
+// The notes of a line: what follows "RiffN: ", as the line has it.
+std::string NotesOfLine(const std::string& line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return line;
+    }
+    const std::size_t start =
+        colon + 1 < line.size() && line[colon + 1] == ' ' ? colon + 2 : colon + 1;
+    return line.substr(start);
+}
+
+const riffs::Tuning& TuningOfKept(const library::KeptRiff& riff) {
+    const riffs::Tuning* tuning = riffs::FindTuning(riff.tuning);
+    return tuning != nullptr ? *tuning : riffs::StandardTuning();
+}
+
+// The choice a kept riff was made in, as far as this program knows it.
+RiffChoice ChoiceOfKept(const library::KeptRiff& riff) {
+    RiffChoice choice;
+    choice.tuning = &TuningOfKept(riff);
+    if (const riffs::Scale* scale = riffs::FindScale(riff.scale)) {
+        choice.scale = scale;
+    }
+    if (const int key = riffs::FindKey(riff.key); key >= 0) {
+        choice.key = key;
+    }
+    if (const riffs::Style* style = riffs::FindStyle(riff.style)) {
+        choice.style = style;
+    }
+    if (riff.bars && riffs::IsBarCount(*riff.bars)) {
+        choice.bars = *riff.bars;
+    }
+    return choice;
+}
+
+}  // namespace
+
+void TForm1::CreateLibraryActions() {
+    ListMenu->addSeparator();
+    const auto add = [this](const QString& caption, const QKeySequence& key,
+                            void (TForm1::*handler)(QObject*)) {
+        QAction* action = ListMenu->addAction(caption);
+        action->setShortcut(key);
+        // The keys work wherever the focus is in the window.
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { Application->Guard([&] { (this->*handler)(action); }); });
+        return action;
+    };
+    VaryAction =
+        add(QStringLiteral("Вариация"), QKeySequence(Qt::CTRL | Qt::Key_R), &TForm1::VaryClick);
+    KeepAction =
+        add(QStringLiteral("В библиотеку"), QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::KeepClick);
+    LibraryAction = add(QStringLiteral("Библиотека…"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                        &TForm1::LibraryClick);
+}
+
+void TForm1::WirePracticeWindow() {
+    PracticeWindow->SettingsOfRiff = [this](const std::string& line,
+                                            const sound::PracticeSettings& current) {
+        return library_->RecallSettings(line, current);
+    };
+    PracticeWindow->SettingsUsed = [this](const std::string& line,
+                                          const sound::PracticeSettings& settings, bool played) {
+        library_->RememberSettings(line, settings, played);
+    };
+    PracticeWindow->TakeEnded = [this](const library::Take& take) {
+        if (library_->LogTake(take) && LibraryWindow != nullptr && LibraryWindow->isVisible()) {
+            LibraryWindow->Reload();
+        }
+    };
+    PracticeWindow->KeepRiff = [this](int row, const std::string& line) -> QString {
+        std::optional<std::int64_t> kept;
+        if (const QListWidgetItem* item = ListBox1->item(row);
+            item != nullptr && item->text().toStdString() == line) {
+            kept = KeepItem(*item);
+        } else if (practiceKept_ && practiceKept_->Line() == line) {
+            kept = library_->Keep(*practiceKept_);
+        } else {
+            QListWidgetItem unknown(QString::fromStdString(line));
+            kept = KeepItem(unknown);
+        }
+        if (!kept) {
+            return QString();
+        }
+        if (LibraryWindow != nullptr && LibraryWindow->isVisible()) {
+            LibraryWindow->Reload();
+        }
+        return QStringLiteral("Рифф в библиотеке.");
+    };
+}
+
+void TForm1::PracticeKeptRiff(const library::KeptRiff& riff) {
+    practiceKept_ = riff;
+    OpenPractice(-1, riff.Line(), TuningOfKept(riff), riffs::FindStyle(riff.style));
+}
+
+library::KeptRiff TForm1::KeptRiffOf(const QListWidgetItem& item) const {
+    const std::string line = item.text().toStdString();
+    const std::optional<LineOrigin> made = LineOriginOf(item);
+    // What it was made in; a line of unknown making, what is chosen now.
+    const RiffChoice& recipe = made ? made->recipe : choice_;
+    library::KeptRiff riff;
+    riff.name = riffs::RiffNameOf(line);
+    riff.notes = NotesOfLine(line);
+    riff.tuning = std::string(Tuning().id);
+    riff.scale = std::string(recipe.scale->id);
+    riff.key = std::string(riffs::kNoteNames[static_cast<std::size_t>(recipe.key)]);
+    riff.style = std::string(recipe.style->id);
+    if (riffs::IsCountedInBars(*recipe.style)) {
+        riff.bars = recipe.bars;
+    }
+    riff.keptAt = Application->Services().NowSeconds();
+    if (made) {
+        riff.origin = made->origin;
+    }
+    return riff;
+}
+
+std::optional<std::int64_t> TForm1::KeepItem(const QListWidgetItem& item) {
+    library::KeptRiff riff = KeptRiffOf(item);
+    // A variation of a riff kept before or after it was made belongs to it.
+    if (riff.origin.variationStep && !riff.origin.parentId) {
+        riff.origin.parentId = library_->KeptIdOf(riff.origin.parentNotes, riff.tuning);
+    }
+    return library_->Keep(riff);
+}
+
+void TForm1::KeepClick(QObject* /*Sender*/) {
+    if (ListBox1->count() == 0) {
+        ShowMessage(QStringLiteral("Нет риффов."));
+        return;
+    }
+    std::vector<const QListWidgetItem*> chosen;
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        if (ListBox1->item(row)->isSelected()) {
+            chosen.push_back(ListBox1->item(row));
+        }
+    }
+    if (chosen.empty()) {
+        ShowMessage(QStringLiteral("Нет выбранных риффов."));
+        return;
+    }
+    std::vector<std::int64_t> kept;
+    for (const QListWidgetItem* item : chosen) {
+        const std::optional<std::int64_t> id = KeepItem(*item);
+        if (!id) {
+            break;  // told; the others would fail the same way
+        }
+        kept.push_back(*id);
+    }
+    if (LibraryWindow != nullptr && LibraryWindow->isVisible() && !kept.empty()) {
+        LibraryWindow->Reload();
+        LibraryWindow->ChooseRiff(kept.back());
+    }
+}
+
+void TForm1::LibraryClick(QObject* /*Sender*/) {
+    if (LibraryWindow == nullptr) {
+        LibraryWindow = new TLibraryWindow(*this);
+    }
+    LibraryWindow->Reload();
+    LibraryWindow->show();
+    LibraryWindow->raise();
+    LibraryWindow->activateWindow();
+    LibraryWindow->Table->setFocus();
+}
+
+std::uint32_t TForm1::NextVariationSeed() {
+    auto seed = static_cast<std::uint32_t>(Application->Services().NowSeconds());
+    // Two walks begun within a second take two seeds.
+    if (lastVariationSeed_ && seed <= *lastVariationSeed_ &&
+        *lastVariationSeed_ < std::numeric_limits<std::uint32_t>::max()) {
+        seed = *lastVariationSeed_ + 1;
+    }
+    lastVariationSeed_ = seed;
+    return seed;
+}
+
+void TForm1::VaryClick(QObject* /*Sender*/) {
+    const QListWidgetItem* item = ListBox1->currentItem();
+    if (item == nullptr) {
+        ShowMessage(ListBox1->count() == 0 ? QStringLiteral("Нет риффов.")
+                                           : QStringLiteral("Нет выбранных риффов."));
+        return;
+    }
+    const std::optional<LineOrigin> made = LineOriginOf(*item);
+    LineOrigin next;
+    if (made && made->IsVariation() && *made->origin.variationStep < riffs::kMostVariationSteps) {
+        // A variation walks on: the same parent, seed and choice, a step on.
+        next = *made;
+        next.origin.variationStep = *made->origin.variationStep + 1;
+    } else {
+        next.origin.parentNotes = NotesOfLine(item->text().toStdString());
+        next.origin.variationSeed = NextVariationSeed();
+        next.origin.variationStep = 1;
+        next.recipe = made ? made->recipe : choice_;
+        next.recipe.tuning = choice_.tuning;
+    }
+    AddVariation(next);
+}
+
+std::optional<std::string> TForm1::VaryKeptRiff(const library::KeptRiff& riff) {
+    LineOrigin next;
+    next.recipe = ChoiceOfKept(riff);
+    const library::Origin& made = riff.origin;
+    if (made.variationStep && made.variationSeed && !made.parentNotes.empty() &&
+        *made.variationStep < riffs::kMostVariationSteps) {
+        next.origin.parentId = made.parentId;
+        next.origin.parentNotes = made.parentNotes;
+        next.origin.variationSeed = made.variationSeed;
+        next.origin.variationStep = *made.variationStep + 1;
+    } else {
+        next.origin.parentId = riff.id;
+        next.origin.parentNotes = riff.notes;
+        next.origin.variationSeed = NextVariationSeed();
+        next.origin.variationStep = 1;
+    }
+    return AddVariation(next);
+}
+
+std::optional<std::string> TForm1::AddVariation(const LineOrigin& made) {
+    const riffs::VariationRecipe recipe{made.recipe.Pool(), made.recipe.tuning, made.recipe.style};
+    const riffs::VariationResult result =
+        riffs::VaryRiff(made.origin.parentNotes, RiffNumber, *made.origin.variationSeed,
+                        *made.origin.variationStep, recipe);
+    if (result.problem) {
+        ShowMessage(VariationProblemText(*result.problem));
+        return std::nullopt;
+    }
+    auto* item = new QListWidgetItem(QString::fromStdString(result.variation->line));
+    ListBox1->addItem(item);
+    SetLineOrigin(*item, made);
+    ++RiffNumber;
+    // The new line alone is chosen: pressed again, the walk goes on from it.
+    ListBox1->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    ListBox1->scrollToItem(item);
+    if (ListBox1->count() == 1) {
+        QMetaObject::invokeMethod(
+            this, [this] { Preview->Prepare(); }, Qt::QueuedConnection);
+    }
+    return result.variation->line;
 }

@@ -9,17 +9,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/formats.h"
+#include "library/library.h"
+#include "shell/CarriedRiff.h"
+#include "shell/LineOrigin.h"
 #include "shell/Platform.h"
 #include "shell/SaveReport.h"
 #include "shell/TuningDialog.h"
 
 class QAction;
 class QComboBox;
+class QListWidgetItem;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,6 +32,8 @@ class QMenu;
 class QPushButton;
 class QTemporaryDir;
 class DragFolderLock;
+class TLibraryLink;
+class TLibraryWindow;
 class TRiffList;
 class TPracticeWindow;
 class TRiffPreview;
@@ -107,6 +114,37 @@ public:
     // Made when first opened; follows the list's current line while shown.
     TPracticeWindow* PracticeWindow = nullptr;
 
+    // The riff library, reached from the list's menu and by keys; the
+    // window's layout is the classic one.
+    QAction* VaryAction;     // "Вариация", Ctrl+R: the current line's next variation
+    QAction* KeepAction;     // "В библиотеку", Ctrl+D: the selected lines
+    QAction* LibraryAction;  // "Библиотека…", Ctrl+L
+    // Made when first opened.
+    TLibraryWindow* LibraryWindow = nullptr;
+    TLibraryLink& Library() { return *library_; }
+
+    // Adds the current line's variation as a new line: the next step of its
+    // walk when it is a variation, else the first step of a walk of a new
+    // seed (the clock second, one later than the last one used).
+    void VaryClick(QObject* Sender);
+    // Keeps the selected lines in the library, each once.
+    void KeepClick(QObject* Sender);
+    void LibraryClick(QObject* Sender);
+
+    // What the Library window does with a kept riff: opens the Practice
+    // window on it, adds its variation to the list (its line, or nothing
+    // when it cannot be varied, which is told), saves riffs in a format
+    // after one save dialog, writes dragged riffs' files.
+    void PracticeKeptRiff(const library::KeptRiff& riff);
+    std::optional<std::string> VaryKeptRiff(const library::KeptRiff& riff);
+    void SaveRiffs(const std::vector<CarriedRiff>& riffs, const formats::Format& format,
+                   QWidget* over);
+    // Writes the MIDI file of each riff into the drag folder as its file
+    // name's .mid; returns the files written and keeps the failures for
+    // ReportDragFailures, which tells them once the drag is over.
+    QList<QUrl> WriteDragFiles(const std::vector<CarriedRiff>& riffs);
+    void ReportDragFailures();
+
     void ListBox1DblClick(QObject* Sender);  // plays the current line
     // Space plays the current line, or stops it when it is the one playing;
     // Enter plays it; Esc stops. Key, a Qt key code, becomes 0 when taken.
@@ -125,6 +163,10 @@ public:
     // with a line from when it is chosen: play, practice, save, copy, drag.
     const RiffChoice& Choice() const { return choice_; }
     const riffs::Tuning& Tuning() const { return *choice_.tuning; }
+    // The style a line of the list was made in, for the drum feel the
+    // Practice window offers: the run's style for a line the window made, else
+    // the chosen style for a riff in bars and none for a classic line.
+    const riffs::Style* StyleOf(const QListWidgetItem* item) const;
     // Makes a choice the one in use, keeps it in the settings file (or says
     // once that it could not), and shows the Practice window's riff in its
     // tuning.
@@ -150,20 +192,32 @@ private:
     // name whole; other saves name their dialog, and take the name without
     // the extension of their files.
     bool AskWhereToSaveSelection(const formats::Format& format);
-    // What the window makes its files with: its tempo and its tuning.
-    formats::FileOptions FileOptions() const;
+    bool AskWhereToSave(const formats::Format& format);
+    // Writes each riff's file in the format at the name chosen last, and
+    // tells what could not be written.
+    void WriteRiffFiles(const std::vector<CarriedRiff>& riffs, const formats::Format& format);
+    // Lines of the list as the window carries them: in its tuning, named
+    // after themselves.
+    std::vector<CarriedRiff> CarryLines(const QStringList& lines) const;
     // One message for the files a save could not write, if any.
     void ReportFailedWrites(const std::vector<FailedWrite>& failures,
                             const std::vector<saving::UnflushedFolder>& unflushed = {});
     void WireEvents();
     void SetTabOrder();
     void CreateRiffListActions();
-    // Writes the MIDI file of each line into the drag folder as RiffN.mid;
-    // returns the files written and keeps the failures for DragFinished.
-    QList<QUrl> WriteDragFiles(const QStringList& lines);
-    void ReportDragFailures();
-
     void CreatePreview();
+    void CreateLibraryActions();
+    // The Practice window on a riff, made when first needed and placed the
+    // first time it shows.
+    void OpenPractice(int row, const std::string& line, const riffs::Tuning& tuning,
+                      const riffs::Style* style);
+    void WirePracticeWindow();
+    // A line of the list as a riff to keep: its making and the choice it
+    // was made in (the tuning in force now).
+    library::KeptRiff KeptRiffOf(const QListWidgetItem& item) const;
+    std::optional<std::int64_t> KeepItem(const QListWidgetItem& item);
+    std::optional<std::string> AddVariation(const LineOrigin& made);
+    std::uint32_t NextVariationSeed();
 
     RiffChoice choice_;
     // A choice that could not be kept in the settings file is told once,
@@ -176,6 +230,10 @@ private:
     // Declared after the folder, so it lets go of the folder first.
     std::unique_ptr<DragFolderLock> dragLock_;
     std::vector<FailedWrite> dragFailures_;
+    std::unique_ptr<TLibraryLink> library_;
+    std::optional<std::uint32_t> lastVariationSeed_;
+    // The kept riff the Practice window was opened on from the library.
+    std::optional<library::KeptRiff> practiceKept_;
 };
 
 extern TForm1* Form1;

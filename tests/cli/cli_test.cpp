@@ -767,7 +767,7 @@ TEST_P(UsageError, ExitsWithStatus2AndWritesNothing) {
 // "{out}" stands for a path in the test's empty folder, "{lines}" for a valid
 // riff lines file in it.
 const std::vector<UsageCase> kUsageCases = {
-    {{}, "a command is required: riffs, export or render"},
+    {{}, "a command is required: riffs, export, render, vary or library"},
     {{"--bogus"}, "not expected: --bogus"},
     {{"play"}, "not expected: play"},
     {{"riffs", "--bogus"}, "not expected: --bogus"},

@@ -51,7 +51,7 @@ expect() {
   fi
 }
 
-expect "export render riffs" toks-cli ""
+expect "export library render riffs vary" toks-cli ""
 expect "--help --version" toks-cli --
 expect "render riffs" toks-cli r
 expect "--bars --count --first --format --help --key --notes --riff --scale --seed --style --tuning" toks-cli riffs --
@@ -62,6 +62,11 @@ expect "1 2 4" toks-cli export --style doom --bars ""
 expect "--soundfont" toks-cli render --so
 expect "" toks-cli export --seed ""
 expect "drop-b drop-c drop-c-sharp drop-d" toks-cli render --tuning drop
+expect "add export list remove" toks-cli library ""
+expect "--json" toks-cli library list --j
+expect "gp4 mid musicxml" toks-cli library export --format ""
+expect "1 2 4" toks-cli library add --bars ""
+expect "" toks-cli library remove --id ""
 expect "d-beat gallop half-time rock skank" toks-cli render --drums ""
 expect "eighths" toks-cli render --clicks e
 expect "bass click drums guitar" toks-cli render --mute ""
@@ -88,9 +93,12 @@ for option in drums mute; do
 done
 
 # Every option of every command's help is offered after that command.
-for command in riffs export render; do
-  offered=$(complete_words toks-cli "$command" --)
-  in_help=$(run_cli "$command" --help | tr -d '\r' | grep -o -- '--[a-z][a-z-]*' | sort -u)
+for command in riffs export render vary "library list" "library add" "library export" \
+  "library remove"; do
+  # shellcheck disable=SC2086
+  offered=$(complete_words toks-cli $command --)
+  # shellcheck disable=SC2086
+  in_help=$(run_cli $command --help | tr -d '\r' | grep -o -- '--[a-z][a-z-]*' | sort -u)
   if [ -z "$in_help" ]; then
     echo "FAILED: toks-cli $command --help lists no option" >&2
     failures=$((failures + 1))

@@ -135,6 +135,39 @@ function hasTuning(bytes, notes) {
 }
 const dropD = [64, 59, 55, 50, 45, 38];
 
+// The library file a command in a fresh folder (its home) writes.
+const libraryFile = '.local/share/TOKS/library.sqlite3';
+
+// What library add prints: the id and line of each riff, apart by a tab.
+function keptLines(...ids) {
+    return (stdout) => {
+        const lines = stdout.split('\n');
+        assert.equal(lines.pop(), '', 'the output ends with a line break');
+        assert.deepEqual(lines.map((line) => line.split('\t')[0]), ids.map(String), 'the ids');
+        lines.forEach((line) => checkRiffLine(`${line.split('\t')[1]} `, {}));
+    };
+}
+
+// What library list prints: a riff a line, its id, line, tuning, style,
+// when kept, best tempo, practice time, tags and note apart by tabs.
+function keptRiffs(count, tags) {
+    return (stdout) => {
+        const rows = stdout.split('\n');
+        assert.equal(rows.pop(), '', 'the output ends with a line break');
+        assert.equal(rows.length, count, `${count} kept riffs`);
+        rows.forEach((row, i) => {
+            const fields = row.split('\t');
+            assert.equal(fields.length, 9, `nine fields: ${row}`);
+            assert.equal(fields[0], String(i + 1));
+            checkRiffLine(`${fields[1]} `, {});
+            assert.match(fields[4], /^\d{4}-\d\d-\d\d \d\d:\d\d$/, 'when kept');
+            assert.equal(fields[5], '-', 'not practised yet');
+            assert.equal(fields[6], '0:00:00');
+            assert.equal(fields[7], tags);
+        });
+    };
+}
+
 const songFiles = riffFiles('take', 'gp4', 5);
 const notRunBuild = 'the build itself: bench/fresh-clone-make-run runs it as written on a fresh clone';
 
@@ -290,8 +323,64 @@ export const commands = [
     { command: 'toks-cli export --format mid --backing --out band --count 2',
       files: riffFiles('band', 'mid', 2), stdout: paths(...riffFiles('band', 'mid', 2)),
       check: ({ read }) => riffFiles('band', 'mid', 2).forEach((file) => hasBand(read(file), file)) },
+    { command: 'toks-cli riffs --count 3 --seed 1700000000 > ideas.txt', files: ['ideas.txt'],
+      stdout: empty },
+    { command: 'toks-cli library add --lines ideas.txt --tag idea', files: [libraryFile],
+      stdout: keptLines(1, 2, 3) },
+    { command: 'toks-cli vary --lines ideas.txt --count 2 --seed 6 | sed -n 2p > best.txt',
+      files: ['best.txt'], stdout: empty,
+      check: ({ read }) => checkRiffLine(read('best.txt').toString().trimEnd() + ' ', { name: 'Riff5' }) },
+    { command: 'toks-cli library add --lines best.txt --note "the second variation"',
+      files: [libraryFile], stdout: keptLines(4) },
+    { command: 'toks-cli library list',
+      stdout: (stdout) => {
+          const rows = stdout.trimEnd().split('\n');
+          assert.equal(rows.length, 4);
+          assert.match(rows[3], /^4\tRiff5: .*\tthe second variation$/);
+      } },
+    { command: 'toks-cli library export --format mid --out kept',
+      files: ['kept(Riff1).mid', 'kept(Riff2).mid', 'kept(Riff3).mid', 'kept(Riff5).mid'],
+      stdout: paths('kept(Riff1).mid', 'kept(Riff2).mid', 'kept(Riff3).mid', 'kept(Riff5).mid') },
 
-    // The user guide's riff library.
+    // The README's variations and library.
+    { command: 'build/cli/toks-cli riffs --count 3 > ideas.txt', files: ['ideas.txt'], stdout: empty },
+    { command: 'build/cli/toks-cli vary --lines ideas.txt --count 2     # two variations of each',
+      stdout: riffLines({ count: 6, first: 4 }) },
+    { command: 'build/cli/toks-cli library add --lines ideas.txt --tag idea',
+      files: [libraryFile], stdout: keptLines(1, 2, 3) },
+    { command: 'build/cli/toks-cli library list', stdout: keptRiffs(3, 'idea') },
+
+    // The user guide's variations and library, from scripts.
+    { command: 'build/cli/toks-cli riffs --count 2 --seed 1700000000 > two.txt', files: ['two.txt'],
+      stdout: empty },
+    { command: 'build/cli/toks-cli vary --lines two.txt --count 3 --seed 6    # Riff3 ... Riff8',
+      stdout: riffLines({ count: 6, first: 3 }), stderr: contains('toks-cli: seed 6') },
+    { command: 'build/cli/toks-cli riffs --count 3 --seed 1700000000 > kept.txt',
+      files: ['kept.txt'], stdout: empty },
+    { command: 'build/cli/toks-cli library add --lines kept.txt --tuning drop-d --tag idea',
+      files: [libraryFile], stdout: keptLines(1, 2, 3) },
+    { command: 'build/cli/toks-cli library list --json',
+      stdout: (stdout) => {
+          const riffs = JSON.parse(stdout);
+          assert.equal(riffs.length, 3);
+          riffs.forEach((riff, i) => {
+              assert.equal(riff.id, i + 1);
+              assert.equal(riff.tuning, 'drop-d');
+              assert.deepEqual(riff.tags, ['idea']);
+              checkRiffLine(riff.line, { name: `Riff${i + 1}` });
+              assert.deepEqual(riff.practice, { takes: 0, bestTempo: 0, seconds: 0, lastPracticed: null });
+          });
+      } },
+    { command: 'build/cli/toks-cli library export --format mid --out kept --id 2',
+      files: ['kept(Riff2).mid'], stdout: paths('kept(Riff2).mid') },
+    { command: 'build/cli/toks-cli library remove --id 3', files: [libraryFile],
+      stdout: keptLines(3),
+      check: ({ run }) => assert.equal(run('toks-cli library list').stdout, '', 'another home') },
+    { command: 'toks-cli vary', mention: true },
+    { command: 'toks-cli library', mention: true },
+    { command: 'toks-cli riffs --seed S --riff I', mention: true },
+
+    // The user guide's riff library file.
     { command: 'sqlite3 ~/.local/share/TOKS/library.sqlite3 ".backup $HOME/toks-library-backup.sqlite3"',
       before: 'mkdir -p .local/share/TOKS && sqlite3 .local/share/TOKS/library.sqlite3 ' +
           '"create table kept(line text); insert into kept values (\'Riff1: E(1/4) \')"',

@@ -43,6 +43,9 @@ const environment = {
     MANPAGER: 'cat',
     PAGER: 'cat',
 };
+// The riff library a command uses is the one in its folder, its home.
+delete environment.TOKS_LIBRARY;
+delete environment.XDG_DATA_HOME;
 
 // The folder is also the command's home, so nothing a document shows reads
 // or writes the home of whoever runs the tests.

@@ -1,7 +1,8 @@
 // Drives the real windows headless: the platform services are replaced by a
 // fake whose dialogs answer at once, whose clock the test sets and whose wait
 // returns immediately, and the audio player by one that records what it is
-// asked to play.
+// asked to play. Each test has a riff library of its own (TOKS_LIBRARY), so
+// nothing a test keeps or practises reaches another test or the user's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -158,6 +159,7 @@ public:
 class ShellTest : public testing::Test {
 protected:
     void SetUp() override {
+        qputenv("TOKS_LIBRARY", QString::fromStdU16String(LibraryFile().u16string()).toLocal8Bit());
         Application->SetServices(&fake);
         Application->SetPlayer(&player);
         Application->CreateForms();
@@ -192,6 +194,9 @@ protected:
         Form1->Button1->click();
     }
 
+    std::filesystem::path LibraryFile() const { return libraryFolder / "library.sqlite3"; }
+
+    toks_test::TempFolder libraryFolder{"toks-shell-library"};
     FakePlatform fake;
     FakeAudioPlayer player;
 };

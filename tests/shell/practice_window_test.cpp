@@ -883,6 +883,23 @@ TEST_F(PracticeWindow, TheFeelOfTheRiffsStyleIsOfferedUntilOneIsChosen) {
     EXPECT_EQ(window.DrumFeelBox->currentText(), QStringLiteral("Скэнк (трэш)"));
 }
 
+// The Main window takes a riff in bars of its list for one of the chosen
+// style, and a classic line for the classic draw, whatever the choice.
+TEST_F(PracticeWindow, TheMainWindowOffersTheFeelOfItsStyleForARiffInBars) {
+    RiffChoice gallop;
+    gallop.style = riffs::FindStyle("gallop");
+    Form1->SetChoice(gallop);
+    Form1->ListBox1->insertItem(
+        0, QStringLiteral("Riff9: >E(1/8) E(1/16)PMx2 E(1/8)PM E(1/16)PMx2 >G(1/4) R(1/4) "));
+    Form1->ListBox1->setCurrentRow(0);
+    TPracticeWindow& window = Open();
+    EXPECT_EQ(window.DrumFeelBox->currentText(), QStringLiteral("Галоп (две бочки)"));
+    Form1->ListBox1->setCurrentRow(1);  // a classic line
+    EXPECT_EQ(window.DrumFeelBox->currentText(), QStringLiteral("Рок"));
+    Form1->ListBox1->setCurrentRow(0);
+    EXPECT_EQ(window.DrumFeelBox->currentText(), QStringLiteral("Галоп (две бочки)"));
+}
+
 // A part of the riff loops alone: dragged across on the tab, or from one
 // beat to a shift-clicked one; the count-in and the metronome count the
 // part, the trainer trains it, the cursor stays on the riff's tab, and a

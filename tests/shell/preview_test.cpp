@@ -535,13 +535,15 @@ TEST_F(Preview, RightClickMakesTheLineCurrentKeepsTheSelectionAndOpensTheMenu) {
             captions << action->text();
         }
     }
-    EXPECT_EQ(captions,
-              (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
-                           QStringLiteral("Повторять по кругу"), QStringLiteral("Практика…"),
-                           QStringLiteral("Строй, лад и ритм…"), QStringLiteral("Копировать"),
-                           QStringLiteral("Копировать как табулатуру"),
-                           QStringLiteral("Сохранить как MIDI…"),
-                           QStringLiteral("Сохранить как MusicXML…")}));
+    EXPECT_EQ(
+        captions,
+        (QStringList{QStringLiteral("Прослушать"), QStringLiteral("Остановить"),
+                     QStringLiteral("Повторять по кругу"), QStringLiteral("Практика…"),
+                     QStringLiteral("Строй, лад и ритм…"), QStringLiteral("Вариация"),
+                     QStringLiteral("В библиотеку"), QStringLiteral("Библиотека…"),
+                     QStringLiteral("Копировать"), QStringLiteral("Копировать как табулатуру"),
+                     QStringLiteral("Сохранить как MIDI…"),
+                     QStringLiteral("Сохранить как MusicXML…")}));
     EXPECT_TRUE(Form1->LoopAction->isCheckable());
     EXPECT_FALSE(Form1->LoopAction->isChecked());
 

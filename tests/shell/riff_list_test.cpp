@@ -143,9 +143,10 @@ TEST_F(RiffList, TheListsContextMenuEndsWithCopyAndSaveAsMidi) {
         (QStringList{
             QStringLiteral("Прослушать"), QStringLiteral("Остановить"), QStringLiteral("—"),
             QStringLiteral("Повторять по кругу"), QStringLiteral("—"), QStringLiteral("Практика…"),
-            QStringLiteral("Строй, лад и ритм…"), QStringLiteral("—"), QStringLiteral("Копировать"),
-            QStringLiteral("Копировать как табулатуру"), QStringLiteral("Сохранить как MIDI…"),
-            QStringLiteral("Сохранить как MusicXML…")}));
+            QStringLiteral("Строй, лад и ритм…"), QStringLiteral("—"), QStringLiteral("Вариация"),
+            QStringLiteral("В библиотеку"), QStringLiteral("Библиотека…"), QStringLiteral("—"),
+            QStringLiteral("Копировать"), QStringLiteral("Копировать как табулатуру"),
+            QStringLiteral("Сохранить как MIDI…"), QStringLiteral("Сохранить как MusicXML…")}));
 }
 
 // The selected riffs as tab, in list order, as toks-cli prints them.

@@ -25,5 +25,8 @@ int main(int argc, char** argv) {
     // theirs in a folder of their own.
     const QTemporaryDir settings;
     UseSettingsFolder(std::filesystem::path(settings.path().toStdU16String()));
+    // Nor the user's riff library: each test's window has one of its own
+    // (ShellFixture.h), the others this one.
+    qputenv("TOKS_LIBRARY", (settings.path() + QStringLiteral("/library.sqlite3")).toLocal8Bit());
     return RUN_ALL_TESTS();
 }

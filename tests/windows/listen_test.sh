@@ -27,15 +27,32 @@ done
 
 work=$(mktemp -d)
 toks_pid="" recorder=""
+# The Practice window opens as a guitarist left it: once through (no loop),
+# with the count-in and the metronome, kept in the settings file. The test
+# puts the prefix's settings file back as it found it.
+settings_folder=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")/TOKS
+[ -d "${settings_folder%/TOKS}" ] || fail "no AppData folder in the prefix: $settings_folder"
+settings_kept=""
+if [ -e "$settings_folder/toks.ini" ]; then
+  settings_kept="$work/toks.ini.kept"
+  cp -p "$settings_folder/toks.ini" "$settings_kept"
+fi
 cleanup() {
   for pid in $recorder $toks_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   end_x_session
+  if [ -n "$settings_kept" ]; then
+    cp -p "$settings_kept" "$settings_folder/toks.ini"
+  else
+    rm -f "$settings_folder/toks.ini"
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+mkdir -p "$settings_folder"
+printf '[practice]\nloop=0\ncount-in=1\nmetronome=1\n' >"$settings_folder/toks.ini"
 start_x_session "$work" || fail "no X server"
 
 wine "$toks" >"$work/toks.log" 2>&1 &
@@ -122,15 +139,10 @@ stop_recording_after "$work/heard.raw" $((seconds + 4))
 check "$work/heard.raw" "$line" --key-at "$key_at"
 
 # The Practice window (Ctrl+P): once through, with the count-in and the
-# metronome. Its check boxes are clicked where the window lays them out in
-# the prefix's font; Space plays.
+# metronome, as the settings file says; Space plays.
 xdotool key ctrl+p
 practice=$(window_named '^Практика') || fail "the Practice window did not show"
 xdotool windowactivate --sync "$practice"
-for box in 17 90 187; do  # По кругу (off), Отсчёт такта, Метроном (on)
-  xdotool mousemove --window "$practice" "$box" 219 click 1
-  sleep 0.2
-done
 record_and_press "$work/practice.raw" space
 stop_recording_after "$work/practice.raw" $((seconds + 2 + 4))
 check "$work/practice.raw" "$line" --count-in --key-at "$key_at"
