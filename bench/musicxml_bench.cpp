@@ -2,7 +2,8 @@
 // scores into an empty folder beside the floor, bench/export_floor.c
 // writing as many files of the scores' mean size with the same durability
 // and nothing else. The text was the export's cost: 112 us a score of eight
-// chords, where it is now a quarter of that.
+// chords, where it is now a quarter of that. Beside it the score of a
+// two-bar riff of each style, rests, beams, accents and palm mutes written.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 
 #include "musicxml/musicxml_file.h"
 #include "riffs/generator.h"
+#include "riffs/styles.h"
+#include "riffs/tunings.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +53,42 @@ void BM_ScoreText(benchmark::State& state) {
     state.SetLabel("items = scores");
 }
 BENCHMARK(BM_ScoreText)->Unit(benchmark::kMicrosecond);
+
+// Two-bar riffs of each style counted in bars, 200 of each, in E minor.
+const std::vector<std::string>& LinesInBars() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> made;
+        for (const riffs::Style& style : riffs::kStyles) {
+            if (!riffs::IsCountedInBars(style)) {
+                continue;
+            }
+            riffs::RiffRecipe recipe;
+            recipe.style = &style;
+            recipe.bars = 2;
+            recipe.pool = riffs::NotePool(*riffs::FindScale("natural-minor"), riffs::FindKey("E"));
+            riffs::ForEachRiffLine(kSeed, 200, 1, recipe,
+                                   [&made](const std::string& line) { made.push_back(line); });
+        }
+        return made;
+    }();
+    return lines;
+}
+
+void BM_ScoreTextInBars(benchmark::State& state) {
+    const std::vector<std::string>& lines = LinesInBars();
+    std::size_t i = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> score =
+            musicxml::MusicXmlFileBytesOfLine(lines[i++ % lines.size()]);
+        bytes += score.size();
+        benchmark::DoNotOptimize(score.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.SetLabel("items = scores");
+}
+BENCHMARK(BM_ScoreTextInBars)->Unit(benchmark::kMicrosecond);
 
 fs::path FreshFolder() {
     static std::mt19937_64 names{std::random_device{}()};

@@ -226,7 +226,7 @@ void ReportRepeatedNames(const LineSpool& lines, const std::set<std::int32_t>& r
         shown[number];
     }
     lines.ForEach([&shown](const LineSpool::Line& line) {
-        if (const auto found = shown.find(line.riff.number); found != shown.end()) {
+        if (const auto found = shown.find(line.riffNumber); found != shown.end()) {
             Uses& uses = found->second;
             if (uses.listed.size() < kListedRepeatLines) {
                 uses.listed.push_back(line.number);
@@ -281,8 +281,8 @@ int RunExportLines(const FileMaker& maker, const std::string& source,
     std::istream& stream = fromStandardInput ? in : file;
 
     // Every line is checked before the first file is written, so a bad file
-    // leaves no partial export behind. Only the compact form of each good
-    // line is kept, and beyond a bound in a temporary file, so memory stays
+    // leaves no partial export behind. The good lines are kept, beyond a
+    // bound in a temporary file, so memory stays
     // bounded however many riffs there are and however long the lines.
     LineSpool lines;
     // The names read so far, in little memory, so that a name used twice is
@@ -318,11 +318,11 @@ int RunExportLines(const FileMaker& maker, const std::string& source,
                 if (const std::string problem = RiffLineProblem(text); !problem.empty()) {
                     reportBadLine(line.number, problem);
                 } else if (badLines == 0) {
-                    const LineSpool::Line checked{line.number, CompactFormOf(text)};
+                    const LineSpool::Line checked{line.number, RiffNumberOf(text), text};
                     lines.Add(checked);
-                    if (!names.Insert(checked.riff.number)) {
+                    if (!names.Insert(checked.riffNumber)) {
                         ++repeatedLines;
-                        repeated.insert(checked.riff.number);
+                        repeated.insert(checked.riffNumber);
                     }
                 }
                 break;
@@ -361,8 +361,9 @@ int RunExportLines(const FileMaker& maker, const std::string& source,
     }
 
     Export exporting(chosen, maker, lines.Count(), out, err);
-    lines.ForEach(
-        [&exporting](const LineSpool::Line& line) { return exporting.Add(LineOf(line.riff)); });
+    lines.ForEach([&exporting](const LineSpool::Line& line) {
+        return exporting.Add(std::string(line.text));
+    });
     return exporting.Finish();
 }
 

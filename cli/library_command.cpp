@@ -411,7 +411,7 @@ int LibraryCommand::RunAdd(const Invocation& io) const {
     std::uint64_t done = 0;
     int status = kExitOk;
     lines.ForEach([&](const LineSpool::Line& read) {
-        const std::string line = LineOf(read.riff);
+        const std::string line(read.text);
         kept.name = riffs::RiffNameOf(line);
         kept.notes = line.substr(line.find(':') + 2);
         // Kept once per tuning, as the window keeps it.

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
-#include "cli/riff_line_check.h"
 #include "cli/temporary_file.h"
 
 namespace cli {
@@ -17,17 +17,18 @@ class LineSpool {
 public:
     struct Line {
         std::uint64_t number = 0;  // in the input, from 1
-        CompactRiffLine riff;
+        std::int32_t riffNumber = 0;
+        std::string_view text;  // valid while `take` runs
     };
 
-    // Lines held in memory before they go to the temporary file.
-    static constexpr std::size_t kHeldLines = 64 * 1024;
+    // Bytes of lines held in memory before they go to the temporary file.
+    static constexpr std::size_t kHeldBytes = std::size_t{3} << 19;  // 1.5 MiB
 
     // Keeps a line after the others; throws std::system_error when the
     // temporary file cannot be made or written (a full disk).
     void Add(const Line& line);
 
-    std::uint64_t Count() const { return spilled_ + held_.size(); }
+    std::uint64_t Count() const { return count_; }
 
     // Gives each line in order until `take` returns false; throws
     // std::system_error when the temporary file cannot be read.
@@ -36,9 +37,11 @@ public:
 private:
     void Spill();
 
-    std::vector<Line> held_;
+    // Each line as its number, its riff number, the length of its text and
+    // the text, in memory as in the file.
+    std::vector<std::byte> held_;
     std::unique_ptr<TemporaryFile> file_;  // made when the first lines spill
-    std::uint64_t spilled_ = 0;
+    std::uint64_t count_ = 0;
 };
 
 }  // namespace cli

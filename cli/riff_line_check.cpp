@@ -1,11 +1,15 @@
 #include "cli/riff_line_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "riffs/generator.h"
 #include "riffs/notation.h"
+#include "riffs/tokens.h"
+#include "riffs/variation.h"
 
 namespace cli {
 namespace {
@@ -96,6 +100,86 @@ std::string tokenProblem(std::string_view token) {
     if (std::find(riffs::kDurationTokens.begin(), riffs::kDurationTokens.end(), duration) ==
         riffs::kDurationTokens.end()) {
         return "unknown duration " + quoted(duration);
+    }
+    return {};
+}
+
+// The tokens of a line from `pos` on, each with its column (from 1), up to
+// the first blank missing or doubled, which the caller reports as before.
+struct LineToken {
+    std::string_view text;
+    std::size_t column = 0;
+};
+
+// Whether a token reads as one of the rhythm vocabulary beyond the classic
+// tokens, or fails only on the vocabulary's own marks (a count out of range,
+// a mark misspelt ("pm", "P.M."), a marked rest): such a token makes the line a riff in
+// bars, with the rules of one. Any other fault keeps the classic message.
+bool isGrooveToken(std::string_view text) {
+    const riffs::TokenReading reading = riffs::ReadToken(text);
+    if (reading.token) {
+        return !riffs::IsClassic(*reading.token);
+    }
+    using Kind = riffs::TokenProblem::Kind;
+    const riffs::TokenProblem& problem = *reading.problem;
+    const bool markMisspelt = problem.kind == Kind::UnknownMark && !problem.part.empty() &&
+                              std::isalpha(static_cast<unsigned char>(problem.part.front()));
+    return markMisspelt || problem.kind == Kind::BadCount || problem.kind == Kind::MarkOnRest;
+}
+
+std::string grooveTokenProblem(const riffs::TokenProblem& problem) {
+    using Kind = riffs::TokenProblem::Kind;
+    switch (problem.kind) {
+        case Kind::NoLength:
+            return "chord " + quoted(problem.part) + " has no length";
+        case Kind::UnknownNote:
+            return "unknown note name " + quoted(problem.part);
+        case Kind::UnknownLength:
+            return "unknown length " + quoted(problem.part);
+        case Kind::UnknownMark:
+            return "unknown mark " + quoted(problem.part) + " (PM and a count such as x4 follow " +
+                   "the length)";
+        case Kind::BadCount:
+            return "count " + quoted(problem.part) + " is not x" +
+                   std::to_string(riffs::kFewestRepeats) + " to x" +
+                   std::to_string(riffs::kMostRepeats);
+        case Kind::MarkOnRest:
+            return "a rest takes no accent or palm mute: " + quoted(problem.part);
+    }
+    return "unknown token " + quoted(problem.part);
+}
+
+// The rules of a line of the rhythm vocabulary: every token one of it, bar
+// lines only where a bar ends (as riffs::VaryRiff takes them), at most
+// riffs::kMostBarsOfALine bars and at least one chord.
+std::string grooveLineProblem(const std::vector<LineToken>& tokens) {
+    std::int64_t ticks = 0;
+    bool anyChord = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const auto where = [&tokens, i] {
+            return "token " + std::to_string(i + 1) + " (column " +
+                   std::to_string(tokens[i].column) + "): ";
+        };
+        const riffs::TokenReading reading = riffs::ReadToken(tokens[i].text);
+        if (reading.problem) {
+            return where() + grooveTokenProblem(*reading.problem);
+        }
+        const riffs::RiffToken& token = *reading.token;
+        if (token.kind == riffs::RiffToken::Kind::BarLine) {
+            if (ticks == 0 || ticks % riffs::kTicksPerBar != 0) {
+                return where() + "a bar line stands only where a bar of 4/4 ends";
+            }
+            continue;
+        }
+        anyChord = anyChord || token.kind == riffs::RiffToken::Kind::Chord;
+        ticks += token.ticks * token.count;
+        if (ticks > riffs::kMostBarsOfALine * riffs::kTicksPerBar) {
+            return where() + "the riff is longer than " + std::to_string(riffs::kMostBarsOfALine) +
+                   " bars of 4/4";
+        }
+    }
+    if (!anyChord) {
+        return "no chord, only rests";
     }
     return {};
 }
@@ -194,6 +278,32 @@ std::string RiffLineProblem(std::string_view line) {
         return "no notes after the riff name";
     }
 
+    // A line with a token of the rhythm vocabulary is a riff in bars; any
+    // other keeps the generator's rules (1 to kMaxNotes classic tokens).
+    std::vector<LineToken> tokens;
+    bool groove = false;
+    for (std::size_t at = pos; at < line.size();) {
+        const std::size_t blank = line.find(' ', at);
+        if (blank == std::string_view::npos || blank == at) {
+            break;
+        }
+        tokens.push_back({line.substr(at, blank - at), at + 1});
+        groove = groove || isGrooveToken(tokens.back().text);
+        at = blank + 1;
+    }
+    const std::size_t afterTokens =
+        tokens.empty() ? pos : tokens.back().column - 1 + tokens.back().text.size() + 1;
+    if (groove) {
+        if (std::string problem = grooveLineProblem(tokens); !problem.empty()) {
+            return problem;
+        }
+        if (afterTokens < line.size()) {
+            return line[afterTokens] == ' ' ? "two blanks in a row"
+                                            : "must end with a blank after the last note";
+        }
+        return {};
+    }
+
     int notes = 0;
     while (pos < line.size()) {
         if (notes == riffs::kMaxNotes) {
@@ -217,39 +327,12 @@ std::string RiffLineProblem(std::string_view line) {
     return {};
 }
 
-CompactRiffLine CompactFormOf(std::string_view line) {
-    CompactRiffLine riff;
-    std::size_t pos = kRiffPrefix.size();
-    while (isDigit(line[pos])) {
-        riff.number = riff.number * 10 + (line[pos] - '0');
-        ++pos;
+std::int32_t RiffNumberOf(std::string_view line) {
+    std::int32_t number = 0;
+    for (std::size_t pos = kRiffPrefix.size(); pos < line.size() && isDigit(line[pos]); ++pos) {
+        number = number * 10 + (line[pos] - '0');
     }
-    pos += kNameSeparator.size();
-    while (pos < line.size()) {
-        const std::size_t blank = line.find(' ', pos);
-        const std::string_view token = line.substr(pos, blank - pos);
-        const std::size_t open = token.find('(');
-        const auto name =
-            std::find(riffs::kNoteNames.begin(), riffs::kNoteNames.end(), token.substr(0, open)) -
-            riffs::kNoteNames.begin();
-        const auto duration = std::find(riffs::kDurationTokens.begin(),
-                                        riffs::kDurationTokens.end(), token.substr(open)) -
-                              riffs::kDurationTokens.begin();
-        riff.tokens[riff.notes++] = static_cast<std::uint8_t>(name * 4 + duration);
-        pos = blank + 1;
-    }
-    return riff;
-}
-
-std::string LineOf(const CompactRiffLine& riff) {
-    std::string line =
-        std::string(kRiffPrefix) + std::to_string(riff.number) + std::string(kNameSeparator);
-    for (std::size_t i = 0; i < riff.notes; ++i) {
-        line += riffs::kNoteNames[riff.tokens[i] / 4];
-        line += riffs::kDurationTokens[riff.tokens[i] % 4];
-        line += ' ';
-    }
-    return line;
+    return number;
 }
 
 }  // namespace cli

@@ -1,10 +1,12 @@
 // Checking riff lines read from a text file before any of them is exported.
 // Only lines of the form the generator writes are taken: "Riff" and a number
-// from 1 to 2147483647 without leading zeros, ": ", then 1 to 8 tokens, each a
-// note name directly followed by a duration token and then one blank.
+// from 1 to 2147483647 without leading zeros, ": ", then tokens, each followed
+// by one blank: 1 to 8 classic ones (a note name directly followed by a
+// duration token), or, in a line with any token of the rhythm vocabulary
+// (riffs/tokens.h), tokens of that vocabulary filling at most 16 bars of 4/4,
+// bar lines only where a bar ends.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,19 +34,7 @@ std::string QuotedExcerpt(std::string_view text);
 // Bytes that are not UTF-8 are no control characters.
 bool HasControlCharacters(std::string_view text);
 
-// A well-formed riff line in a few bytes: its number, and per note the index
-// of its name in riffs::kNoteNames times 4 plus the index of its duration in
-// riffs::kDurationTokens.
-struct CompactRiffLine {
-    std::int32_t number = 0;
-    std::uint8_t notes = 0;
-    std::array<std::uint8_t, riffs::kMaxNotes> tokens{};
-};
-
-// The compact form of a line RiffLineProblem finds nothing wrong with.
-CompactRiffLine CompactFormOf(std::string_view line);
-
-// The line again, byte for byte.
-std::string LineOf(const CompactRiffLine& riff);
+// The riff number of a line RiffLineProblem finds nothing wrong with.
+std::int32_t RiffNumberOf(std::string_view line);
 
 }  // namespace cli

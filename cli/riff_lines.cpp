@@ -87,9 +87,9 @@ ReadLines ReadRiffLines(const std::string& source, std::istream& in, std::ostrea
                 if (const std::string problem = RiffLineProblem(text); !problem.empty()) {
                     reportBadLine(line.number, problem);
                 } else if (badLines == 0) {
-                    const LineSpool::Line checked{line.number, CompactFormOf(text)};
+                    const LineSpool::Line checked{line.number, RiffNumberOf(text), text};
                     lines.Add(checked);
-                    read.largest = std::max(read.largest, checked.riff.number);
+                    read.largest = std::max(read.largest, checked.riffNumber);
                 }
                 break;
             }

@@ -115,7 +115,7 @@ int VaryCommand::Run(const Invocation& io) const {
     // Every line is found variable before anything is printed.
     bool variable = true;
     lines.ForEach([&](const LineSpool::Line& line) {
-        const riffs::VariationResult first = riffs::VaryRiff(LineOf(line.riff), 1, used, 1, recipe);
+        const riffs::VariationResult first = riffs::VaryRiff(line.text, 1, used, 1, recipe);
         if (first.problem) {
             message(io.err) << sourceName << ": line " << line.number
                             << ": cannot be varied: " << ProblemText(*first.problem) << '\n';
@@ -132,7 +132,7 @@ int VaryCommand::Run(const Invocation& io) const {
     bool written = true;
     lines.ForEach([&](const LineSpool::Line& line) {
         const riffs::VariationWalk walk =
-            riffs::WalkVariations(LineOf(line.riff), next, used, count, recipe);
+            riffs::WalkVariations(line.text, next, used, count, recipe);
         for (const riffs::Variation& variation : walk.steps) {
             io.out << variation.line << '\n';
         }

@@ -168,25 +168,60 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
-// A chord as it is written: its sounding keys and where the tuning plays
-// them, root first.
-struct WrittenChord {
+// A beat as it is written: a rest, or a chord with its sounding keys and
+// where the tuning plays them, root first, and how it is struck.
+struct WrittenBeat {
     std::array<int, 3> keys{};
     std::array<int, 3> frets{};
     std::int64_t start = 0;  // in divisions from the riff's start
     std::int64_t length = 0;
+    bool rest = false;
+    bool accent = false;
+    bool palmMute = false;
+    // Where a palm-muted passage begins and ends: on its first chord, and
+    // on its last, rests between its chords being part of it.
+    bool palmMuteStarts = false;
+    bool palmMuteEnds = false;
 };
 
 // MusicXML numbers strings from the highest: the root lies on the lowest of
 // six, the fifth and the octave on the next two.
 constexpr std::array<int, 3> kStringOfChordNote = {6, 5, 4};
 
-// A written note or rest in a bar, with its ties.
+// A beam's part at a note, as MusicXML names it.
+enum class Beam { None, Begin, Continue, End, ForwardHook, BackwardHook };
+
+constexpr std::string_view BeamText(Beam beam) {
+    switch (beam) {
+        case Beam::Begin:
+            return "begin";
+        case Beam::Continue:
+            return "continue";
+        case Beam::End:
+            return "end";
+        case Beam::ForwardHook:
+            return "forward hook";
+        case Beam::BackwardHook:
+            return "backward hook";
+        case Beam::None:
+            break;
+    }
+    return {};
+}
+
+// A written note or rest in a bar, with its ties, and for a riff in bars
+// its beams (the eighths' and the sixteenths') and where its marks go.
 struct Event {
-    const WrittenChord* chord = nullptr;  // nullptr for a rest
+    const WrittenBeat* beat = nullptr;  // a chord; nullptr for a rest
     NoteValue value;
     bool tieFromBefore = false;
     bool tieToNext = false;
+    std::array<Beam, 2> beams{Beam::None, Beam::None};
+    bool struck = false;          // the chord's first note value, where it is struck
+    bool palmMuteStarts = false;  // before it
+    bool palmMuteEnds = false;    // after it
+
+    bool IsRest() const { return beat == nullptr; }
 };
 
 // The score's text, one element to a line, indented two blanks a level.
@@ -197,13 +232,16 @@ public:
     ScoreWriter(std::string_view name, int tempo, const riffs::Tuning& tuning)
         : name_(Escaped(name)), tempo_(tempo), tuning_(tuning) {}
 
-    std::vector<std::uint8_t> Write(const std::vector<WrittenChord>& chords);
+    // A riff in bars has its eighths and sixteenths beamed by the beat; the
+    // classic riffs' scores stay as they always were, without beams.
+    std::vector<std::uint8_t> Write(const std::vector<WrittenBeat>& beats, bool inBars);
 
 private:
     void Header();
     void Attributes();
     void Measure(int number, const std::vector<Event>& events, bool first, bool last);
     void Notes(const std::vector<Event>& events, int staff);
+    void PalmMuteMark(bool starts);
 
     // Room for `size` more characters; each line makes room for all its
     // pieces at once, so copying a piece checks nothing.
@@ -289,6 +327,21 @@ private:
         ElementEnd(tag);
     }
     void Element(std::string_view tag, int value) { Element(tag, std::int64_t{value}); }
+    // `<tag name="value">text</tag>` on a line of its own.
+    void ElementWith(std::string_view tag, std::string_view name, std::int64_t value,
+                     std::string_view text) {
+        Room(IndentSize() + 2 * tag.size() + name.size() + kNumberRoom + text.size() + 10);
+        Indent();
+        Put('<');
+        Put(tag);
+        Put(' ');
+        Put(name);
+        Put("=\"");
+        Number(value);
+        Put("\">");
+        Put(text);
+        ElementEnd(tag);
+    }
 
     // The file's bytes, written in place: no copy is made of them after.
     std::vector<std::uint8_t> out_;
@@ -299,47 +352,107 @@ private:
     const riffs::Tuning& tuning_;
 };
 
-std::vector<std::uint8_t> ScoreWriter::Write(const std::vector<WrittenChord>& chords) {
-    // About 3.5 kB a chord and 2.5 kB besides: one allocation for most riffs.
-    out_.resize(2560 + 3584 * chords.size());
-    Header();
-    std::int64_t end = 0;
-    for (const WrittenChord& chord : chords) {
-        end = chord.start + chord.length;
+// The beams of a bar's notes, a beat's worth at most under one beam, as
+// scores group eighths and sixteenths in 4/4: each run of chords shorter
+// than a quarter within one beat, no rest between them, is beamed; within
+// it each run of sixteenths has a second beam, a lone sixteenth a hook
+// towards the note it goes with.
+void BeamByTheBeat(std::vector<Event>& events) {
+    const auto beamed = [](const Event& event) {
+        return !event.IsRest() && event.value.length < kDivisionsPerQuarter;
+    };
+    const auto beatOf = [](const Event& event) { return event.value.start / kDivisionsPerQuarter; };
+    for (std::size_t first = 0; first < events.size();) {
+        std::size_t end = first + 1;
+        if (beamed(events[first])) {
+            while (end < events.size() && beamed(events[end]) &&
+                   beatOf(events[end]) == beatOf(events[first])) {
+                ++end;
+            }
+        }
+        if (end - first > 1) {
+            for (std::size_t i = first; i < end; ++i) {
+                events[i].beams[0] = i == first     ? Beam::Begin
+                                     : i + 1 == end ? Beam::End
+                                                    : Beam::Continue;
+            }
+            const auto sixteenth = [&](std::size_t i) {
+                return i >= first && i < end && events[i].value.length == 1;
+            };
+            for (std::size_t i = first; i < end; ++i) {
+                if (!sixteenth(i)) {
+                    continue;
+                }
+                const bool before = i > first && sixteenth(i - 1);
+                const bool after = sixteenth(i + 1);
+                events[i].beams[1] = before && after ? Beam::Continue
+                                     : after         ? Beam::Begin
+                                     : before        ? Beam::End
+                                     : i == first    ? Beam::ForwardHook
+                                                     : Beam::BackwardHook;
+            }
+        }
+        first = end;
     }
+}
+
+std::vector<std::uint8_t> ScoreWriter::Write(const std::vector<WrittenBeat>& beats, bool inBars) {
+    // About 3.5 kB a beat and 2.5 kB besides: one allocation for most riffs.
+    out_.resize(2560 + 3584 * beats.size());
+    Header();
+    const std::int64_t end = beats.empty() ? 0 : beats.back().start + beats.back().length;
     const std::int64_t bars =
         std::max<std::int64_t>(1, (end + kDivisionsPerBar - 1) / kDivisionsPerBar);
 
     Line("<part id=\"P1\">");
     ++depth_;
-    auto next = chords.begin();
+    auto next = beats.begin();
     std::vector<Event> events;
     for (std::int64_t bar = 0; bar < bars; ++bar) {
         const std::int64_t barStart = bar * kDivisionsPerBar;
         const std::int64_t barEnd = barStart + kDivisionsPerBar;
         events.clear();
-        std::int64_t at = barStart;
-        // The chords sounding in this bar, each cut at its edges.
-        for (auto chord = next; chord != chords.end() && chord->start < barEnd; ++chord) {
-            const std::int64_t from = std::max(chord->start, barStart);
-            const std::int64_t to = std::min(chord->start + chord->length, barEnd);
-            const std::vector<NoteValue> values =
-                WrittenValues(static_cast<int>(from - barStart), static_cast<int>(to - from));
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                events.push_back({&*chord, values[i], i > 0 || chord->start < barStart,
-                                  i + 1 < values.size() || chord->start + chord->length > barEnd});
+        // Silence is written bar by bar as rests of the fewest values, the
+        // line's rests and the fill after its end alike.
+        std::int64_t silentFrom = barStart;
+        const auto rest = [&](std::int64_t until) {
+            if (silentFrom < until) {
+                for (const NoteValue& value :
+                     WrittenValues(static_cast<int>(silentFrom - barStart),
+                                   static_cast<int>(until - silentFrom), inBars)) {
+                    events.push_back({nullptr, value});
+                }
             }
-            at = to;
+        };
+        // The chords sounding in this bar, each cut at its edges.
+        for (auto beat = next; beat != beats.end() && beat->start < barEnd; ++beat) {
+            const std::int64_t from = std::max(beat->start, barStart);
+            const std::int64_t to = std::min(beat->start + beat->length, barEnd);
+            if (beat->rest) {
+                continue;
+            }
+            rest(from);
+            const std::vector<NoteValue> values = WrittenValues(
+                static_cast<int>(from - barStart), static_cast<int>(to - from), inBars);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                Event event{&*beat, values[i]};
+                event.tieFromBefore = i > 0 || beat->start < barStart;
+                event.tieToNext = i + 1 < values.size() || beat->start + beat->length > barEnd;
+                event.struck = !event.tieFromBefore;
+                event.palmMuteStarts = event.struck && beat->palmMuteStarts;
+                event.palmMuteEnds = !event.tieToNext && beat->palmMuteEnds;
+                events.push_back(event);
+            }
+            silentFrom = to;
         }
-        while (next != chords.end() && next->start + next->length <= barEnd) {
+        while (next != beats.end() && next->start + next->length <= barEnd) {
             ++next;
         }
-        if (at < barEnd) {
-            // The rest of the last bar, or the whole bar of an empty riff.
-            for (const NoteValue& value :
-                 WrittenValues(static_cast<int>(at - barStart), static_cast<int>(barEnd - at))) {
-                events.push_back({nullptr, value, false, false});
-            }
+        // The rests up to the bar's end, filling the last bar, or the whole
+        // bar of an empty riff.
+        rest(barEnd);
+        if (inBars) {
+            BeamByTheBeat(events);
         }
         Measure(static_cast<int>(bar + 1), events, bar == 0, bar + 1 == bars);
     }
@@ -465,6 +578,25 @@ void ScoreWriter::Measure(int number, const std::vector<Event>& events, bool fir
     Close("measure");
 }
 
+// "P.M." and a dashed line from a palm-muted passage's first chord to the
+// end of its last, as guitar scores mark palm muting (MusicXML has no
+// element of its own for it): once, over the tab staff, between it and the
+// notation, as guitarists look for it.
+void ScoreWriter::PalmMuteMark(bool starts) {
+    Line("<direction placement=\"above\">");
+    ++depth_;
+    if (starts) {
+        Open("direction-type");
+        Element("words", "P.M.");
+        Close("direction-type");
+    }
+    Open("direction-type");
+    Line(starts ? "<dashes type=\"start\" number=\"1\"/>" : "<dashes type=\"stop\" number=\"1\"/>");
+    Close("direction-type");
+    Element("staff", 2);
+    Close("direction");
+}
+
 void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
     // The notation staff takes voice 1, the tab staff voice 5, as notation
     // programs number the voices of a part's second staff.
@@ -481,7 +613,7 @@ void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
                 Line("<dot/>");
             }
         };
-        if (event.chord == nullptr) {
+        if (event.IsRest()) {
             Open("note");
             Line("<rest/>");
             Element("duration", event.value.length);
@@ -490,8 +622,12 @@ void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
             Close("note");
             continue;
         }
-        for (std::size_t n = 0; n < event.chord->keys.size(); ++n) {
-            const Pitch pitch = PitchOf(event.chord->keys[n]);
+        if (event.palmMuteStarts && staff == 2) {
+            PalmMuteMark(true);
+        }
+        const WrittenBeat& chord = *event.beat;
+        for (std::size_t n = 0; n < chord.keys.size(); ++n) {
+            const Pitch pitch = PitchOf(chord.keys[n]);
             Open("note");
             if (n > 0) {
                 Line("<chord/>");
@@ -523,7 +659,17 @@ void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
                 current = pitch.alter;
             }
             Element("staff", staff);
-            if (event.tieFromBefore || event.tieToNext || staff == 2) {
+            // A chord's beams, and its accent, go with its first note.
+            if (n == 0) {
+                for (std::size_t level = 0; level < event.beams.size(); ++level) {
+                    if (event.beams[level] != Beam::None) {
+                        ElementWith("beam", "number", static_cast<std::int64_t>(level + 1),
+                                    BeamText(event.beams[level]));
+                    }
+                }
+            }
+            const bool accent = n == 0 && event.struck && chord.accent;
+            if (event.tieFromBefore || event.tieToNext || accent || staff == 2) {
                 Open("notations");
                 if (event.tieFromBefore) {
                     Line("<tied type=\"stop\"/>");
@@ -531,29 +677,47 @@ void ScoreWriter::Notes(const std::vector<Event>& events, int staff) {
                 if (event.tieToNext) {
                     Line("<tied type=\"start\"/>");
                 }
+                if (accent) {
+                    Open("articulations");
+                    Line("<accent/>");
+                    Close("articulations");
+                }
                 if (staff == 2) {
                     Open("technical");
                     Element("string", kStringOfChordNote[n]);
-                    Element("fret", event.chord->frets[n]);
+                    Element("fret", chord.frets[n]);
                     Close("technical");
                 }
                 Close("notations");
             }
+            // Palm muting as a player plays it, for programs that play the
+            // score.
+            if (chord.palmMute) {
+                Open("play");
+                Element("mute", "palm");
+                Close("play");
+            }
             Close("note");
+        }
+        if (event.palmMuteEnds && staff == 2) {
+            PalmMuteMark(false);
         }
     }
 }
 
 }  // namespace
 
-std::vector<NoteValue> WrittenValues(int start, int length) {
+std::vector<NoteValue> WrittenValues(int start, int length, bool wholeWithinABeat) {
     assert(start >= 0 && length > 0 && start + length <= kDivisionsPerBar);
     std::vector<NoteValue> values;
     while (length > 0) {
         for (const Value& value : kValues) {
             const bool dotted = value.length != value.plainLength;
             const int alignment = dotted ? 2 * value.plainLength : value.plainLength;
-            if (value.length <= length && start % alignment == 0) {
+            const bool withinABeat =
+                wholeWithinABeat &&
+                start / kDivisionsPerQuarter == (start + value.length - 1) / kDivisionsPerQuarter;
+            if (value.length <= length && (start % alignment == 0 || withinABeat)) {
                 values.push_back({start, value.length, value.type, dotted});
                 start += value.length;
                 length -= value.length;
@@ -566,18 +730,44 @@ std::vector<NoteValue> WrittenValues(int start, int length) {
 
 std::vector<std::uint8_t> MusicXmlFileBytesOfLine(std::string_view riffLine, int tempo,
                                                   const riffs::Tuning& tuning) {
-    std::vector<WrittenChord> chords;
+    const riffs::RiffBeats riff = riffs::ReadRiff(riffLine, tuning);
+    std::vector<WrittenBeat> beats;
+    beats.reserve(riff.beats.size());
     std::int64_t at = 0;
-    for (const riffs::Beat& beat : riffs::ReadBeats(riffLine, tuning)) {
-        WrittenChord chord;
-        chord.keys = riffs::PowerChordKeys(tuning, beat.fret);
-        chord.frets = riffs::PowerChordFrets(tuning, beat.fret);
-        chord.start = at;
-        chord.length = beat.ticks / kTicksPerDivision;
-        at += chord.length;
-        chords.push_back(chord);
+    for (const riffs::Beat& beat : riff.beats) {
+        WrittenBeat written;
+        if (!beat.rest) {
+            written.keys = riffs::PowerChordKeys(tuning, beat.fret);
+            written.frets = riffs::PowerChordFrets(tuning, beat.fret);
+        }
+        written.start = at;
+        written.length = beat.ticks / kTicksPerDivision;
+        written.rest = beat.rest;
+        written.accent = beat.accent;
+        written.palmMute = beat.palmMute;
+        at += written.length;
+        beats.push_back(written);
     }
-    return ScoreWriter(riffs::RiffNameOf(std::string(riffLine)), tempo, tuning).Write(chords);
+    // A palm-muted passage runs from a muted chord over the rests after it
+    // while the next chord is muted too.
+    WrittenBeat* lastMuted = nullptr;
+    for (WrittenBeat& beat : beats) {
+        if (beat.rest) {
+            continue;
+        }
+        if (beat.palmMute) {
+            beat.palmMuteStarts = lastMuted == nullptr;
+            lastMuted = &beat;
+        } else if (lastMuted != nullptr) {
+            lastMuted->palmMuteEnds = true;
+            lastMuted = nullptr;
+        }
+    }
+    if (lastMuted != nullptr) {
+        lastMuted->palmMuteEnds = true;
+    }
+    return ScoreWriter(riffs::RiffNameOf(std::string(riffLine)), tempo, tuning)
+        .Write(beats, riff.inBars);
 }
 
 std::string ScoreOfLine(std::string_view riffLine, int tempo, const riffs::Tuning& tuning) {

@@ -4,7 +4,11 @@
 // octave down and as a six-line TAB staff holding the strings and frets TOKS
 // chose (an alternate staff: the same music, not played again), in 4/4
 // bars, a chord that crosses a bar line split and tied, no key signature,
-// notes spelled with sharps as riff lines name them.
+// notes spelled with sharps as riff lines name them. A riff in bars (a line
+// of the rhythm vocabulary) shows its rests, dotted values and sixteenths,
+// its eighths and sixteenths beamed by the beat, accents, and palm muting as
+// guitar scores mark it: "P.M." and a dashed line over the tab staff, each
+// muted note also marked for playback (MusicXML's palm mute).
 #pragma once
 
 #include <cstdint>
@@ -42,14 +46,18 @@ struct NoteValue {
 // may. A plain value starts on a multiple of its own length, a dotted one on
 // a multiple of twice its plain value, so every beat a note crosses is one
 // a reader expects it to (a quarter tied to a quarter over the middle of
-// the bar rather than a half note off the beat). Requires 0 <= start,
+// the bar rather than a half note off the beat). With `wholeWithinABeat`,
+// as in a riff in bars, a value that lies within one beat is written whole
+// wherever it starts there: a sixteenth and a dotted eighth, or a sixteenth,
+// an eighth and a sixteenth, as scores write them. Requires 0 <= start,
 // 0 < length and start + length <= kDivisionsPerBar.
-std::vector<NoteValue> WrittenValues(int start, int length);
+std::vector<NoteValue> WrittenValues(int start, int length, bool wholeWithinABeat = false);
 
 // The score of a riff line: titled and its part named after the riff's name,
-// with the chords the line reads in the tuning, at `tempo` quarter notes per
-// minute. A line without chords gives one bar of rest. The last bar is filled
-// up with rests. Texts from the line are escaped, and characters XML cannot
+// with the chords and rests the line reads in the tuning, at `tempo` quarter
+// notes per minute. A line without chords gives one bar of rest. Rests in a
+// row, and the rest of the last bar, are written as one silence of the
+// fewest values. Texts from the line are escaped, and characters XML cannot
 // hold (control characters, bytes that are not UTF-8) replaced by U+FFFD.
 std::string ScoreOfLine(std::string_view riffLine, int tempo = riffs::kQuartersPerMinute,
                         const riffs::Tuning& tuning = riffs::StandardTuning());

@@ -104,6 +104,9 @@ TPracticeWindow::~TPracticeWindow() {
 void TPracticeWindow::MakeControls() {
     RiffLabel = new QLabel(this);
     RiffLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A riff in bars may be a line far wider than the window: it wraps at
+    // its blanks rather than widening the window off the screen.
+    RiffLabel->setWordWrap(true);
     TabView1 = new TTabView(this);
     TabView1->setToolTip(
         QStringLiteral("Протяните мышью по табулатуре или щёлкните ноту, а затем другую с "

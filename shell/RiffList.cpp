@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -25,6 +27,38 @@ TRiffList::TRiffList(QWidget* parent) : QListWidget(parent) {
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+QString TRiffList::ToolTipAt(const QPoint& position) const {
+    const QListWidgetItem* line = itemAt(position);
+    if (line == nullptr) {
+        return {};
+    }
+    const QRect shown = visualItemRect(line);
+    const int textRight = shown.left() + fontMetrics().horizontalAdvance(line->text()) +
+                          2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this);
+    if (shown.left() >= 0 && textRight <= viewport()->width()) {
+        return {};
+    }
+    // Rich text, which a tooltip wraps, so a line of sixteen bars still fits
+    // on the screen.
+    return QStringLiteral("<qt>%1</qt>").arg(line->text().toHtmlEscaped());
+}
+
+bool TRiffList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = ToolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport(),
+                               visualItemRect(itemAt(help->pos())));
+        }
+        return true;
+    }
+    return QListWidget::viewportEvent(event);
 }
 
 QStringList TRiffList::SelectedLines() const {

@@ -1,6 +1,7 @@
 // The Main window's riff list: a list of lines with extended selection that
 // copies every selected line with Ctrl+C and lets the selected lines be
-// dragged out, as text and as files the window provides. An item view shows
+// dragged out, as text and as files the window provides. A line too long for
+// the list's width is scrolled across and told whole in its tooltip. An item view shows
 // the keyboard focus only around its current line, so an empty list with the
 // focus would look just like one without; this one then frames its whole
 // inner area.
@@ -59,12 +60,19 @@ public:
     // unless a test puts something else in.
     std::function<Qt::DropAction(QDrag& drag)> RunDrag;
 
+    // The tooltip over a point of the viewport: the whole line there when
+    // the list shows only part of it (the list is narrower than the line, or
+    // scrolled across), wrapped at its blanks; empty over a line shown whole
+    // and off the lines.
+    QString ToolTipAt(const QPoint& position) const;
+
     // What follows the mouse in a drag: the pressed line, and beside it the
     // number of riffs when more than one goes.
     QPixmap DragImage(const QPixmap& line, int riffs) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

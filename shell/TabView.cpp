@@ -22,12 +22,30 @@ constexpr int kBottom = 10;
 constexpr int kLeastEighthWidth = 12;
 constexpr int kEighthWidth = 22;
 constexpr std::int64_t kTicksPerEighth = riffs::kTicksPerQuarter / 2;
+// A riff in bars (the rhythm vocabulary) is spaced by the sixteenth, so its
+// sixteenths' frets stay apart; and has two rows above the strings, the
+// palm mutes' "P.M." and dashes, then the accents' ">".
+constexpr int kLeastSixteenthWidth = 11;
+constexpr int kSixteenthWidth = 15;
+constexpr int kMarkRow = 14;
 
 // Half the room the frets of a beat take before the tick it starts at.
 constexpr int kBeatLead = 8;
 
 int StringsHeight() {
     return (tab::kStrings - 1) * kStringGap;
+}
+
+// The room across a riff's beats: by the eighth, or by the sixteenth in a
+// riff in bars, at least a bar's.
+int BeatsWidth(const tab::TabLayout& layout, int eighthWidth, int sixteenthWidth) {
+    if (layout.inBars) {
+        const std::int64_t sixteenths =
+            std::max<std::int64_t>(layout.ticks / riffs::kTicksPerSixteenth, 16);
+        return static_cast<int>(sixteenths) * sixteenthWidth;
+    }
+    const std::int64_t eighths = std::max<std::int64_t>(layout.ticks / kTicksPerEighth, 8);
+    return static_cast<int>(eighths) * eighthWidth;
 }
 
 }  // namespace
@@ -39,7 +57,7 @@ TTabView::TTabView(QWidget* parent) : QWidget(parent) {
 }
 
 void TTabView::SetRiff(const std::string& line, const riffs::Tuning& tuning) {
-    layout_ = tab::LayoutOf(riffs::ReadBeats(line, tuning), tuning);
+    layout_ = tab::LayoutOf(riffs::ReadRiff(line, tuning), tuning);
     stringNames_ = tab::StringNames(tuning);
     cursor_.reset();
     anchor_ = -1;
@@ -123,8 +141,30 @@ std::vector<int> TTabView::BarLineXs() const {
     return xs;
 }
 
+int TTabView::Top() const {
+    return kTop + (layout_.inBars ? 2 * kMarkRow : 0);
+}
+
 int TTabView::YOfString(int string) const {
-    return kTop + string * kStringGap;
+    return Top() + string * kStringGap;
+}
+
+QRect TTabView::AccentRect(int chord) const {
+    const tab::TabChord& c = layout_.chords.at(static_cast<std::size_t>(chord));
+    if (!c.accent) {
+        return {};
+    }
+    const int x = XOfTick(c.startTick);
+    return {x - 6, YOfString(0) - kStringGap / 2 - kMarkRow, 12, kMarkRow};
+}
+
+QRect TTabView::PalmMuteRect(std::size_t passage) const {
+    const tab::PalmMutePassage& p = layout_.palmMutes.at(passage);
+    const tab::TabChord& last = layout_.chords.at(p.last);
+    const int left = XOfTick(layout_.chords.at(p.first).startTick) - kBeatLead;
+    const int right = XOfTick(last.startTick + last.lengthTicks) - kBeatLead;
+    return {left, YOfString(0) - kStringGap / 2 - 2 * kMarkRow, std::max(right - left, 1),
+            kMarkRow};
 }
 
 QRect TTabView::NoteRect(int chord) const {
@@ -151,24 +191,76 @@ QRect TTabView::HeldFretRect(std::size_t held, int string) const {
 }
 
 QSize TTabView::sizeHint() const {
-    const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
     return {kNamesWidth + 2 * kInset + kRight + GapsUpTo(InnerBarLines()) +
-                static_cast<int>(eighths) * kEighthWidth,
-            kTop + StringsHeight() + kNoteRow + kBottom};
+                BeatsWidth(layout_, kEighthWidth, kSixteenthWidth),
+            Top() + StringsHeight() + kNoteRow + kBottom};
 }
 
 // Room for an eighth's fret between two chords; but never wider than a
 // 1024-pixel screen leaves, where the longest riffs pack a little tighter.
 QSize TTabView::minimumSizeHint() const {
     constexpr int kWidest = 900;
-    const std::int64_t eighths = std::max<std::int64_t>(Ticks() / kTicksPerEighth, 8);
     return {std::min(kWidest, kNamesWidth + 2 * kInset + kRight + GapsUpTo(InnerBarLines()) +
-                                  static_cast<int>(eighths) * kLeastEighthWidth),
-            kTop + StringsHeight() + kNoteRow + kBottom};
+                                  BeatsWidth(layout_, kLeastEighthWidth, kLeastSixteenthWidth)),
+            Top() + StringsHeight() + kNoteRow + kBottom};
+}
+
+// A rest's sign as scores write it: a bar hanging from a line (whole) or
+// sitting on it (half), a zigzag (quarter), a slanted stem with a flag per
+// halving (eighth, sixteenth).
+void TTabView::DrawRest(QPainter& painter, const tab::TabChord& rest, const QRect& rect) const {
+    const qreal x = rect.center().x();
+    const qreal y = rect.center().y() + 4;
+    painter.save();
+    painter.setBrush(painter.pen().color());
+    switch (rest.duration) {
+        case 'W':
+        case 'H': {
+            painter.drawLine(QPointF(x - 7, y), QPointF(x + 7, y));
+            const qreal top = rest.duration == 'W' ? y : y - 4;
+            painter.drawRect(QRectF(x - 4, top, 8, 4));
+            break;
+        }
+        case 'Q': {
+            QPainterPath zigzag;
+            zigzag.moveTo(x - 2, y - 10);
+            zigzag.lineTo(x + 3, y - 4);
+            zigzag.lineTo(x - 2, y);
+            zigzag.lineTo(x + 3, y + 5);
+            zigzag.cubicTo(x - 3, y + 3, x - 3, y + 8, x, y + 10);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(painter.pen().color(), 2));
+            painter.drawPath(zigzag);
+            break;
+        }
+        default: {
+            const int flags = rest.duration == 'E' ? 1 : 2;
+            painter.drawLine(QPointF(x + 3, y - 8), QPointF(x - 1, y + 8));
+            for (int f = 0; f < flags; ++f) {
+                const qreal fy = y - 8 + f * 5;
+                const qreal fx = x + 3 - f * 1.25;
+                painter.drawEllipse(QRectF(fx - 7, fy - 1, 3.5, 3.5));
+                painter.drawLine(QPointF(fx - 5, fy + 2), QPointF(fx, fy));
+            }
+            break;
+        }
+    }
+    painter.restore();
 }
 
 void TTabView::DrawDuration(QPainter& painter, const tab::TabChord& chord,
                             const QRect& rect) const {
+    if (chord.dotted) {
+        // The dot half as long again, right of the head or the rest.
+        painter.save();
+        painter.setBrush(painter.pen().color());
+        painter.drawEllipse(QPointF(rect.right() + 2, rect.bottom() - 4), 1.6, 1.6);
+        painter.restore();
+    }
+    if (chord.rest) {
+        DrawRest(painter, chord, rect);
+        return;
+    }
     // A note head at the bottom, hollow for whole and half notes; a stem up
     // from the half note on; a flag per eighth's halving.
     const QRectF head(rect.center().x() - 5, rect.bottom() - 7, 10, 7);
@@ -259,6 +351,30 @@ void TTabView::paintEvent(QPaintEvent* /*event*/) {
         }
         painter.setPen(QPen(ink, 1.2));
         DrawDuration(painter, chord, NoteRect(static_cast<int>(i)));
+    }
+    // Accents over their chords, and each palm-muted passage's "P.M." with
+    // dashes to the end of its last chord, as scores mark them.
+    painter.setFont(font());
+    painter.setPen(ink);
+    for (std::size_t i = 0; i < layout_.chords.size(); ++i) {
+        if (const QRect box = AccentRect(static_cast<int>(i)); !box.isEmpty()) {
+            painter.drawText(box, Qt::AlignCenter, QStringLiteral(">"));
+        }
+    }
+    for (std::size_t p = 0; p < layout_.palmMutes.size(); ++p) {
+        const QRect box = PalmMuteRect(p);
+        const QString mark = QStringLiteral("P.M.");
+        const int markWidth = fontMetrics().horizontalAdvance(mark);
+        painter.drawText(QRect(box.left(), box.top(), markWidth, box.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, mark);
+        const int y = box.center().y();
+        if (box.right() > box.left() + markWidth + 4) {
+            painter.setPen(QPen(ink, 1, Qt::DashLine));
+            painter.drawLine(box.left() + markWidth + 2, y, box.right(), y);
+            painter.setPen(QPen(ink, 1));
+            painter.drawLine(box.right(), y - 3, box.right(), y + 3);
+        }
+        painter.setPen(ink);
     }
     // Held chords again after the bar lines they sound across, marked as
     // the chord is while it is heard.

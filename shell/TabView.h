@@ -1,6 +1,8 @@
 // A riff drawn as guitar tablature: six strings, the frets of each power chord
 // on the lowest three, chords spaced by their duration, a note under each for
-// its duration (whole, half, quarter, eighth), a chord held over a bar line
+// its duration (whole, half, quarter, eighth, sixteenth, dotted), a rest's
+// sign under a rest; in a riff in bars, ">" over accented chords and "P.M."
+// with dashes over palm-muted passages; a chord held over a bar line
 // shown again after it in parentheses, and a cursor that follows the riff as
 // it is heard. A part of it, whole beats, may be chosen to loop: dragged
 // across, or from one beat to a shift-clicked one; a click outside the part
@@ -61,6 +63,11 @@ public:
     // a string again, in parentheses, just after that bar line; an empty
     // rectangle on a string the chord does not play.
     QRect HeldFretRect(std::size_t held, int string) const;
+    // In a riff in bars: the ">" over an accented chord (empty for any
+    // other), and the "P.M." and dashes over a palm-muted passage
+    // (Layout().palmMutes), from its first chord to the end of its last.
+    QRect AccentRect(int chord) const;
+    QRect PalmMuteRect(std::size_t passage) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -77,7 +84,10 @@ private:
     int InnerBarLines() const;
     int HeldRoom() const;
     int GapsUpTo(int bar) const;
+    // The top string's height: lower in a riff in bars, for its marks.
+    int Top() const;
     void DrawDuration(QPainter& painter, const tab::TabChord& chord, const QRect& rect) const;
+    void DrawRest(QPainter& painter, const tab::TabChord& rest, const QRect& rect) const;
     // The room a beat takes across the view: from just before its frets to
     // just before the next beat's.
     int BeatLeft(int beat) const;

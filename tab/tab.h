@@ -1,6 +1,8 @@
 // A riff as guitar tablature: where each power chord stands, and the plain
 // text guitarists paste into forums. Read from the same beats as every other
-// format; the window's drawn tab and the text share this layout.
+// format; the window's drawn tab and the text share this layout. A riff in
+// bars (a line of the rhythm vocabulary) shows its rests, dotted lengths,
+// accents and palm mutes, its sixteenths two columns apart.
 #pragma once
 
 #include <array>
@@ -24,8 +26,13 @@ std::array<std::string, kStrings> StringNames(const riffs::Tuning& tuning);
 // Text columns per eighth note: room for a two-digit fret and a dash, so a
 // chord's width is proportional to its duration (a whole note is 24).
 inline constexpr int kColumnsPerEighth = 3;
+// In a riff in bars, text columns per sixteenth: two, a fret and a dash, as
+// tab writes chugs ("0-0-0-0-"); three where a chord of a sixteenth has a
+// two-digit fret, which two would run into the next.
+inline constexpr int kColumnsPerSixteenth = 2;
+inline constexpr int kWideColumnsPerSixteenth = 3;
 
-// One chord of the tab.
+// One chord, or rest, of the tab.
 struct TabChord {
     std::int64_t startTick = 0;
     std::int64_t lengthTicks = 0;
@@ -35,8 +42,22 @@ struct TabChord {
     std::array<int, kStrings> frets{-1, -1, -1, -1, -1, -1};
     // The duration's mark: W whole, H half, Q quarter, E eighth, S sixteenth.
     char duration = 'S';
+    bool dotted = false;  // half as long again
+    bool rest = false;    // strikes no string
+    bool accent = false;
+    bool palmMute = false;
 
     friend bool operator==(const TabChord&, const TabChord&) = default;
+};
+
+// A palm-muted passage: from a muted chord over the rests after it while
+// the next chord is muted too, to its last muted chord (indices in
+// TabLayout::chords).
+struct PalmMutePassage {
+    std::size_t first = 0;
+    std::size_t last = 0;
+
+    friend bool operator==(const PalmMutePassage&, const PalmMutePassage&) = default;
 };
 
 // A chord held over a bar line: tab shows it again where the bar begins,
@@ -50,13 +71,6 @@ struct HeldChord {
     friend bool operator==(const HeldChord&, const HeldChord&) = default;
 };
 
-struct TabLayout {
-    std::vector<TabChord> chords;
-    std::vector<HeldChord> held;  // in the order of the bars
-    int width = 0;                // text columns of all beats
-    std::int64_t ticks = 0;       // the riff's length
-};
-
 // Text columns of a 4/4 bar (eight eighths), and the longest a line of
 // text tab may be: three bars with their bar lines after one-letter string
 // names, two and the riff's last (shorter) bar after two-letter ones.
@@ -64,10 +78,27 @@ inline constexpr int kBarColumns = 8 * kColumnsPerEighth;
 inline constexpr int kMostColumns = 80;
 inline constexpr std::int64_t kTicksPerBar = 4 * riffs::kTicksPerQuarter;
 
+struct TabLayout {
+    std::vector<TabChord> chords;  // and rests
+    std::vector<HeldChord> held;   // in the order of the bars
+    std::vector<PalmMutePassage> palmMutes;
+    int width = 0;           // text columns of all beats
+    std::int64_t ticks = 0;  // the riff's length
+    bool inBars = false;     // a riff of the rhythm vocabulary
+    // Text columns of a 4/4 bar: kBarColumns, or in a riff in bars sixteen
+    // sixteenths (32, or 48 when they are three columns wide).
+    int barColumns = kBarColumns;
+};
+
 // The tab of the beats, read for the tuning: each chord's root on the
 // lowest string, fifth and octave on the next two (riffs::PowerChordFrets);
-// a rest takes its time and columns and strikes no string (no frets).
+// a rest takes its time and columns and strikes no string (no frets). The
+// beats of a riff in bars are spaced by the sixteenth, every length exactly
+// its columns, so bar lines fall where bars end.
 TabLayout LayoutOf(std::span<const riffs::Beat> beats,
+                   const riffs::Tuning& tuning = riffs::StandardTuning(), bool inBars = false);
+// The tab of a line as read.
+TabLayout LayoutOf(const riffs::RiffBeats& riff,
                    const riffs::Tuning& tuning = riffs::StandardTuning());
 
 // The tab of a riff line as text: the line itself, then the staff: a line of
@@ -78,6 +109,11 @@ TabLayout LayoutOf(std::span<const riffs::Beat> beats,
 // below, after an empty line, marks and strings again. Lines end in "\n".
 // In any tuning but standard, the strings carry its names and a line
 // "Tuning: D A D G B E" (lowest string first) and an empty line come first.
+// A riff in bars has a line of ">" over its accented chords above the
+// marks when it has any, marks a dotted length with a dot ("Q."), a rest
+// with its mark in lower case ("e" an eighth's rest, "q." a dotted
+// quarter's), and has a line "PM---" over each palm-muted passage between
+// the marks and the strings, "PM" again where a passage goes on below.
 std::string TabText(std::string_view riffLine,
                     const riffs::Tuning& tuning = riffs::StandardTuning());
 

@@ -504,6 +504,42 @@ TEST(ExportLines, ReadsRiffLinesFromStandardInput) {
                         RunToks({"export", "--out", folder.Out(), "--lines", "-"}, kLinesText));
 }
 
+// Lines of the rhythm vocabulary are taken as the window takes them: the
+// generator's riffs of each style through a pipe, and a hand-written line
+// with every kind of token that does not fill its last bar.
+TEST(ExportLines, TakesLinesOfTheRhythmVocabularyInEveryFormat) {
+    std::string text =
+        "Riff90: >E(1/8)PM R(1/16) E(1/16)PMx2 G(1/8.) R(1/2) | A#(1/2.) D(1/16)x4 | R(1) | "
+        "C(1/4.) E(1) \n";
+    int first = 1;
+    for (const std::string style : {"gallop", "punk", "thrash", "syncopated", "doom"}) {
+        const Result riffs = RunToks({"riffs", "--style", style, "--seed", "5", "--count", "2",
+                                      "--first", std::to_string(first)});
+        ASSERT_EQ(riffs.status, 0) << riffs.err;
+        text += riffs.out;
+        first += 2;
+    }
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 11u);
+    for (const std::string format : {"gp4", "mid", "musicxml"}) {
+        TempFolder folder;
+        const Result result =
+            RunToks({"export", "--format", format, "--out", folder.Out(), "--lines", "-"}, text);
+        ASSERT_EQ(result.status, 0) << format << ": " << result.err;
+        EXPECT_EQ(Lines(result.out).size(), lines.size()) << format;
+        for (const std::string& line : lines) {
+            const std::string extension = format == "gp4" ? ".gp4" : "." + format;
+            const fs::path target =
+                saving::TargetPath(folder.Path() / "take", riffs::RiffNameOf(line), extension);
+            const std::vector<std::uint8_t> expected =
+                format == "gp4"   ? gp4::SongFileBytes(line)
+                : format == "mid" ? midi::MidiFileBytesOfLine(line)
+                                  : musicxml::MusicXmlFileBytesOfLine(line);
+            EXPECT_EQ(ReadBytes(target), expected) << format << ": " << line;
+        }
+    }
+}
+
 // --- failed writes -------------------------------------------------------
 
 TEST(ExportFailure, FolderThatDoesNotExistFailsEveryFile) {
@@ -908,7 +944,7 @@ const std::vector<BadLinesCase> kBadLinesCases = {
     {kGood + "Riff4: E(1) \tF(1) \n", "line 2: unknown note name \"\\tF\""},
     {kGood + "Riff1: e(1) \n", "line 2: unknown note name \"e\""},
     {kGood + "Riff1: Bb(1) \n", "line 2: unknown note name \"Bb\""},
-    {kGood + "Riff1: E(1/16) \n", "line 2: unknown duration \"(1/16)\""},
+    {kGood + "Riff1: E(1/3) \n", "line 2: unknown duration \"(1/3)\""},
     {kGood + "Riff1: E(1)(1) \n", "line 2: unknown duration \"(1)(1)\""},
     {kGood + "Riff1: E \n", "line 2: note \"E\" has no duration"},
     {kGood + "Riff1:  E(1) \n", "line 2: two blanks in a row"},
@@ -929,6 +965,36 @@ const std::vector<BadLinesCase> kBadLinesCases = {
     {"Riff1: E(1)\v \n", "line 1: unknown duration \"(1)\\x0b\""},
     {"", "no riff lines"},
     {"\n\r\n\n", "no riff lines"},
+    // A line with a token of the rhythm vocabulary is a riff in bars: a token
+    // that is none of the vocabulary is named with where it stands, and the
+    // riff keeps to 16 bars of 4/4 with bar lines where bars end.
+    {kGood + "Riff2: E(1/8)PM E(1/16)PMx4 H(1/4) \n",
+     "line 2: token 3 (column 29): unknown note name \"H\""},
+    {kGood + "Riff2: >E(1/8) E(1/3) \n", "line 2: token 2 (column 16): unknown length \"(1/3)\""},
+    {kGood + "Riff2: R(1/8) E \n", "line 2: token 2 (column 15): chord \"E\" has no length"},
+    {kGood + "Riff2: E(1/16)pm \n",
+     "line 2: token 1 (column 8): unknown mark \"pm\" (PM and a count such as x4 follow the "
+     "length)"},
+    {kGood + "Riff2: E(1/4) E(1/4)P.M. \n",
+     "line 2: token 2 (column 15): unknown mark \"P.M.\" (PM and a count such as x4 follow the "
+     "length)"},
+    {kGood + "Riff2: E(1/16)x17 \n", "line 2: token 1 (column 8): count \"x17\" is not x2 to x16"},
+    {kGood + "Riff2: E(1/16)x1 \n", "line 2: token 1 (column 8): count \"x1\" is not x2 to x16"},
+    {kGood + "Riff2: >R(1/8) E(1/16) \n",
+     "line 2: token 1 (column 8): a rest takes no accent or palm mute: \">R(1/8)\""},
+    {kGood + "Riff2: E(1/16) | E(1/4) \n",
+     "line 2: token 2 (column 16): a bar line stands only where a bar of 4/4 ends"},
+    {kGood + "Riff2: | E(1/16) \n",
+     "line 2: token 1 (column 8): a bar line stands only where a bar of 4/4 ends"},
+    {kGood + "Riff2: E(1) | E(1/2) | E(1/16) \n",
+     "line 2: token 4 (column 22): a bar line stands only where a bar of 4/4 ends"},
+    {kGood + "Riff2: E(1)x16 R(1/16) \n",
+     "line 2: token 2 (column 16): the riff is longer than 16 bars of 4/4"},
+    {kGood + "Riff2: R(1)x2 R(1/16) \n", "line 2: no chord, only rests"},
+    {kGood + "Riff2: E(1/16)  E(1) \n", "line 2: two blanks in a row"},
+    {kGood + "Riff2: E(1/16) E(1)\v \n",
+     "line 2: token 2 (column 16): unknown mark \"\\x0b\" (PM and a count such as x4 follow the "
+     "length)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, BadLines, testing::ValuesIn(kBadLinesCases),

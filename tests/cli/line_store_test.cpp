@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "cli/line_spool.h"
@@ -14,36 +15,41 @@ namespace {
 using cli::LineSpool;
 using cli::RiffNumberSet;
 
-LineSpool::Line LineNumbered(std::uint64_t number) {
-    LineSpool::Line line;
-    line.number = number * 3;
-    line.riff.number = static_cast<std::int32_t>(number);
-    line.riff.notes = static_cast<std::uint8_t>(1 + number % 8);
-    line.riff.tokens[number % 8] = static_cast<std::uint8_t>(number % 48);
-    return line;
+// Lines of many lengths, up to the longest a line may be, so that lines
+// fall across the pieces the temporary file is read in.
+std::string TextNumbered(std::uint64_t number) {
+    return "Riff" + std::to_string(number) + ": " +
+           std::string(number % 97 == 0 ? 4000 : number % 50, 'E') + ' ';
 }
+
+LineSpool::Line LineNumbered(std::uint64_t number, const std::string& text) {
+    return {number * 3, static_cast<std::int32_t>(number), text};
+}
+
+// Lines enough to spill into the temporary file three times over.
+constexpr std::uint64_t kSpilledLines = 3 * LineSpool::kHeldBytes / 40;
 
 TEST(LineSpool, GivesBackEveryLineInOrderAcrossItsTemporaryFile) {
     LineSpool spool;
-    const std::uint64_t count = 3 * LineSpool::kHeldLines + 5;
+    const std::uint64_t count = kSpilledLines;
     for (std::uint64_t i = 1; i <= count; ++i) {
-        spool.Add(LineNumbered(i));
+        spool.Add(LineNumbered(i, TextNumbered(i)));
     }
     EXPECT_EQ(spool.Count(), count);
     for (int pass = 0; pass < 2; ++pass) {
         std::uint64_t next = 1;
         spool.ForEach([&next](const LineSpool::Line& line) {
-            const LineSpool::Line expected = LineNumbered(next++);
+            const std::string text = TextNumbered(next);
+            const LineSpool::Line expected = LineNumbered(next++, text);
             EXPECT_EQ(line.number, expected.number);
-            EXPECT_EQ(line.riff.number, expected.riff.number);
-            EXPECT_EQ(line.riff.notes, expected.riff.notes);
-            EXPECT_EQ(line.riff.tokens, expected.riff.tokens);
-            return true;
+            EXPECT_EQ(line.riffNumber, expected.riffNumber);
+            EXPECT_EQ(line.text, expected.text);
+            return !HasFailure();
         });
         EXPECT_EQ(next, count + 1);
     }
     // The reader stops where it is told to, in the file or after it.
-    for (const std::uint64_t stop : {std::uint64_t{7}, LineSpool::kHeldLines * 3 + 2}) {
+    for (const std::uint64_t stop : {std::uint64_t{7}, kSpilledLines - 2}) {
         std::uint64_t given = 0;
         spool.ForEach([&given, stop](const LineSpool::Line&) { return ++given < stop; });
         EXPECT_EQ(given, stop);

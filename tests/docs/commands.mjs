@@ -221,6 +221,11 @@ export const commands = [
       files: riffFiles('take', 'musicxml', 2), stdout: paths(...riffFiles('take', 'musicxml', 2)) },
     { command: 'build/cli/toks-cli render --out take --count 1 --tempo 80 --repeat 4 --count-in --metronome',
       files: ['take(Riff1).wav'], stdout: paths('take(Riff1).wav') },
+    { command: 'build/cli/toks-cli riffs --style syncopated --bars 1 --count 1 --seed 16 --format tab',
+      stdout: (output) => assert.ok(output.startsWith(
+          'Riff1: >E(1/16)PM E(1/16)PM R(1/8.) E(1/16)PMx2 R(1/8.) >G#(1/4) R(1/8)\n' +
+          '   >                   >\n   S S e.    S S e.    Q       e\n   PM------------\n'),
+          output) },
     { command: 'build/cli/toks-cli riffs --key E --scale minor-pentatonic --format tab --tuning drop-d',
       stdout: (stdout) => {
           assert.match(stdout, /^Tuning: D A D G B E\n/);
@@ -240,6 +245,8 @@ export const commands = [
       files: riffFiles('songs/take', 'gp4', 5), stdout: paths(...riffFiles('songs/take', 'gp4', 5)) },
     { command: 'build/cli/toks-cli riffs --count 3 | build/cli/toks-cli export --out take --lines -',
       files: riffFiles('take', 'gp4', 3), stdout: paths(...riffFiles('take', 'gp4', 3)) },
+    { command: 'build/cli/toks-cli riffs --style gallop --count 3 | build/cli/toks-cli export --format mid --out groove --lines -',
+      files: riffFiles('groove', 'mid', 3), stdout: paths(...riffFiles('groove', 'mid', 3)) },
     { command: 'build/cli/toks-cli export --format mid --out take --count 5      # take(Riff1).mid ...',
       files: riffFiles('take', 'mid', 5), stdout: paths(...riffFiles('take', 'mid', 5)) },
     { command: 'build/cli/toks-cli riffs --key E --scale minor-pentatonic      # only E G A B D',

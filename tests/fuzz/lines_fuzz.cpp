@@ -39,11 +39,11 @@ void ReadLines(std::string_view input, std::size_t limit) {
         FUZZ_CHECK(line.text.size() == line.length && line.length <= limit);
         FUZZ_CHECK(line.text.find_first_of("\r\n") == std::string_view::npos);
         CheckExcerpt(line.text);
-        // A line found good is kept in a few bytes and given back whole.
+        // A line found good names a riff that may be exported.
         const std::string riffLine = std::string(line.text) + ' ';
         const std::string problem = cli::RiffLineProblem(riffLine);
         if (problem.empty()) {
-            FUZZ_CHECK(cli::LineOf(cli::CompactFormOf(riffLine)) == riffLine);
+            FUZZ_CHECK(cli::RiffNumberOf(riffLine) >= 1);
         } else {
             FUZZ_CHECK(!cli::HasControlCharacters(problem));
         }

@@ -10,7 +10,9 @@
 // The frets are checked by the alphaTab and musicxml-io tests; here the tab
 // staff, its tuning and its pitches are, and what MuseScore plays of the
 // score (`mscore3 -o score.mid`, the same rendering its playback uses):
-// every chord once, though both staves hold it.
+// every chord once, though both staves hold it. Of a riff in bars, every
+// rest, value, dot, tie and accent on both staves, and the palm mutes as the
+// "P.M." lines MuseScore makes of the score's marks over the tab staff.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -20,7 +22,8 @@ import { after, describe, test } from 'node:test';
 
 import toneMidi from '@tonejs/midi';
 
-import { expectedRiff, sixteenthsPerBar } from './musicxml_expected.mjs';
+import { expectedRiff, palmMutePassages, scoreValues, sixteenthsPerBar } from './musicxml_expected.mjs';
+import { checkBars } from './riff_line.mjs';
 import { loadManifest } from './samples.mjs';
 
 const { folder, files, problem } = loadManifest();
@@ -101,6 +104,48 @@ function chordsOf(music) {
     return { chords: chords.map((c) => `${c.keys.join('/')} for ${c.sixteenths}`), bars };
 }
 
+// A staff's music as plain bars (riff_line.mjs), and the sixteenths the
+// "P.M." lines on it span, [from, to). A line's start names where it ends,
+// counted from its start in bars and a fraction of a whole note.
+function barsOf(music) {
+    const bars = [];
+    const passages = [];
+    let barStart = 0;
+    for (const measure of music.split('<Measure>').slice(1)) {
+        let at = barStart;
+        const beats = [];
+        const items = /<(Chord|Rest)>([\s\S]*?)<\/\1>|<Spanner type="TextLine">([\s\S]*?)<\/Spanner>/g;
+        for (const [, kind, body, line] of measure.matchAll(items)) {
+            if (line !== undefined) {
+                if (/<TextLine>/.test(line)) {
+                    assert.equal(/<beginText>([^<]*)<\/beginText>/.exec(line)?.[1], 'P.M.', 'a line\'s text');
+                    const measures = Number(/<measures>(-?\d+)<\/measures>/.exec(line)?.[1] ?? 0);
+                    const [n, d] = (/<fractions>(-?\d+)\/(\d+)<\/fractions>/.exec(line)?.slice(1) ?? [0, 1]).map(Number);
+                    passages.push([at, at + measures * sixteenthsPerBar + (16 * n) / d]);
+                }
+                continue;
+            }
+            const type = /<durationType>([^<]+)<\/durationType>/.exec(body)[1];
+            const dots = Number(/<dots>(\d)<\/dots>/.exec(body)?.[1] ?? 0);
+            const sixteenths = sixteenthsOfType[type] * (dots === 1 ? 1.5 : 1);
+            const notes = kind === 'Rest' ? [] : body.split('<Note>').slice(1);
+            beats.push({
+                rest: kind === 'Rest',
+                value: type === 'measure' ? 'whole' : type,
+                dots,
+                keys: notes.map((n) => Number(/<pitch>(\d+)<\/pitch>/.exec(n)[1])).sort((a, b) => a - b),
+                tied: notes.length > 0 && notes.every((n) => /<Spanner type="Tie">\s*<prev>/.test(n)),
+                accent: /<subtype>articAccent(Above|Below)?<\/subtype>/.test(body),
+                onset: at,
+            });
+            at += sixteenths;
+        }
+        bars.push({ signature: '4/4', beats });
+        barStart += sixteenthsPerBar;
+    }
+    return { bars, passages };
+}
+
 function defineTests() {
     for (const sample of files) {
         const name = `${sample.path} from "${sample.riff}" in ${sample.tuning}`;
@@ -142,6 +187,20 @@ function defineTests() {
                 const expected = riff.chords.flatMap((c) => c.keys.map((key) => ({ key, tick: c.start * 120 })))
                     .sort((a, b) => a.tick - b.tick || a.key - b.key).map((n) => `${n.key} at ${n.tick}`);
                 assert.deepEqual(notesPlayed(midi), expected);
+            });
+
+            test('every rest, value, tie and accent on both staves, the palm mutes as P.M. lines', () => {
+                const text = imported();
+                const { passages } = barsOf(staffMusic(text, 2));
+                assert.deepEqual(passages, palmMutePassages(riff.riff), 'P.M. lines');
+                for (const staff of [1, 2]) {
+                    const { bars } = barsOf(staffMusic(text, staff));
+                    for (const beat of bars.flatMap((bar) => bar.beats)) {
+                        beat.palmMute = !beat.rest && passages.some(([from, to]) => beat.onset >= from && beat.onset < to);
+                    }
+                    checkBars(riff.riff, bars, `staff ${staff}`,
+                        { writtenValues: (start, length) => scoreValues(start, length, riff.riff.inBars) });
+                }
             });
 
             test('every chord at its exact length, tied over bar lines, on both staves', () => {

@@ -1,10 +1,14 @@
 // Opens the MusicXML scores written by interop_write_samples with two readers
 // that share no code, alphaTab and musicxml-io, and checks each against the
 // MusicXML schema with xmllint. What each score should hold is worked out
-// here from its riff line alone: a power chord per token, root on string 6
-// (MusicXML numbers strings from the highest), fifth and octave on strings 5
-// and 4, its length exact once tied notes are joined, in 4/4 bars whose
-// last one is filled with rests.
+// here from its riff line alone: a power chord per chord token, root on
+// string 6 (MusicXML numbers strings from the highest), fifth and octave on
+// strings 5 and 4, its length exact once tied notes are joined, accented
+// where the line accents it and palm-muted where it mutes it, rests where
+// it rests, in 4/4 bars whose last one is filled with rests, every length
+// written in the values a score writes it in (musicxml_expected.mjs), on
+// both staves; and, read by musicxml-io, eighths and sixteenths beamed by
+// the beat and "P.M." with its dashes over each palm-muted passage.
 //
 // Run through CTest (`make test`), which writes the samples first and passes
 // their folder in TOKS_INTEROP_SAMPLES and xmllint's path in XMLLINT.
@@ -16,7 +20,8 @@ import { dirname, join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { expectedRiff, sixteenthsPerBar } from './musicxml_expected.mjs';
+import { expectedRiff, palmMutePassages, scoreValues, sixteenthsPerBar } from './musicxml_expected.mjs';
+import { checkBars } from './riff_line.mjs';
 import { loadManifest } from './samples.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -25,68 +30,56 @@ const { folder, files, problem } = loadManifest();
 const alphaTab = await import('@coderline/alphatab');
 const musicXmlIo = await import('musicxml-io');
 
-// A chord as a reader found it, tied notes joined: its sounding keys from
-// the lowest, where each is played, and its length in sixteenths.
-function describeChords(chords) {
-    return chords.map((c) => `${c.keys.join('/')} on ${c.places ?? '-'} for ${c.sixteenths}`);
+// Where each chord of the riff is played, as "string:fret" root first.
+function expectedPlaces(riff) {
+    return riff.chords.map((c) => c.places);
 }
 
-function expectedChords(riff, withPlaces) {
-    return describeChords(riff.chords.map((c) => ({
-        keys: c.keys,
-        places: withPlaces ? c.places : undefined,
-        sixteenths: c.sixteenths,
-    })));
-}
-
-// Joins each chord whose notes all continue a tie into the chord before it.
-function joinTies(beats) {
-    const chords = [];
-    for (const beat of beats) {
-        if (beat.tieContinues && chords.length > 0) {
-            const last = chords[chords.length - 1];
-            assert.deepEqual(beat.keys, last.keys, 'a tie joins a chord to the same chord');
-            last.sixteenths += beat.sixteenths;
-        } else {
-            chords.push({ ...beat });
-        }
-    }
-    return chords;
+// How the riff's lengths are written in a bar (musicxml_expected.mjs).
+function writtenValuesOf(riff) {
+    return (start, length) => scoreValues(start, length, riff.riff.inBars);
 }
 
 // ---------------------------------------------------------------------------
 // alphaTab
 
-function alphaTabChords(staff, withPlaces) {
-    const beats = [];
-    const rests = [];
-    for (const bar of staff.bars) {
+const alphaTabValues = new Map([[1, 'whole'], [2, 'half'], [4, 'quarter'], [8, 'eighth'], [16, '16th']]);
+
+// A staff as plain bars (riff_line.mjs), and its chords with where they are
+// played, tied notes joined.
+function alphaTabBars(staff, masterBars, where) {
+    const chords = [];
+    const bars = staff.bars.map((bar) => {
         // alphaTab puts a second staff's voice 5 in the bar's fifth voice and
-        // fills the four before it with rests: take the voice with notes.
-        const voices = bar.voices.filter((v) => v.beats.some((b) => !b.isRest && !b.isEmpty));
-        const voice = voices.length === 1 ? voices[0] : bar.voices[0];
-        assert.ok(voices.length <= 1, `bar ${bar.index + 1}: notes in ${voices.length} voices`);
-        let barSixteenths = 0;
-        for (const beat of voice.beats) {
-            // alphaTab counts 960 ticks to a quarter.
-            const sixteenths = beat.playbackDuration / 240;
-            barSixteenths += sixteenths;
-            if (beat.isRest) {
-                rests.push({ bar: bar.index, sixteenths });
-                continue;
-            }
-            const notes = [...beat.notes].sort((a, b) => a.realValue - b.realValue);
-            beats.push({
-                keys: notes.map((n) => n.realValue),
-                // alphaTab numbers strings from the lowest.
-                places: withPlaces ? notes.map((n) => `${7 - n.string}:${n.fret}`).join(' ') : undefined,
-                sixteenths,
-                tieContinues: notes.every((n) => n.isTieDestination),
-            });
-        }
-        assert.equal(barSixteenths, sixteenthsPerBar, `bar ${bar.index + 1} holds a 4/4 bar`);
-    }
-    return { chords: joinTies(beats), rests };
+        // fills the four before it with empty beats: take the one with beats.
+        const voices = bar.voices.filter((v) => v.beats.some((b) => !b.isEmpty));
+        assert.equal(voices.length, 1, `${where}: bar ${bar.index + 1}: beats in ${voices.length} voices`);
+        const master = masterBars[bar.index];
+        return {
+            signature: `${master.timeSignatureNumerator}/${master.timeSignatureDenominator}`,
+            beats: voices[0].beats.map((beat) => {
+                const notes = [...beat.notes].sort((x, y) => x.realValue - y.realValue);
+                const tied = notes.length > 0 && notes.every((n) => n.isTieDestination);
+                const palmMuted = notes.filter((n) => n.isPalmMute).length;
+                assert.ok(palmMuted === 0 || palmMuted === notes.length, `${where}: palm mute on ${palmMuted} of ${notes.length} notes`);
+                if (!beat.isRest && !tied) {
+                    // alphaTab numbers strings from the lowest.
+                    chords.push(notes.map((n) => `${7 - n.string}:${n.fret}`).join(' '));
+                }
+                return {
+                    rest: beat.isRest,
+                    value: alphaTabValues.get(beat.duration) ?? `duration ${beat.duration}`,
+                    dots: beat.dots,
+                    keys: notes.map((n) => n.realValue),
+                    tied,
+                    // A chord's accent is written on its root.
+                    accent: notes.some((n) => n.accentuated !== alphaTab.model.AccentuationType.None),
+                    palmMute: palmMuted > 0,
+                };
+            }),
+        };
+    });
+    return { bars, places: chords };
 }
 
 // ---------------------------------------------------------------------------
@@ -95,47 +88,131 @@ function alphaTabChords(staff, withPlaces) {
 const semitoneOfStep = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 };
 const keyOf = (pitch) => 12 * (pitch.octave + 1) + semitoneOfStep[pitch.step] + (pitch.alter ?? 0);
 
-function musicXmlIoChords(part, staff, divisions) {
-    const beats = [];
-    for (const measure of part.measures) {
-        let barDivisions = 0;
-        const notes = measure.entries.filter((e) => e.type === 'note' && (e.staff ?? 1) === staff);
-        for (const note of notes) {
-            if (!note.chord) {
-                barDivisions += note.duration;
-            }
-            if (note.rest) {
+const musicXmlIoValues = new Set(['whole', 'half', 'quarter', 'eighth', '16th']);
+
+// A staff of the part as plain bars (riff_line.mjs), with where its chords
+// are played, their beams, and the palm-muted passages its "P.M." marks
+// span, in sixteenths. A chord is palm-muted where a passage covers it: the
+// marks are written once, over the tab staff, for both staves.
+function musicXmlIoBars(part, staff, divisions, where) {
+    const bars = [];
+    const places = [];
+    const beams = [];
+    const passages = [];
+    let open = null;
+    part.measures.forEach((measure, index) => {
+        const barStart = index * sixteenthsPerBar;
+        // Where the reader is in the bar, in divisions, as notes, backups
+        // and forwards move it; and this staff's time.
+        let position = 0;
+        let at = 0;
+        const beats = [];
+        for (const entry of measure.entries) {
+            if (entry.type === 'backup') {
+                position -= entry.duration;
                 continue;
             }
-            const technical = (kind) =>
-                note.notations?.find((n) => n.type === 'technical' && n.technical === kind)?.[kind];
-            const place = staff === 2 ? `${technical('string')}:${technical('fret')}` : undefined;
-            const tieStops = (note.ties ?? (note.tie ? [note.tie] : [])).some((t) => t.type === 'stop');
-            if (note.chord) {
-                const beat = beats[beats.length - 1];
-                beat.keys.push(keyOf(note.pitch));
-                beat.placeList?.push(place);
-                beat.tieContinues &&= tieStops;
-            } else {
-                beats.push({
-                    keys: [keyOf(note.pitch)],
-                    placeList: staff === 2 ? [place] : undefined,
-                    sixteenths: (note.duration * 4) / divisions,
-                    tieContinues: tieStops,
-                });
+            if (entry.type === 'forward') {
+                position += entry.duration;
+                continue;
             }
+            if (entry.type === 'direction' && entry.staff === 2) {
+                const words = entry.directionTypes.filter((d) => d.kind === 'words').map((d) => d.text);
+                for (const dashes of entry.directionTypes.filter((d) => d.kind === 'dashes')) {
+                    const sixteenth = barStart + (position * 4) / divisions;
+                    if (dashes.type === 'start') {
+                        assert.deepEqual(words, ['P.M.'], `${where}: the words of a dashed line`);
+                        assert.equal(open, null, `${where}: a palm mute starts inside another`);
+                        open = sixteenth;
+                    } else {
+                        assert.notEqual(open, null, `${where}: a palm mute ends that never started`);
+                        passages.push([open, sixteenth]);
+                        open = null;
+                    }
+                }
+            }
+            if (entry.type !== 'note') {
+                continue;
+            }
+            if (!entry.chord) {
+                position += entry.duration;
+            }
+            if ((entry.staff ?? 1) !== staff) {
+                continue;
+            }
+            if (entry.chord) {
+                const beat = beats.at(-1);
+                beat.keys.push(keyOf(entry.pitch));
+                beat.placeList.push(entry.notations);
+                beat.tied &&= (entry.ties ?? (entry.tie ? [entry.tie] : [])).some((t) => t.type === 'stop');
+                continue;
+            }
+            assert.ok(musicXmlIoValues.has(entry.noteType), `${where}: a note of type ${entry.noteType}`);
+            const sixteenths = (entry.duration * 4) / divisions;
+            beats.push({
+                rest: !!entry.rest,
+                value: entry.noteType,
+                dots: entry.dots ?? (entry.dot ? 1 : 0),
+                keys: entry.rest ? [] : [keyOf(entry.pitch)],
+                placeList: [entry.notations],
+                tied: !entry.rest && (entry.ties ?? (entry.tie ? [entry.tie] : [])).some((t) => t.type === 'stop'),
+                accent: (entry.notations ?? []).some((n) => n.type === 'articulation' && n.articulation === 'accent'),
+                beam: (entry.beam ?? []).map((b) => `${b.number}:${b.type}`).join(' '),
+                onset: barStart + (at * 4) / divisions,
+                sixteenths,
+            });
+            at += entry.duration;
         }
-        assert.equal(barDivisions, 4 * divisions, `measure ${measure.number} holds a 4/4 bar`);
-    }
-    for (const beat of beats) {
-        const order = beat.keys.map((k, i) => i).sort((a, b) => beat.keys[a] - beat.keys[b]);
-        if (beat.placeList) {
-            beat.places = order.map((i) => beat.placeList[i]).join(' ');
+        assert.equal(at, 4 * divisions, `${where}: measure ${measure.number} holds a 4/4 bar on staff ${staff}`);
+        bars.push({ signature: `${measure.attributes?.time?.beats ?? 4}/${measure.attributes?.time?.beatType ?? 4}`, beats });
+    });
+    assert.equal(open, null, `${where}: a palm mute never ends`);
+    for (const beat of bars.flatMap((bar) => bar.beats)) {
+        beat.palmMute = !beat.rest && passages.some(([from, to]) => beat.onset >= from && beat.onset < to);
+        if (!beat.rest) {
+            const order = beat.keys.map((k, i) => i).sort((x, y) => beat.keys[x] - beat.keys[y]);
+            beat.keys = order.map((i) => beat.keys[i]);
+            if (!beat.tied) {
+                const technical = (notations, kind) =>
+                    notations?.find((n) => n.type === 'technical' && n.technical === kind)?.[kind];
+                places.push(order.map((i) => `${technical(beat.placeList[i], 'string')}:${technical(beat.placeList[i], 'fret')}`).join(' '));
+            }
+            beams.push({ onset: beat.onset, sixteenths: beat.sixteenths, beam: beat.beam });
         }
-        beat.keys = order.map((i) => beat.keys[i]);
         delete beat.placeList;
     }
-    return joinTies(beats);
+    return { bars, places, beams, passages };
+}
+
+// The beams a riff in bars has, restated: each run of chord notes shorter
+// than a quarter within one beat, no rest between them, beamed; in it each
+// run of sixteenths has a second beam, a lone sixteenth a hook towards the
+// note it goes with (forward at the run's start, else backward).
+function expectedBeams(notes) {
+    const beamed = (n) => n && n.sixteenths < 4;
+    const wanted = notes.map(() => []);
+    for (let first = 0; first < notes.length;) {
+        let end = first + 1;
+        if (beamed(notes[first])) {
+            while (end < notes.length && beamed(notes[end]) && notes[end].onset === notes[end - 1].onset + notes[end - 1].sixteenths &&
+                Math.floor(notes[end].onset / 4) === Math.floor(notes[first].onset / 4)) {
+                ++end;
+            }
+        }
+        if (end - first > 1) {
+            for (let i = first; i < end; ++i) {
+                wanted[i].push(`1:${i === first ? 'begin' : i === end - 1 ? 'end' : 'continue'}`);
+                if (notes[i].sixteenths !== 1) {
+                    continue;
+                }
+                const before = i > first && notes[i - 1].sixteenths === 1;
+                const after = i + 1 < end && notes[i + 1].sixteenths === 1;
+                wanted[i].push(`2:${before && after ? 'continue' : after ? 'begin' : before ? 'end' : i === first ? 'forward hook' : 'backward hook'}`);
+            }
+        }
+        first = end;
+    }
+    return wanted.map((w) => w.join(' '));
 }
 
 // ---------------------------------------------------------------------------
@@ -201,15 +278,18 @@ function defineTests() {
                 }
                 assert.equal(notation.bars.length, riff.bars, 'bars');
 
-                const heard = alphaTabChords(notation, false);
-                assert.deepEqual(describeChords(heard.chords), expectedChords(riff, false), 'notation');
-                assert.deepEqual(heard.rests.map((r) => r.bar), heard.rests.map(() => riff.bars - 1),
-                    'rests only fill the last bar');
-                const played = alphaTabChords(tab, true);
-                assert.deepEqual(describeChords(played.chords), expectedChords(riff, true), 'tab');
+                // The palm mutes as alphaTab reads them from each note's
+                // playback mark, the same on both staves.
+                for (const [staff, what] of [[notation, 'notation'], [tab, 'tab']]) {
+                    const { bars, places } = alphaTabBars(staff, score.masterBars, `${name}: ${what}`);
+                    checkBars(riff.riff, bars, `${name}: ${what}`, { writtenValues: writtenValuesOf(riff) });
+                    if (staff === tab) {
+                        assert.deepEqual(places, expectedPlaces(riff), 'tab: strings and frets');
+                    }
+                }
             });
 
-            test('musicxml-io: the same part, notes, strings and frets', () => {
+            test('musicxml-io: the same part, notes, strings, frets, beams and palm mutes', () => {
                 const score = musicXmlIo.parse(readFileSync(path, 'utf8'));
                 assert.equal(score.metadata.workTitle, riff.name);
                 assert.equal(score.partList.length, 1);
@@ -231,10 +311,18 @@ function defineTests() {
                 }
 
                 const divisions = attributes.divisions;
-                assert.deepEqual(describeChords(musicXmlIoChords(part, 1, divisions)),
-                    expectedChords(riff, false), 'notation');
-                assert.deepEqual(describeChords(musicXmlIoChords(part, 2, divisions)),
-                    expectedChords(riff, true), 'tab');
+                for (const staff of [1, 2]) {
+                    const where = `${name}: staff ${staff}`;
+                    const { bars, places, beams, passages } = musicXmlIoBars(part, staff, divisions, where);
+                    assert.deepEqual(passages, palmMutePassages(riff.riff), `${where}: P.M. passages`);
+                    checkBars(riff.riff, bars, where, { writtenValues: writtenValuesOf(riff) });
+                    if (staff === 2) {
+                        assert.deepEqual(places, expectedPlaces(riff), `${where}: strings and frets`);
+                    }
+                    // The classic riffs' scores have no beams, as they never had.
+                    assert.deepEqual(beams.map((b) => b.beam),
+                        riff.riff.inBars ? expectedBeams(beams) : beams.map(() => ''), `${where}: beams`);
+                }
             });
         });
     }

@@ -81,8 +81,11 @@ export function barCountOf(riff) {
 // - the chords, joined where tied, are the line's chords one for one: onset,
 //   length, keys, the accent on the struck beat only, the palm mute over all;
 // - rests exactly where the line rests, and after its end to the bar line;
-// - a token that lies within one bar is one beat of the value it writes.
-export function checkBars(riff, bars, where) {
+// - a token that lies within one bar is one beat of the value it writes, or,
+//   given `writtenValues(start, length)` (how a score writes a length from a
+//   place in a bar, as [{ value, dots }]), each chord's part in a bar and
+//   each silence of a bar, rests in a row joined, is written in those values.
+export function checkBars(riff, bars, where, { writtenValues } = {}) {
     assert.equal(bars.length, barCountOf(riff), `${where}: bars`);
     const beats = [];
     bars.forEach((bar, index) => {
@@ -125,6 +128,10 @@ export function checkBars(riff, bars, where) {
     ];
     assert.deepEqual(restsFound, restsWanted, `${where}: sixteenths at rest`);
 
+    if (writtenValues) {
+        checkWrittenValues(riff, beats, where, writtenValues);
+        return;
+    }
     // Tokens within one bar, at their own value.
     for (const wanted of riff.beats) {
         const bar = Math.floor(wanted.onset / sixteenthsPerBar);
@@ -135,5 +142,43 @@ export function checkBars(riff, bars, where) {
         const { value, dots } = valueOfSixteenths.get(wanted.sixteenths);
         assert.deepEqual(found && { value: found.value, dots: found.dots, rest: found.rest }, { value, dots, rest: wanted.rest },
             `${where}: ${wanted.token} at sixteenth ${wanted.onset}`);
+    }
+}
+
+// The beats found from `onset` on that make up `sixteenths`, as values.
+function valuesFound(beats, onset, sixteenths) {
+    const found = [];
+    for (let at = onset; at < onset + sixteenths;) {
+        const beat = beats.find((b) => b.onset === at);
+        if (!beat) {
+            return [...found, `nothing at sixteenth ${at}`];
+        }
+        found.push({ value: beat.value, dots: beat.dots });
+        at += beat.sixteenths;
+    }
+    return found;
+}
+
+function checkWrittenValues(riff, beats, where, writtenValues) {
+    const end = barCountOf(riff) * sixteenthsPerBar;
+    // What sounds at each sixteenth: a chord's index, or null for silence.
+    const at = Array(end).fill(null);
+    riff.beats.forEach((beat, index) => {
+        for (let i = 0; i < beat.sixteenths; ++i) {
+            at[beat.onset + i] = beat.rest ? null : index;
+        }
+    });
+    // Each bar as runs of one chord or of silence.
+    for (let barStart = 0; barStart < end; barStart += sixteenthsPerBar) {
+        for (let from = barStart; from < barStart + sixteenthsPerBar;) {
+            let to = from + 1;
+            while (to < barStart + sixteenthsPerBar && at[to] === at[from]) {
+                ++to;
+            }
+            const what = at[from] === null ? 'silence' : riff.beats[at[from]].token;
+            assert.deepEqual(valuesFound(beats, from, to - from), writtenValues(from - barStart, to - from),
+                `${where}: ${what} from sixteenth ${from} for ${to - from}`);
+            from = to;
+        }
     }
 }

@@ -53,9 +53,11 @@ constexpr std::array<Sample, 6> kSamples = {{
 // write in bars of 4/4: a gallop, a punk bar, a syncopated bar with rests
 // and a doom riff with a dotted half (the four pinned in tests/fixtures),
 // then a riff that starts with a rest, holds chords over two bar lines in
-// lengths no single value gives and ends mid-bar, and a bar of sixteen
-// chugs with an accented palm mute, rests counted and a bar line.
-constexpr std::array<Sample, 6> kGrooveSamples = {{
+// lengths no single value gives and ends mid-bar, a bar of sixteen chugs
+// with an accented palm mute, rests counted and a bar line, and one with a
+// sixteenth and a dotted eighth in a beat, rests in a row and palm mutes
+// over a bar line.
+constexpr std::array<Sample, 7> kGrooveSamples = {{
     {"Riff11: >E(1/8) E(1/16)PMx2 E(1/8)PM E(1/16)PMx2 >G(1/8) E(1/16)PMx2 >F(1/8) E(1/16)PMx2 ",
      "drop-d"},
     {"Riff12: E(1/8)PMx4 >A(1/8) A(1/8) >G(1/8) G(1/8) | ", "e-standard"},
@@ -64,6 +66,9 @@ constexpr std::array<Sample, 6> kGrooveSamples = {{
     {"Riff14: >E(1/2.) G(1/8) F#(1/4) A#(1/2.) R(1/8) ", "e-standard"},
     {"Riff15: R(1/8) >D(1)PM E(1/16)x3 C(1/2.) ", "e-standard"},
     {"Riff16: >E(1/16)PM E(1/16)PMx15 R(1/4)x2 >G(1/2) | ", "drop-c"},
+    {"Riff17: E(1/16)PM >G(1/8.) R(1/16)x2 E(1/8)PM E(1/4)PM E(1/8)PMx2 | E(1/8)PMx2 R(1/8)x2 "
+     ">A#(1/4.) R(1/8) ",
+     "e-flat-standard"},
 }};
 
 // The band under a riff, in MIDI files only: each feel once, the bass under
@@ -148,14 +153,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The score does not write the rhythm vocabulary in bars yet.
     std::vector<Sample> samples(kSamples.begin(), kSamples.end());
     const std::vector<StyleSample> styled = StyleSamples();
-    if (format != "musicxml") {
-        samples.insert(samples.end(), kGrooveSamples.begin(), kGrooveSamples.end());
-        for (const StyleSample& sample : styled) {
-            samples.push_back({sample.line, sample.tuning});
-        }
+    samples.insert(samples.end(), kGrooveSamples.begin(), kGrooveSamples.end());
+    for (const StyleSample& sample : styled) {
+        samples.push_back({sample.line, sample.tuning});
     }
     if (format == "mid") {
         samples.insert(samples.end(), kBackingSamples.begin(), kBackingSamples.end());

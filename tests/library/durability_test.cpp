@@ -54,8 +54,15 @@ TEST(Durability, AProgramKilledWhileItWritesLosesAtMostThatWrite) {
             reported.insert(next + i);
         }
         writer.Kill();
-        cutShort.insert(next + heard);  // it may or may not have been kept
-        next += heard + 1;
+        // It may have gone on while the test read: what it said it kept
+        // before the kill is kept too.
+        long last = next + heard - 1;
+        while (writer.ReadLine(line)) {
+            ASSERT_EQ(line, std::to_string(last + 1));
+            reported.insert(++last);
+        }
+        cutShort.insert(last + 1);  // it may or may not have been kept
+        next = last + 2;
 
         EXPECT_EQ(QueryText(file, "PRAGMA integrity_check"), "ok");
         auto library = OpenOrFail(file);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "support/ClassicRiffs.h"
+#include "support/Digest.h"
 
 namespace {
 
@@ -15,13 +19,14 @@ struct SplitCase {
     int start;
     int length;
     std::vector<NoteValue> values;
+    bool wholeWithinABeat = false;
 };
 
 class WrittenValuesTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(WrittenValuesTest, WritesTheLengthInValuesThatStartWhereTheyMay) {
     const SplitCase& c = GetParam();
-    EXPECT_EQ(WrittenValues(c.start, c.length), c.values);
+    EXPECT_EQ(WrittenValues(c.start, c.length, c.wholeWithinABeat), c.values);
 }
 
 // Lengths and places in sixteenths within a 4/4 bar.
@@ -42,7 +47,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 1, "16th", false},
                    {2, 2, "eighth", false},
                    {4, 4, "quarter", false},
-                   {8, 8, "half", false}}}));
+                   {8, 8, "half", false}}},
+        // In a riff in bars a value within one beat is written whole: the
+        // dotted eighth after a sixteenth, the eighth between two.
+        SplitCase{
+            1, 15, {{1, 3, "eighth", true}, {4, 4, "quarter", false}, {8, 8, "half", false}}, true},
+        SplitCase{5, 2, {{5, 2, "eighth", false}}, true},
+        SplitCase{1, 2, {{1, 1, "16th", false}, {2, 1, "16th", false}}},
+        // What crosses a beat is still tied where the beat falls.
+        SplitCase{3, 3, {{3, 1, "16th", false}, {4, 2, "eighth", false}}, true},
+        SplitCase{6, 3, {{6, 2, "eighth", false}, {8, 1, "16th", false}}, true},
+        SplitCase{4, 6, {{4, 4, "quarter", false}, {8, 2, "eighth", false}}, true}));
 
 // The texts of every element `tag` in the score, in order.
 std::vector<std::string> Elements(const std::string& score, const std::string& tag) {
@@ -178,6 +193,154 @@ TEST(MusicXmlScore, TheFileIsTheScoreInUtf8) {
     const std::vector<std::uint8_t> bytes = musicxml::MusicXmlFileBytesOfLine("Riff1: C(1/8) ");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), score);
     EXPECT_EQ(score.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of the generator's classic tokens, and of odd tokens only the song
+// file's reader ever met, keep the score they had before the rhythm
+// vocabulary was written: one digest over 1,200 generated riffs in three
+// tunings and two scales at two tempi, and a few odd lines, taken from the
+// build before it.
+TEST(MusicXmlScore, ClassicLinesStayByteForByteWhatTheyWere) {
+    toks_test::Digest digest;
+    int scores = 0;
+    toks_test::ForEachClassicRiff([&](const std::string& line, const riffs::Tuning& tuning) {
+        digest.Add(musicxml::MusicXmlFileBytesOfLine(line, scores % 2 == 0 ? 120 : 90, tuning));
+        ++scores;
+    });
+    for (const std::string_view line : toks_test::kOddClassicLines) {
+        digest.Add(musicxml::MusicXmlFileBytesOfLine(line));
+        ++scores;
+    }
+    EXPECT_EQ(scores, 1200 + static_cast<int>(std::size(toks_test::kOddClassicLines)));
+    EXPECT_EQ(digest.Value(), 10597903842297598477u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a staff of the score holds, in order: a line per note value or rest
+// (a chord by its root), "type[.] [tied] [accent] [beams] [muted]", and the
+// palm-mute marks between them.
+std::vector<std::string> StaffOf(const std::string& score, int staff) {
+    std::vector<std::string> written;
+    const std::regex element("<(note|direction)[ >][\\s\\S]*?</\\1>");
+    const std::string staffTag = "<staff>" + std::to_string(staff) + "</staff>";
+    for (auto it = std::sregex_iterator(score.begin(), score.end(), element);
+         it != std::sregex_iterator(); ++it) {
+        const std::string block = it->str();
+        if (block.find(staffTag) == std::string::npos ||
+            block.find("<chord/>") != std::string::npos ||
+            block.find("<metronome>") != std::string::npos) {
+            continue;
+        }
+        const auto text = [&block](const std::string& tag) {
+            const std::vector<std::string> found = Elements(block, tag);
+            return found.empty() ? std::string() : found.front();
+        };
+        if ((*it)[1] == "direction") {
+            written.push_back(
+                (block.find("<words>P.M.</words>") != std::string::npos ? "P.M. " : "") +
+                std::string(block.find("type=\"start\"") != std::string::npos ? "start" : "stop"));
+            continue;
+        }
+        std::string line = block.find("<rest/>") != std::string::npos
+                               ? "rest"
+                               : text("step") + (text("alter") == "1" ? "#" : "") + text("octave");
+        line += " " + text("type") + (block.find("<dot/>") != std::string::npos ? "." : "");
+        if (block.find("<tie type=\"stop\"/>") != std::string::npos) {
+            line += " tied";
+        }
+        if (block.find("<accent/>") != std::string::npos) {
+            line += " accent";
+        }
+        const std::regex beam("<beam number=\"[12]\">([^<]*)</beam>");
+        for (auto b = std::sregex_iterator(block.begin(), block.end(), beam);
+             b != std::sregex_iterator(); ++b) {
+            line += (b == std::sregex_iterator(block.begin(), block.end(), beam) ? " " : "/") +
+                    (*b)[1].str();
+        }
+        if (block.find("<mute>palm</mute>") != std::string::npos) {
+            line += " muted";
+        }
+        written.push_back(line);
+    }
+    return written;
+}
+
+TEST(MusicXmlScore, ARiffInBarsHasItsRestsDotsBeamsAccentsAndPalmMutes) {
+    // Gallops: an accented eighth and two muted sixteenths, a muted dotted
+    // eighth and a sixteenth, a rest between muted chugs, a muted chord tied
+    // into bar 2, then an accented half note off the middle and the rests.
+    const std::string score = musicxml::ScoreOfLine(
+        "Riff1: >E(1/8) E(1/16)PMx2 E(1/8.)PM E(1/16)PM R(1/16) E(1/16)PM R(1/8) >G(1/16) "
+        "E(1/16)PM R(1/16) E(1/4)PM R(1/16) >A(1/2) R(1/8) R(1/16) ");
+    const std::vector<std::string> tab = StaffOf(score, 2);
+    EXPECT_EQ(tab, (std::vector<std::string>{
+                       "E2 eighth accent begin",
+                       "P.M. start",
+                       "E2 16th continue/begin muted",
+                       "E2 16th end/end muted",
+                       "E2 eighth. begin muted",
+                       "E2 16th end/backward hook muted",
+                       "rest 16th",
+                       "E2 16th muted",
+                       "stop",
+                       "rest eighth",
+                       "G2 16th accent begin/begin",
+                       "P.M. start",
+                       "E2 16th end/end muted",
+                       "rest 16th",
+                       "E2 16th muted",
+                       "E2 eighth. tied muted",
+                       "stop",
+                       "rest 16th",
+                       "A2 quarter accent",
+                       "A2 quarter tied",
+                       "rest quarter",
+                   }))
+        << score;
+    // The notation staff holds the same notes, marked the same, and leaves
+    // the palm-mute marks to the tab staff.
+    std::vector<std::string> marks;
+    for (const std::string& line : tab) {
+        if (line.find("start") == std::string::npos && line != "stop") {
+            marks.push_back(line);
+        }
+    }
+    EXPECT_EQ(StaffOf(score, 1), marks);
+    // A chord's accent and beams are written once, on its root; each of its
+    // notes is muted for playback.
+    EXPECT_EQ(Count(score, "<accent/>"), 3u * 2u);
+    EXPECT_EQ(Count(score, "<beam number=\"1\">"), 7u * 2u);
+    EXPECT_EQ(Count(score, "<mute>palm</mute>"), 8u * 3u * 2u);
+}
+
+TEST(MusicXmlScore, APalmMuteRunsOverBarLinesAndStopsAtTheRiffsEnd) {
+    const std::string score = musicxml::ScoreOfLine(
+        "Riff2: R(1/2) E(1/8)PMx4 | E(1/8)PMx2 R(1/4) >C(1/8)PM E(1/16)PMx2 ");
+    EXPECT_EQ(StaffOf(score, 2), (std::vector<std::string>{
+                                     "rest half",
+                                     "P.M. start",
+                                     "E2 eighth begin muted",
+                                     "E2 eighth end muted",
+                                     "E2 eighth begin muted",
+                                     "E2 eighth end muted",
+                                     "E2 eighth begin muted",
+                                     "E2 eighth end muted",
+                                     "rest quarter",
+                                     "C3 eighth accent begin muted",
+                                     "E2 16th continue/begin muted",
+                                     "E2 16th end/end muted",
+                                     "stop",
+                                     "rest quarter",
+                                 }))
+        << score;
+    EXPECT_EQ(Count(score, "<measure "), 2u);
 }
 
 }  // namespace

@@ -378,6 +378,90 @@ TEST_F(PracticeWindow, TheLoopIsOneStreamOfBeatsEachStartingWhereTheLastEnds) {
     EXPECT_EQ(window.TabView1->Cursor(), std::nullopt);
 }
 
+// A riff in bars is drawn as it plays: its rests as beats of their own with
+// a rest's sign, the cursor on them too; ">" over the accented chords and
+// "P.M." with dashes over the palm-muted passage, above the strings; its
+// sixteenths far enough apart for two-digit frets. A classic riff keeps its
+// strings where they were, with no marks.
+TEST_F(PracticeWindow, TheDrawnTabShowsTheRestsAccentsAndPalmMutesOfARiffInBars) {
+    Form1->ListBox1->addItem(QStringLiteral(
+        "Riff9: >E(1/8)PM E(1/16)PMx2 R(1/16) E(1/16)PM G(1/2) >A(1/16) R(1/16) | R(1/2.) "
+        "D(1/8.) D#(1/16) "));
+    Form1->ListBox1->setCurrentRow(Form1->ListBox1->count() - 1);
+    TPracticeWindow& window = Open();
+    const TTabView& tab = *window.TabView1;
+    const auto& chords = tab.Layout().chords;
+    ASSERT_TRUE(tab.Layout().inBars);
+    ASSERT_EQ(chords.size(), 11u);
+    for (const std::size_t rest : {3u, 7u, 8u}) {
+        EXPECT_TRUE(chords[rest].rest) << rest;
+    }
+    // Sixteenths: room for a two-digit fret (D# is 11 on the low E).
+    const int twoDigits = tab.fontMetrics().horizontalAdvance(QStringLiteral("13")) + 2;
+    EXPECT_GE(tab.XOfTick(chords[10].startTick + 120) - tab.XOfTick(chords[10].startTick),
+              twoDigits);
+    EXPECT_GE(tab.XOfTick(chords[2].startTick) - tab.XOfTick(chords[1].startTick), twoDigits);
+    ASSERT_EQ(tab.BarLineXs().size(), 1u);
+
+    // The accents over their chords, clear of the top string's frets.
+    const int topFrets = tab.YOfString(0) - tab.fontMetrics().height() / 2;
+    for (int i = 0; i < static_cast<int>(chords.size()); ++i) {
+        const QRect accent = tab.AccentRect(i);
+        EXPECT_EQ(accent.isEmpty(), !chords[static_cast<std::size_t>(i)].accent) << i;
+        if (!accent.isEmpty()) {
+            EXPECT_NEAR(accent.center().x(),
+                        tab.XOfTick(chords[static_cast<std::size_t>(i)].startTick), 1);
+            EXPECT_LE(accent.bottom(), topFrets) << i;
+        }
+    }
+    // One passage from the first chord over the rest to the fifth chug's end,
+    // above the accents.
+    ASSERT_EQ(tab.Layout().palmMutes, (std::vector<tab::PalmMutePassage>{{0, 4}}));
+    const QRect muted = tab.PalmMuteRect(0);
+    EXPECT_LT(muted.left(), tab.XOfTick(0));
+    EXPECT_GT(muted.right(), tab.XOfTick(chords[4].startTick));
+    EXPECT_LT(muted.right(), tab.XOfTick(chords[5].startTick));
+    EXPECT_LE(muted.bottom(), tab.AccentRect(0).top());
+
+    // The cursor on a rest is on that rest's beat.
+    window.Play();
+    player.TakePieces(2 * kPassAt120);
+    for (const auto& [tick, beat] :
+         {std::pair<std::int64_t, int>{510, 3}, {2400, 8}, {930, 5}, {1860, 7}}) {
+        player.heardFrame = static_cast<std::uint64_t>(tick) * kBeatAt120 / 480;
+        window.ShowHeard();
+        EXPECT_EQ(tab.CursorChord(), beat) << tick;
+    }
+    window.Stop();
+
+    window.ShowRiff(1, Form1->ListBox1->item(1)->text().toStdString());
+    EXPECT_FALSE(tab.Layout().inBars);
+    EXPECT_EQ(tab.YOfString(0), 14);
+    EXPECT_TRUE(tab.AccentRect(0).isEmpty());
+}
+
+// The longest riff a line holds, sixteen bars, keeps the window on the
+// smallest screen it is made for: its line wraps above the tab instead of
+// widening the window (to 4556 pixels).
+TEST_F(PracticeWindow, ASixteenBarRiffKeepsTheWindowOnTheScreen) {
+    QString line = QStringLiteral("Riff9: ");
+    for (int bar = 0; bar < 16; ++bar) {
+        line += QStringLiteral(">E(1/16)PM E(1/16)PMx7 >F(1/8) E(1/16)PMx4 >G(1/8) | ");
+    }
+    Form1->ListBox1->addItem(line);
+    Form1->ListBox1->setCurrentRow(Form1->ListBox1->count() - 1);
+    TPracticeWindow& window = Open();
+    ASSERT_EQ(window.TabView1->Layout().ticks, 16 * riffs::kTicksPerBar);
+    EXPECT_EQ(window.RiffLabel->text(), line.trimmed());
+    const QRect available = window.screen()->availableGeometry();
+    if (available.width() < 1024 || available.height() < 768) {
+        GTEST_SKIP() << "the screen is " << available.width() << "x" << available.height()
+                     << "; a 1024 x 768 one is the smallest the window is made for";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window.frameGeometry()); }))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+}
+
 // A riff in bars that ends in a rest loops on the metronome's grid: each
 // pass lasts its bar, the rest included, and is rendered with that length.
 TEST_F(PracticeWindow, ARiffInBarsLoopsOnItsBarLineRestsIncluded) {

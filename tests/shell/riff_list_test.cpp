@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QDrag>
 
+#include <QApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include "tab/tab.h"
 
@@ -183,6 +185,39 @@ TEST_F(RiffList, OneLineIsCopiedAsItIsAndNothingSelectedLeavesTheClipboard) {
     Form1->CopyAction->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
     EXPECT_TRUE(fake.messages.empty());
+}
+
+// A line longer than the list is wide reads whole in its tooltip, the
+// marks of the rhythm vocabulary as they are; a line shown whole has none.
+// The list keeps its place and size, scrolls across, and copies the long
+// line unchanged.
+TEST_F(RiffList, ALongLineReadsWholeInItsTooltipAndIsCopiedUnchanged) {
+    const QRect place = list->geometry();
+    QString longLine = QStringLiteral("Riff6: ");
+    for (int bar = 0; bar < 8; ++bar) {
+        longLine += QStringLiteral(">E(1/8)PM E(1/16)PMx2 R(1/8) G(1/4.) A(1/16) R(1/16) | ");
+    }
+    list->addItem(longLine);
+    const int row = list->count() - 1;
+    list->scrollToTop();
+    const QString tip =
+        Form1->RiffList()->ToolTipAt(list->visualItemRect(list->item(row)).center());
+    EXPECT_EQ(tip, QStringLiteral("<qt>%1</qt>").arg(longLine.toHtmlEscaped()));
+    EXPECT_TRUE(tip.contains(QStringLiteral("&gt;E(1/8)PM E(1/16)PMx2 R(1/8)")));
+    EXPECT_EQ(Form1->RiffList()->ToolTipAt(list->visualItemRect(list->item(1)).center()),
+              QString());
+    EXPECT_EQ(Form1->RiffList()->ToolTipAt(QPoint(5, list->viewport()->height() - 2)), QString());
+    EXPECT_EQ(list->geometry(), place);
+    // And it can be scrolled across.
+    QApplication::processEvents();
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+
+    Select({row});
+    Form1->CopyAction->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longLine);
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->mimeData()->data(TRiffList::kMusicXmlMimeType).toStdString(),
+        musicxml::ScoreOfLine(longLine.toStdString()));
 }
 
 // A notation program takes the score of a single riff beside the text; a

@@ -41,4 +41,19 @@ inline void ForEachClassicRiff(
     }
 }
 
+// Lines no generator wrote, read as the song file's reader has always taken
+// them: tokens it does not know, two blanks in a row, no blank at the end,
+// no name, no token.
+inline constexpr std::string_view kOddClassicLines[] = {
+    "Riff1: X(1/4) E(1/4) Gb(1/8) ",
+    "Riff2: E(1/4)  E(1/8) ",
+    "Riff3: E(1/4) E(1/8)",
+    "NoColon E(1/4) ",
+    "Riff4: E G A ",
+    "Riff5: ",
+    "",
+    "Riff6: E(1/3) H(1) e(1/4) E(1/4)x ",
+    "Riff7: A(1) A(1) A(1) A(1) A(1) A(1) A(1) A(1) A(1) A(1) ",
+};
+
 }  // namespace toks_test

@@ -1,14 +1,19 @@
 #include "tab/tab.h"
 
 #include "riffs/generator.h"
+#include "riffs/styles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "support/ClassicRiffs.h"
+#include "support/Digest.h"
 
 namespace {
 
@@ -308,4 +313,196 @@ TEST(TabLayout, ARestTakesItsTimeAndStrikesNoString) {
     EXPECT_EQ(layout.chords[2].frets[5], 3);
     EXPECT_EQ(layout.chords[3].startTick, 1200);
     EXPECT_EQ(layout.chords[4].startTick, 1320);
+}
+
+// Lines of the generator's classic tokens, and of odd tokens only the song
+// file's reader ever met, keep the tab text they had before the rhythm
+// vocabulary was written: one digest over 1,200 generated riffs in three
+// tunings and two scales, and a few odd lines, taken from the build before
+// it.
+TEST(TabText, ClassicLinesStayWhatTheyWere) {
+    toks_test::Digest digest;
+    int tabs = 0;
+    const auto add = [&digest, &tabs](const std::string& text) {
+        digest.Add(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        ++tabs;
+    };
+    toks_test::ForEachClassicRiff([&](const std::string& line, const riffs::Tuning& tuning) {
+        add(tab::TabText(line, tuning));
+    });
+    for (const std::string_view line : toks_test::kOddClassicLines) {
+        add(tab::TabText(line, *riffs::FindTuning("drop-d")));
+    }
+    EXPECT_EQ(tabs, 1200 + static_cast<int>(std::size(toks_test::kOddClassicLines)));
+    EXPECT_EQ(digest.Value(), 9607486896347994680u);
+}
+
+// A riff in bars: its sixteenths two columns apart, every length exactly
+// its columns so bar lines fall where bars end, ">" over accents, a dot
+// after a dotted length's mark, rests marked in lower case, "PM" and dashes
+// over palm-muted passages (rests within them), the line wrapped to 80
+// columns.
+TEST(TabText, ARiffInBarsShowsItsRestsAccentsDotsAndPalmMutesBarByBar) {
+    EXPECT_EQ(tab::TabText("Riff1: >E(1/8) E(1/16)PMx2 >D(1/8.) E(1/16)PMx3 >G(1/8) >F#(1/8) "
+                           "E(1/16)PMx2 | >E(1/8) E(1/16)PMx2 >D(1/8.) E(1/16)PM >C(1/2) ",
+                           *riffs::FindTuning("drop-d")),
+              "Tuning: D A D G B E\n"
+              "\n"
+              "Riff1: >E(1/8) E(1/16)PMx2 >D(1/8.) E(1/16)PMx3 >G(1/8) >F#(1/8) E(1/16)PMx2 |\n"
+              "    >E(1/8) E(1/16)PMx2 >D(1/8.) E(1/16)PM >C(1/2)\n"
+              "   >       >           >   >         >       >       >\n"
+              "   E   S S E.    S S S E   E   S S   E   S S E.    S H\n"
+              "       PM--      PM----        PM--      PM--      PM\n"
+              "e|---------------------------------|---------------------------------|\n"
+              "B|---------------------------------|---------------------------------|\n"
+              "G|---------------------------------|---------------------------------|\n"
+              "D|-2---2-2-0-----2-2-2-5---4---2-2-|-2---2-2-0-----2-10--------------|\n"
+              "A|-2---2-2-0-----2-2-2-5---4---2-2-|-2---2-2-0-----2-10--------------|\n"
+              "D|-2---2-2-0-----2-2-2-5---4---2-2-|-2---2-2-0-----2-10--------------|\n");
+    EXPECT_EQ(tab::TabText("Riff2: E(1/16)PM R(1/16) E(1/16)PMx2 R(1/8) >F(1/8.) E(1/16)PM R(1/8) "
+                           ">A#(1/4) | "),
+              "Riff2: E(1/16)PM R(1/16) E(1/16)PMx2 R(1/8) >F(1/8.) E(1/16)PM R(1/8) >A#(1/4) |\n"
+              "               >           >\n"
+              "   S s S S e   E.    S e   Q\n"
+              "   PM------          PM\n"
+              "e|---------------------------------|\n"
+              "B|---------------------------------|\n"
+              "G|---------------------------------|\n"
+              "D|-2---2-2-----3-----2-----8-------|\n"
+              "A|-2---2-2-----3-----2-----8-------|\n"
+              "E|-0---0-0-----1-----0-----6-------|\n");
+    // A sixteenth with a two-digit fret gives every sixteenth three columns;
+    // a bar then fills most of a line. A staff below keeps the rows of the
+    // riff's marks, empty where it has none.
+    EXPECT_EQ(tab::TabText("Riff3: E(1/16)PMx4 >D(1/16) E(1/16)PMx3 R(1/2) | R(1) | >C(1/4.) "),
+              "Riff3: E(1/16)PMx4 >D(1/16) E(1/16)PMx3 R(1/2) | R(1) | >C(1/4.)\n"
+              "               >\n"
+              "   S  S  S  S  S  S  S  S  h\n"
+              "   PM---------    PM------\n"
+              "e|-------------------------------------------------|\n"
+              "B|-------------------------------------------------|\n"
+              "G|-------------------------------------------------|\n"
+              "D|-2--2--2--2--12-2--2--2--------------------------|\n"
+              "A|-2--2--2--2--12-2--2--2--------------------------|\n"
+              "E|-0--0--0--0--10-0--0--0--------------------------|\n"
+              "\n"
+              "                                                     >\n"
+              "   w                                                 Q.\n"
+              "\n"
+              "e|-------------------------------------------------|-------------------|\n"
+              "B|-------------------------------------------------|-------------------|\n"
+              "G|-------------------------------------------------|-------------------|\n"
+              "D|-------------------------------------------------|-10----------------|\n"
+              "A|-------------------------------------------------|-10----------------|\n"
+              "E|-------------------------------------------------|-8-----------------|\n");
+    // A chord held over a bar line shows its frets after it as in any riff,
+    // where they fit before the next chord; a riff that ends mid-bar ends
+    // there, its rests included.
+    EXPECT_EQ(tab::TabText("Riff4: E(1/8)PMx7 >G(1/4) E(1/16)PMx3 R(1/2) "),
+              "Riff4: E(1/8)PMx7 >G(1/4) E(1/16)PMx3 R(1/2)\n"
+              "                               >\n"
+              "   E   E   E   E   E   E   E   Q         S S S h\n"
+              "   PM------------------------            PM----\n"
+              "e|---------------------------------|---------------------------|\n"
+              "B|---------------------------------|---------------------------|\n"
+              "G|---------------------------------|---------------------------|\n"
+              "D|-2---2---2---2---2---2---2---5---|(5)--2-2-2-----------------|\n"
+              "A|-2---2---2---2---2---2---2---5---|(5)--2-2-2-----------------|\n"
+              "E|-0---0---0---0---0---0---0---3---|(3)--0-0-0-----------------|\n");
+}
+
+// Over the riffs of every style, of one, two and four bars, in every
+// tuning: no line longer than 80 columns, every bar but the riff's last as
+// wide as sixteen sixteenths, each chord's root and mark at its place, an
+// accent exactly over each accented chord, and "PM" rows over exactly the
+// muted chords.
+TEST(TabText, RiffsOfEveryStyleAreWholeBarsWithinEightyColumns) {
+    for (const riffs::Style& style : riffs::kStyles) {
+        if (!riffs::IsCountedInBars(style)) {
+            continue;
+        }
+        for (const riffs::Tuning& tuning : riffs::kTunings) {
+            for (const int bars : riffs::kBarCounts) {
+                riffs::RiffRecipe recipe;
+                recipe.style = &style;
+                recipe.bars = bars;
+                recipe.tuning = &tuning;
+                riffs::ForEachRiffLine(1'700'000'000, 6, 1, recipe, [&](const std::string& line) {
+                    SCOPED_TRACE(line);
+                    SCOPED_TRACE(tuning.id);
+                    const tab::TabLayout layout =
+                        tab::LayoutOf(riffs::ReadRiff(line, tuning), tuning);
+                    ASSERT_TRUE(layout.inBars);
+                    EXPECT_EQ(layout.ticks, bars * tab::kTicksPerBar);
+                    const std::string text = tab::TabText(line, tuning);
+                    const std::size_t nameWidth = tab::StringNames(tuning)[0].size();
+                    // The staff's rows, joined staff after staff without
+                    // their names and bar lines: one column per column of
+                    // the layout. Every style accents; not every one mutes.
+                    const bool muted = !layout.palmMutes.empty();
+                    const std::size_t rowCount = muted ? 9 : 8;
+                    std::vector<std::string> rows(rowCount);  // >, marks, [PM], e ... E
+                    std::vector<std::string> staff;
+                    std::size_t longest = 0;
+                    const auto endStaff = [&] {
+                        ASSERT_EQ(staff.size(), rowCount);
+                        const std::string& lowest = staff.back();
+                        for (std::size_t at = nameWidth + 1; at < lowest.size(); ++at) {
+                            if (lowest[at] == '|' || lowest[at - 1] == '|') {
+                                continue;  // a bar's first dash and its bar line
+                            }
+                            for (std::size_t r = 0; r < rowCount; ++r) {
+                                rows[r] += at < staff[r].size() ? staff[r][at] : ' ';
+                            }
+                        }
+                        staff.clear();
+                    };
+                    // After the header, the line wrapped (its tokens hold
+                    // parentheses, no row of the staff does).
+                    std::size_t from = tab::TuningLine(tuning).size();
+                    from += from > 0;  // and the empty line after it
+                    from = text.find('\n', from) + 1;
+                    while (text.compare(from, 4, "    ") == 0 &&
+                           text.find('(', from) < text.find('\n', from)) {
+                        from = text.find('\n', from) + 1;
+                    }
+                    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos;
+                         from = end + 1) {
+                        const std::string row = text.substr(from, end - from);
+                        longest = std::max(longest, row.size());
+                        if (row.empty() && staff.size() == rowCount) {
+                            endStaff();
+                        } else {
+                            staff.push_back(row);
+                        }
+                    }
+                    endStaff();
+                    EXPECT_LE(longest, 80u) << text;
+                    const std::string& lowest = rows.back();
+                    ASSERT_EQ(static_cast<int>(lowest.size()), layout.width) << text;
+                    for (std::size_t i = 0; i < layout.chords.size(); ++i) {
+                        const tab::TabChord& chord = layout.chords[i];
+                        const auto at = static_cast<std::size_t>(chord.column);
+                        EXPECT_EQ(rows[0][at] == '>', chord.accent) << at;
+                        EXPECT_EQ(rows[1][at],
+                                  chord.rest ? chord.duration - 'A' + 'a' : chord.duration);
+                        if (!chord.rest) {
+                            EXPECT_EQ(lowest.substr(at, std::to_string(chord.frets[5]).size()),
+                                      std::to_string(chord.frets[5]));
+                        }
+                    }
+                    // The PM rows cover every muted chord, and no chord that
+                    // is not muted.
+                    for (const tab::TabChord& chord : layout.chords) {
+                        if (muted && !chord.rest) {
+                            EXPECT_EQ(rows[2][static_cast<std::size_t>(chord.column)] != ' ',
+                                      chord.palmMute)
+                                << chord.column << "\n"
+                                << text;
+                        }
+                    }
+                });
+            }
+        }
+    }
 }
