@@ -1,9 +1,7 @@
 #include "cli/file_export.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -12,25 +10,18 @@
 #include <system_error>
 
 #include "cli/cli.h"
-#include "cli/line_reader.h"
 #include "cli/line_spool.h"
 #include "cli/riff_line_check.h"
+#include "cli/riff_lines.h"
 #include "cli/riff_number_set.h"
 #include "riffs/notation.h"
 
 namespace cli {
 namespace {
 
-// Bad lines of a --lines file reported one by one before the rest is counted.
-constexpr std::size_t kReportedBadLines = 10;
-// The outcome is settled by the first bad line; counting goes on a while so
-// the user learns how bad the file is, but an endless stream of bad lines
-// (/dev/urandom) is not read for ever.
-constexpr std::size_t kMostBadLinesRead = 1000;
-// Likewise for lines whose riff name came before: every file would be
-// written over by the next of its name.
+// Lines whose riff name came before are counted a while, as bad lines are:
+// every file would be written over by the next of its name.
 constexpr std::size_t kMostRepeatedLinesRead = 1000;
-constexpr std::string_view kStandardInputName = "-";
 
 // Writes one file per riff line next to `chosen`, in groups, so that each
 // folder is flushed to the disk once per group rather than once per file,
@@ -185,28 +176,10 @@ private:
     saving::ExportWriter writer_;
 };
 
-// A line is short; anything longer is not a riff line and is not kept.
-constexpr std::size_t kLongestLine = 4096;
 // Repeated names reported, and lines listed for each, before the rest is
 // counted.
 constexpr std::size_t kReportedRepeats = 10;
 constexpr std::size_t kListedRepeatLines = 10;
-
-// Spaces and tabs alone make a blank line, which is skipped.
-bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// A riff line ends in one blank after its last note. As TOKS shows a line
-// elsewhere (the header of its tab, a line copied from the list or the
-// guides) that blank may be missing, or an editor may have added more: the
-// line is taken with exactly one.
-std::string WithOneTrailingBlank(std::string_view text) {
-    const std::size_t end = text.find_last_not_of(" \t");
-    std::string line(text.substr(0, end + 1));
-    line += ' ';
-    return line;
-}
 
 // Reports each riff name found on more than one line, with those lines;
 // their files would overwrite each other. `repeated` holds the names found
@@ -255,35 +228,10 @@ void ReportRepeatedNames(const LineSpool& lines, const std::set<std::int32_t>& r
 int RunExportLines(const FileMaker& maker, const std::string& source,
                    const std::filesystem::path& chosen, std::istream& in, std::ostream& out,
                    std::ostream& err) {
-    const bool fromStandardInput = source == kStandardInputName;
-    const std::string sourceName = fromStandardInput ? "standard input" : source;
-
-    std::ifstream file;
-    if (!fromStandardInput) {
-        // The name is UTF-8, as every path of the command line: taken as a
-        // narrow path, Windows would read it in its ANSI code page.
-        const std::filesystem::path sourcePath = PathOf(source);
-        std::error_code error;
-        if (std::filesystem::is_directory(sourcePath, error)) {
-            message(err) << "could not read " << source << ": "
-                         << std::make_error_code(std::errc::is_a_directory).message() << '\n';
-            return kExitUsage;
-        }
-        errno = 0;
-        file.open(sourcePath, std::ios::binary);
-        if (!file.is_open()) {
-            const int reason = errno != 0 ? errno : EIO;
-            message(err) << "could not read " << source << ": "
-                         << std::error_code(reason, std::generic_category()).message() << '\n';
-            return kExitUsage;
-        }
-    }
-    std::istream& stream = fromStandardInput ? in : file;
-
     // Every line is checked before the first file is written, so a bad file
     // leaves no partial export behind. The good lines are kept, beyond a
-    // bound in a temporary file, so memory stays
-    // bounded however many riffs there are and however long the lines.
+    // bound in a temporary file, so memory stays bounded however many riffs
+    // there are and however long the lines.
     LineSpool lines;
     // The names read so far, in little memory, so that a name used twice is
     // found as it comes and an input of one name over and over stops early,
@@ -291,63 +239,18 @@ int RunExportLines(const FileMaker& maker, const std::string& source,
     RiffNumberSet names;
     std::set<std::int32_t> repeated;
     std::size_t repeatedLines = 0;
-    std::size_t badLines = 0;
-    const auto reportBadLine = [&](std::uint64_t number, const std::string& problem) {
-        if (++badLines <= kReportedBadLines) {
-            message(err) << sourceName << ": line " << number << ": " << problem << '\n';
-        }
-    };
-    LineReader reader(stream, kLongestLine);
-    for (LineReader::Line line; badLines < kMostBadLinesRead &&
-                                repeatedLines < kMostRepeatedLinesRead && reader.Next(line);) {
-        switch (line.kind) {
-            case LineReader::Kind::Endless:
-                reportBadLine(line.number, "too long (more than " + std::to_string(line.length) +
-                                               " bytes without a line end); the rest is not read");
-                break;
-            case LineReader::Kind::TooLong:
-                reportBadLine(line.number, "too long (" + std::to_string(line.length) +
-                                               " bytes; a riff line has at most " +
-                                               std::to_string(kLongestLine) + ")");
-                break;
-            case LineReader::Kind::Text: {
-                if (IsBlank(line.text)) {
-                    break;
-                }
-                const std::string text = WithOneTrailingBlank(line.text);
-                if (const std::string problem = RiffLineProblem(text); !problem.empty()) {
-                    reportBadLine(line.number, problem);
-                } else if (badLines == 0) {
-                    const LineSpool::Line checked{line.number, RiffNumberOf(text), text};
-                    lines.Add(checked);
-                    if (!names.Insert(checked.riffNumber)) {
-                        ++repeatedLines;
-                        repeated.insert(checked.riffNumber);
-                    }
-                }
-                break;
+    const ReadLines read =
+        ReadRiffLines(source, in, err, lines, [&](const LineSpool::Line& checked) {
+            if (!names.Insert(checked.riffNumber)) {
+                ++repeatedLines;
+                repeated.insert(checked.riffNumber);
             }
-        }
+            return repeatedLines < kMostRepeatedLinesRead;
+        });
+    if (read.status != kExitOk) {
+        return read.status;
     }
-    if (reader.Failed()) {
-        message(err) << "could not read " << sourceName << '\n';
-        return kExitUsage;
-    }
-    if (badLines > kReportedBadLines) {
-        message(err) << sourceName << ": " << badLines - kReportedBadLines
-                     << " more bad lines not shown\n";
-    }
-    if (badLines >= kMostBadLinesRead) {
-        message(err) << sourceName << ": stopped reading after " << kMostBadLinesRead
-                     << " bad lines; this is no list of riff lines\n";
-    }
-    if (badLines > 0) {
-        return kExitUsage;
-    }
-    if (lines.Count() == 0) {
-        message(err) << sourceName << ": no riff lines\n";
-        return kExitUsage;
-    }
+    const std::string sourceName = SourceName(source);
     if (!repeated.empty()) {
         ReportRepeatedNames(lines, repeated, sourceName, err);
         if (repeatedLines >= kMostRepeatedLinesRead) {

@@ -16,17 +16,25 @@
 namespace cli {
 namespace {
 
-// As export reads a --lines file: the longest line kept, the bad lines told
-// one by one and then counted, an endless stream of them not read for ever.
+// A line is short; anything longer is not a riff line and is not kept.
 constexpr std::size_t kLongestLine = 4096;
+// Bad lines reported one by one before the rest is counted.
 constexpr std::size_t kReportedBadLines = 10;
+// The outcome is settled by the first bad line; counting goes on a while so
+// the user learns how bad the file is, but an endless stream of bad lines
+// (/dev/urandom) is not read for ever.
 constexpr std::size_t kMostBadLinesRead = 1000;
+constexpr std::string_view kStandardInputName = "-";
 
+// Spaces and tabs alone make a blank line, which is skipped.
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// The line with exactly one blank after its last note, however it ended.
+// A riff line ends in one blank after its last note. As TOKS shows a line
+// elsewhere (the header of its tab, a line copied from the list or the
+// guides) that blank may be missing, or an editor may have added more: the
+// line is taken with exactly one.
 std::string WithOneTrailingBlank(std::string_view text) {
     const std::size_t end = text.find_last_not_of(" \t");
     std::string line(text.substr(0, end + 1));
@@ -36,12 +44,18 @@ std::string WithOneTrailingBlank(std::string_view text) {
 
 }  // namespace
 
+std::string SourceName(const std::string& source) {
+    return source == kStandardInputName ? "standard input" : source;
+}
+
 ReadLines ReadRiffLines(const std::string& source, std::istream& in, std::ostream& err,
-                        LineSpool& lines) {
-    const bool fromStandardInput = source == "-";
-    const std::string sourceName = fromStandardInput ? "standard input" : source;
+                        LineSpool& lines, const EachGoodLine& each) {
+    const bool fromStandardInput = source == kStandardInputName;
+    const std::string sourceName = SourceName(source);
     std::ifstream file;
     if (!fromStandardInput) {
+        // The name is UTF-8, as every path of the command line: taken as a
+        // narrow path, Windows would read it in its ANSI code page.
         const std::filesystem::path sourcePath = PathOf(source);
         std::error_code error;
         if (std::filesystem::is_directory(sourcePath, error)) {
@@ -67,8 +81,9 @@ ReadLines ReadRiffLines(const std::string& source, std::istream& in, std::ostrea
             message(err) << sourceName << ": line " << number << ": " << problem << '\n';
         }
     };
+    bool stopped = false;
     LineReader reader(stream, kLongestLine);
-    for (LineReader::Line line; badLines < kMostBadLinesRead && reader.Next(line);) {
+    for (LineReader::Line line; !stopped && badLines < kMostBadLinesRead && reader.Next(line);) {
         switch (line.kind) {
             case LineReader::Kind::Endless:
                 reportBadLine(line.number, "too long (more than " + std::to_string(line.length) +
@@ -90,6 +105,7 @@ ReadLines ReadRiffLines(const std::string& source, std::istream& in, std::ostrea
                     const LineSpool::Line checked{line.number, RiffNumberOf(text), text};
                     lines.Add(checked);
                     read.largest = std::max(read.largest, checked.riffNumber);
+                    stopped = each && !each(checked);
                 }
                 break;
             }

@@ -1,11 +1,12 @@
-// Reading the riff lines of a --lines file (or standard input) for the
-// commands that take riffs in rather than write a file per riff (library
-// add, vary): every line is checked as export checks it, with the same
-// messages, before anything is done with any of them, and the good ones are
-// kept in a LineSpool, so memory stays bounded however long the list is.
+// Reading the riff lines of a --lines file (or standard input) for every
+// command that takes them (export, render, library add, vary): every line is
+// checked, with the same messages, before anything is done with any of them,
+// and the good ones are kept in a LineSpool, so memory stays bounded however
+// long the list is.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -18,9 +19,16 @@ struct ReadLines {
     std::int32_t largest = 0;  // the largest riff number among the lines
 };
 
+// What a command does with each good line as it is kept, while no bad line
+// has come; false stops the reading there (the lines so far stand).
+using EachGoodLine = std::function<bool(const LineSpool::Line&)>;
+
+// The name the messages give `source`: "standard input" for "-".
+std::string SourceName(const std::string& source);
+
 // Reads `source` (a path, or "-" for `in`) into `lines`; bad lines are told
-// on `err` with their line numbers, as export tells them.
+// on `err` with their line numbers.
 ReadLines ReadRiffLines(const std::string& source, std::istream& in, std::ostream& err,
-                        LineSpool& lines);
+                        LineSpool& lines, const EachGoodLine& each = {});
 
 }  // namespace cli
