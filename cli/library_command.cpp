@@ -13,6 +13,7 @@
 #include "cli/cli.h"
 #include "cli/file_export.h"
 #include "cli/line_spool.h"
+#include "cli/riff_line_check.h"
 #include "cli/riff_lines.h"
 #include "formats/formats.h"
 #include "library/library.h"
@@ -491,6 +492,20 @@ int LibraryCommand::RunExport(const Invocation& io) const {
     if (riffs.empty()) {
         message(io.err) << "the library holds no riffs\n";
         return kExitUsage;
+    }
+    // A library file may have been changed by other programs: a kept riff
+    // whose line is no riff line (its name, which names its file, above all)
+    // is told, and nothing is written.
+    for (const library::KeptRiff& riff : riffs) {
+        std::string line = riff.Line();
+        line.erase(line.find_last_not_of(" \t") + 1);
+        line += ' ';
+        if (const std::string problem = RiffLineProblem(line); !problem.empty()) {
+            message(io.err) << "the library " << Shown(opened.file) << ": the riff of id "
+                            << riff.id << " is no riff line (" << problem
+                            << "); nothing is written\n";
+            return kExitUsage;
+        }
     }
     // Riffs of one name would write one file: each is told apart by its id.
     std::map<std::string, int> names;

@@ -219,6 +219,49 @@ TEST_F(LibraryCommand, RefusesWhatItCannotDoAndChangesNothing) {
     EXPECT_EQ(toks_test::ReadBytes(file_), std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+// The library file may have been changed by another program: a kept riff
+// that is no riff line is told before any file is written, and one whose
+// name would lead out of the chosen folder writes nothing there or beside.
+TEST_F(LibraryCommand, ExportRefusesAKeptRiffThatIsNoRiffLine) {
+    fs::create_directories(folder_ / "out" / "take(x)");
+    const std::string out = (folder_ / "out" / "take").string();
+    struct Case {
+        std::string name;
+        std::string notes;
+        std::string problem;
+    };
+    for (const Case& c : {
+             Case{"x)/../../escaped(", "E(1/4) ", "the riff of id "},
+             Case{"Riff1", "H(1/4) G(1/8) ", "unknown note name"},
+             Case{"Riff2", "C(1)x16 C(1)x16 ", "longer than 16 bars"},
+         }) {
+        SCOPED_TRACE(c.name + ": " + c.notes);
+        fs::remove(file_);
+        library::KeptRiff kept;
+        kept.name = c.name;
+        kept.notes = c.notes;
+        kept.tuning = "e-standard";
+        kept.scale = "all";
+        kept.key = "E";
+        kept.style = "classic";
+        {
+            auto opened = library::Library::Open(file_);
+            ASSERT_TRUE(opened.ok()) << opened.detail;
+            ASSERT_TRUE(opened.value->Keep(kept).ok());
+        }
+        const Result result = RunToks({"library", "export", "--out", out});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.problem), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("nothing is written"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(toks_test::TempFolder::NamesIn(folder_ / "out"),
+                  std::vector<std::string>{"take(x)"});
+        EXPECT_TRUE(fs::is_empty(folder_ / "out" / "take(x)"));
+    }
+    EXPECT_EQ(toks_test::TempFolder::NamesIn(folder_.path()),
+              (std::vector<std::string>{"library.sqlite3", "out"}));
+}
+
 #ifndef _WIN32
 // A library that may be read but not written is listed; adding is refused
 // with status 1, the library being fine.
