@@ -11,9 +11,9 @@
 
 #include "cli/cli.h"
 #include "cli/line_spool.h"
-#include "cli/riff_line_check.h"
 #include "cli/riff_lines.h"
 #include "cli/riff_number_set.h"
+#include "riffs/line_check.h"
 #include "riffs/notation.h"
 
 namespace cli {
@@ -293,10 +293,10 @@ std::string OutPathProblem(const std::string& text) {
     }
     // Each path written is printed on a line of its own, for scripts that
     // read them a line at a time.
-    if (HasControlCharacters(text)) {
+    if (riffs::HasControlCharacters(text)) {
         return "must not hold control characters (a line feed, a tab, an escape...), as each "
                "file's path is printed on a line of its own; not " +
-               QuotedExcerpt(text);
+               riffs::QuotedExcerpt(text);
     }
     // The files are named PATH(RiffK).ext; a path that names a folder would
     // give hidden files such as .(Riff1).gp4.

@@ -13,11 +13,11 @@
 #include "cli/cli.h"
 #include "cli/file_export.h"
 #include "cli/line_spool.h"
-#include "cli/riff_line_check.h"
 #include "cli/riff_lines.h"
 #include "formats/formats.h"
 #include "library/library.h"
 #include "library/location.h"
+#include "riffs/line_check.h"
 #include "riffs/notation.h"
 #include "riffs/styles.h"
 #include "riffs/tunings.h"
@@ -500,7 +500,7 @@ int LibraryCommand::RunExport(const Invocation& io) const {
         std::string line = riff.Line();
         line.erase(line.find_last_not_of(" \t") + 1);
         line += ' ';
-        if (const std::string problem = RiffLineProblem(line); !problem.empty()) {
+        if (const std::string problem = riffs::RiffLineProblem(line); !problem.empty()) {
             message(io.err) << "the library " << Shown(opened.file) << ": the riff of id "
                             << riff.id << " is no riff line (" << problem
                             << "); nothing is written\n";

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "cli/riff_line_check.h"
 #include "riffs/backing.h"
 #include "riffs/beats.h"
+#include "riffs/line_check.h"
 
 namespace cli {
 namespace {
@@ -98,7 +98,7 @@ void TakeOptions::AddTo(CLI::App& command, sound::PracticeOptions& practice, CLI
                 const std::string name = text.substr(0, equals);
                 if (equals == std::string::npos || !FindPart(name)) {
                     return "must be PART=N, PART one of " + kPartIds + ", not " +
-                           QuotedExcerpt(text);
+                           riffs::QuotedExcerpt(text);
                 }
                 const std::string number = text.substr(equals + 1);
                 int volume = -1;
@@ -107,7 +107,8 @@ void TakeOptions::AddTo(CLI::App& command, sound::PracticeOptions& practice, CLI
                 if (error != std::errc() || end != number.data() + number.size() || volume < 0 ||
                     volume > sound::kFullVolume) {
                     return "the volume of " + name + " must be a whole number from 0 to " +
-                           std::to_string(sound::kFullVolume) + ", not " + QuotedExcerpt(number);
+                           std::to_string(sound::kFullVolume) + ", not " +
+                           riffs::QuotedExcerpt(number);
                 }
                 return {};
             },

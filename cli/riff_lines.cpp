@@ -11,7 +11,7 @@
 #include "cli/cli.h"
 #include "cli/command_line.h"
 #include "cli/line_reader.h"
-#include "cli/riff_line_check.h"
+#include "riffs/line_check.h"
 
 namespace cli {
 namespace {
@@ -99,10 +99,10 @@ ReadLines ReadRiffLines(const std::string& source, std::istream& in, std::ostrea
                     break;
                 }
                 const std::string text = WithOneTrailingBlank(line.text);
-                if (const std::string problem = RiffLineProblem(text); !problem.empty()) {
+                if (const std::string problem = riffs::RiffLineProblem(text); !problem.empty()) {
                     reportBadLine(line.number, problem);
                 } else if (badLines == 0) {
-                    const LineSpool::Line checked{line.number, RiffNumberOf(text), text};
+                    const LineSpool::Line checked{line.number, riffs::RiffNumberOf(text), text};
                     lines.Add(checked);
                     read.largest = std::max(read.largest, checked.riffNumber);
                     stopped = each && !each(checked);

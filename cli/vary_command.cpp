@@ -4,8 +4,8 @@
 
 #include "cli/cli.h"
 #include "cli/line_spool.h"
-#include "cli/riff_line_check.h"
 #include "cli/riff_lines.h"
+#include "riffs/line_check.h"
 #include "riffs/styles.h"
 #include "riffs/tunings.h"
 #include "riffs/variation.h"
@@ -20,8 +20,8 @@ std::string ProblemText(const riffs::VariationProblem& problem) {
         case Kind::NoChord:
             return "it has no chord to vary";
         case Kind::UnknownToken:
-            return "token " + std::to_string(problem.token) + ", " + QuotedExcerpt(problem.text) +
-                   ", is no riff token";
+            return "token " + std::to_string(problem.token) + ", " +
+                   riffs::QuotedExcerpt(problem.text) + ", is no riff token";
         case Kind::TooManyNotes:
             return "a line of classic tokens has at most " + std::to_string(riffs::kMaxNotes) +
                    " notes";

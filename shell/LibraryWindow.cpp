@@ -26,6 +26,7 @@
 #include <set>
 
 #include "formats/formats.h"
+#include "riffs/line_check.h"
 #include "riffs/styles.h"
 #include "riffs/tunings.h"
 #include "shell/Application.h"
@@ -46,6 +47,16 @@ constexpr int kChangesMilliseconds = 1000;
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Whether a kept riff's line is a riff line, read as a line of a file is:
+// with one blank after its last token. A library file is outside input; its
+// riff's name names the files it is saved as.
+bool IsARiffLine(const library::KeptRiff& riff) {
+    std::string line = riff.Line();
+    line.erase(line.find_last_not_of(" \t") + 1);
+    line += ' ';
+    return riffs::RiffLineProblem(line).empty();
 }
 
 const riffs::Tuning& TuningOf(const library::KeptRiff& riff) {
@@ -445,6 +456,11 @@ void TLibraryWindow::Reload() {
         auto read = store->ReadAll();
         if (read.ok()) {
             rows = std::move(read.value);
+            const auto damaged =
+                std::remove_if(rows.begin(), rows.end(),
+                               [](const library::RiffRow& row) { return !IsARiffLine(row.riff); });
+            damaged_ = static_cast<int>(rows.end() - damaged);
+            rows.erase(damaged, rows.end());
             // What another program wrote is read now; the next check looks
             // for what comes after.
             store->ChangedElsewhere();
@@ -794,6 +810,12 @@ void TLibraryWindow::UpdateStatus(const QString& news) {
         if (store != nullptr && store->IsReadOnly()) {
             status += QStringLiteral(" Только для чтения.");
         }
+    }
+    if (link.Trouble().isEmpty() && damaged_ > 0) {
+        status += QStringLiteral(
+                      " Не показаны испорченные риффы: %1 (их строки в файле библиотеки "
+                      "— не строки риффов).")
+                      .arg(damaged_);
     }
     if (!news.isEmpty()) {
         status = news + u' ' + status;

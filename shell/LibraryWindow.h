@@ -130,4 +130,7 @@ private:
     std::string shownNote_;
     std::vector<std::string> shownTags_;
     bool filling_ = false;
+    // Kept riffs not shown, as their lines are no riff lines (a library file
+    // another program changed): nothing is played, saved or named after them.
+    int damaged_ = 0;
 };

@@ -378,6 +378,7 @@ export const commands = [
       check: ({ run }) => assert.equal(run('toks-cli library list').stdout, '', 'another home') },
     { command: 'toks-cli vary', mention: true },
     { command: 'toks-cli library', mention: true },
+    { command: 'toks-cli library export', mention: true },
     { command: 'toks-cli riffs --seed S --riff I', mention: true },
 
     // The user guide's riff library file.

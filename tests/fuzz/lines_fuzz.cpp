@@ -10,17 +10,17 @@
 
 #include "cli/cli.h"
 #include "cli/line_reader.h"
-#include "cli/riff_line_check.h"
 #include "fuzz_check.h"
+#include "riffs/line_check.h"
 
 namespace {
 
 // What QuotedExcerpt gives is safe on any terminal: no control character,
 // and short.
 void CheckExcerpt(std::string_view text) {
-    const std::string excerpt = cli::QuotedExcerpt(text);
-    FUZZ_CHECK(!cli::HasControlCharacters(excerpt));
-    FUZZ_CHECK(excerpt.size() <= cli::kExcerptCharacters * 6 + 32);
+    const std::string excerpt = riffs::QuotedExcerpt(text);
+    FUZZ_CHECK(!riffs::HasControlCharacters(excerpt));
+    FUZZ_CHECK(excerpt.size() <= riffs::kExcerptCharacters * 6 + 32);
 }
 
 void ReadLines(std::string_view input, std::size_t limit) {
@@ -41,11 +41,11 @@ void ReadLines(std::string_view input, std::size_t limit) {
         CheckExcerpt(line.text);
         // A line found good names a riff that may be exported.
         const std::string riffLine = std::string(line.text) + ' ';
-        const std::string problem = cli::RiffLineProblem(riffLine);
+        const std::string problem = riffs::RiffLineProblem(riffLine);
         if (problem.empty()) {
-            FUZZ_CHECK(cli::RiffNumberOf(riffLine) >= 1);
+            FUZZ_CHECK(riffs::RiffNumberOf(riffLine) >= 1);
         } else {
-            FUZZ_CHECK(!cli::HasControlCharacters(problem));
+            FUZZ_CHECK(!riffs::HasControlCharacters(problem));
         }
     }
     FUZZ_CHECK(!reader.Failed());

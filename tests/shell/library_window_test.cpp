@@ -374,6 +374,37 @@ TEST_F(LibraryTable, ARiffIsCarriedAsFromTheListInItsOwnTuning) {
     EXPECT_EQ(dragged->text(), copied->text());
 }
 
+// A library file may have been changed by another program: a kept riff
+// whose line is no riff line (a name that would lead its file out of the
+// chosen folder, an unknown note, more bars than a line holds) is not shown,
+// so nothing is played, saved or dragged of it, and the status line says so.
+TEST_F(LibraryTable, KeptRiffsThatAreNoRiffLinesAreNotShownAndToldOf) {
+    auto store = Store();
+    for (const auto& [name, notes] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"x)/../../escaped(", "E(1/4) "},
+             {"Riff7", "H(1/4) G(1/8) "},
+             {"Riff8", "C(1)x16 C(1)x16 "}}) {
+        library::KeptRiff riff = Riff("Riff9: E(1/4) ", "e-standard", "classic", 1'700'000'900);
+        riff.name = name;
+        riff.notes = notes;
+        ASSERT_TRUE(store->Keep(riff).ok()) << name;
+    }
+    TLibraryWindow& window = OpenLibrary();
+    window.Reload();
+    EXPECT_EQ(Column(window, 0), (QStringList{"Riff1", "Riff3", "Riff2", "Riff10"}));
+    EXPECT_TRUE(
+        window.StatusLabel->text().contains(QStringLiteral("Не показаны испорченные риффы: 3")))
+        << window.StatusLabel->text().toStdString();
+
+    ChooseRows(window, {0, 1, 2, 3});
+    const toks_test::TempFolder folder("toks-library-damaged");
+    fs::create_directories(folder / "sub" / "take(x)");
+    fake.dialogAnswer = QString::fromStdU16String((folder / "sub" / "take").u16string());
+    window.SaveActions[0]->trigger();
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(folder / "sub" / "take(x)"));
+}
+
 // A file that is no library is told once, kept as it is, and everything
 // else goes on; keeping, a command, says each time why it cannot.
 TEST_F(LibraryWindowTest, ALibraryThatCannotBeUsedIsToldAndTheProgramGoesOn) {

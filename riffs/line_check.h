@@ -1,4 +1,5 @@
-// Checking riff lines read from a text file before any of them is exported.
+// Checking riff lines that come from outside (a text file, a library file)
+// before anything is made of them.
 // Only lines of the form the generator writes are taken: "Riff" and a number
 // from 1 to 2147483647 without leading zeros, ": ", then tokens, each followed
 // by one blank: 1 to 8 classic ones (a note name directly followed by a
@@ -13,7 +14,7 @@
 
 #include "riffs/generator.h"
 
-namespace cli {
+namespace riffs {
 
 // What is wrong with the line, as a short phrase such as
 // `unknown note name "H"`, or an empty string when the line is well formed.
@@ -37,4 +38,4 @@ bool HasControlCharacters(std::string_view text);
 // The riff number of a line RiffLineProblem finds nothing wrong with.
 std::int32_t RiffNumberOf(std::string_view line);
 
-}  // namespace cli
+}  // namespace riffs

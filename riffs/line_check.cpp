@@ -1,4 +1,4 @@
-#include "cli/riff_line_check.h"
+#include "riffs/line_check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include "riffs/tokens.h"
 #include "riffs/variation.h"
 
-namespace cli {
+namespace riffs {
 namespace {
 
 constexpr std::string_view kRiffPrefix = "Riff";
@@ -93,12 +93,11 @@ std::string tokenProblem(std::string_view token) {
     }
     const std::string_view name = token.substr(0, open);
     const std::string_view duration = token.substr(open);
-    if (std::find(riffs::kNoteNames.begin(), riffs::kNoteNames.end(), name) ==
-        riffs::kNoteNames.end()) {
+    if (std::find(kNoteNames.begin(), kNoteNames.end(), name) == kNoteNames.end()) {
         return "unknown note name " + quoted(name);
     }
-    if (std::find(riffs::kDurationTokens.begin(), riffs::kDurationTokens.end(), duration) ==
-        riffs::kDurationTokens.end()) {
+    if (std::find(kDurationTokens.begin(), kDurationTokens.end(), duration) ==
+        kDurationTokens.end()) {
         return "unknown duration " + quoted(duration);
     }
     return {};
@@ -116,19 +115,19 @@ struct LineToken {
 // a mark misspelt ("pm", "P.M."), a marked rest): such a token makes the line a riff in
 // bars, with the rules of one. Any other fault keeps the classic message.
 bool isGrooveToken(std::string_view text) {
-    const riffs::TokenReading reading = riffs::ReadToken(text);
+    const TokenReading reading = ReadToken(text);
     if (reading.token) {
-        return !riffs::IsClassic(*reading.token);
+        return !IsClassic(*reading.token);
     }
-    using Kind = riffs::TokenProblem::Kind;
-    const riffs::TokenProblem& problem = *reading.problem;
+    using Kind = TokenProblem::Kind;
+    const TokenProblem& problem = *reading.problem;
     const bool markMisspelt = problem.kind == Kind::UnknownMark && !problem.part.empty() &&
                               std::isalpha(static_cast<unsigned char>(problem.part.front()));
     return markMisspelt || problem.kind == Kind::BadCount || problem.kind == Kind::MarkOnRest;
 }
 
-std::string grooveTokenProblem(const riffs::TokenProblem& problem) {
-    using Kind = riffs::TokenProblem::Kind;
+std::string grooveTokenProblem(const TokenProblem& problem) {
+    using Kind = TokenProblem::Kind;
     switch (problem.kind) {
         case Kind::NoLength:
             return "chord " + quoted(problem.part) + " has no length";
@@ -140,9 +139,8 @@ std::string grooveTokenProblem(const riffs::TokenProblem& problem) {
             return "unknown mark " + quoted(problem.part) + " (PM and a count such as x4 follow " +
                    "the length)";
         case Kind::BadCount:
-            return "count " + quoted(problem.part) + " is not x" +
-                   std::to_string(riffs::kFewestRepeats) + " to x" +
-                   std::to_string(riffs::kMostRepeats);
+            return "count " + quoted(problem.part) + " is not x" + std::to_string(kFewestRepeats) +
+                   " to x" + std::to_string(kMostRepeats);
         case Kind::MarkOnRest:
             return "a rest takes no accent or palm mute: " + quoted(problem.part);
     }
@@ -150,8 +148,8 @@ std::string grooveTokenProblem(const riffs::TokenProblem& problem) {
 }
 
 // The rules of a line of the rhythm vocabulary: every token one of it, bar
-// lines only where a bar ends (as riffs::VaryRiff takes them), at most
-// riffs::kMostBarsOfALine bars and at least one chord.
+// lines only where a bar ends (as VaryRiff takes them), at most
+// kMostBarsOfALine bars and at least one chord.
 std::string grooveLineProblem(const std::vector<LineToken>& tokens) {
     std::int64_t ticks = 0;
     bool anyChord = false;
@@ -160,21 +158,21 @@ std::string grooveLineProblem(const std::vector<LineToken>& tokens) {
             return "token " + std::to_string(i + 1) + " (column " +
                    std::to_string(tokens[i].column) + "): ";
         };
-        const riffs::TokenReading reading = riffs::ReadToken(tokens[i].text);
+        const TokenReading reading = ReadToken(tokens[i].text);
         if (reading.problem) {
             return where() + grooveTokenProblem(*reading.problem);
         }
-        const riffs::RiffToken& token = *reading.token;
-        if (token.kind == riffs::RiffToken::Kind::BarLine) {
-            if (ticks == 0 || ticks % riffs::kTicksPerBar != 0) {
+        const RiffToken& token = *reading.token;
+        if (token.kind == RiffToken::Kind::BarLine) {
+            if (ticks == 0 || ticks % kTicksPerBar != 0) {
                 return where() + "a bar line stands only where a bar of 4/4 ends";
             }
             continue;
         }
-        anyChord = anyChord || token.kind == riffs::RiffToken::Kind::Chord;
+        anyChord = anyChord || token.kind == RiffToken::Kind::Chord;
         ticks += token.ticks * token.count;
-        if (ticks > riffs::kMostBarsOfALine * riffs::kTicksPerBar) {
-            return where() + "the riff is longer than " + std::to_string(riffs::kMostBarsOfALine) +
+        if (ticks > kMostBarsOfALine * kTicksPerBar) {
+            return where() + "the riff is longer than " + std::to_string(kMostBarsOfALine) +
                    " bars of 4/4";
         }
     }
@@ -306,8 +304,8 @@ std::string RiffLineProblem(std::string_view line) {
 
     int notes = 0;
     while (pos < line.size()) {
-        if (notes == riffs::kMaxNotes) {
-            return "more than " + std::to_string(riffs::kMaxNotes) + " notes";
+        if (notes == kMaxNotes) {
+            return "more than " + std::to_string(kMaxNotes) + " notes";
         }
         const std::size_t blank = line.find(' ', pos);
         const std::string_view token = line.substr(
@@ -335,4 +333,4 @@ std::int32_t RiffNumberOf(std::string_view line) {
     return number;
 }
 
-}  // namespace cli
+}  // namespace riffs
