@@ -222,8 +222,8 @@ std::string ListLineOf(const library::RiffRow& row) {
     }
     std::string line = riff.Line();
     line.erase(line.find_last_not_of(' ') + 1);
-    return std::to_string(riff.id) + '\t' + OnOneLine(line) + '\t' + riff.tuning + '\t' +
-           riff.style + '\t' + MomentText(riff.keptAt) + '\t' +
+    return std::to_string(riff.id) + '\t' + OnOneLine(line) + '\t' + OnOneLine(riff.tuning) + '\t' +
+           OnOneLine(riff.style) + '\t' + MomentText(riff.keptAt) + '\t' +
            (row.practice.bestTempo > 0 ? std::to_string(row.practice.bestTempo) : "-") + '\t' +
            DurationText(row.practice.seconds) + '\t' + tags + '\t' + OnOneLine(riff.note);
 }

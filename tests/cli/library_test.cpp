@@ -4,6 +4,7 @@
 // removed; refusals that change nothing; variations as the window walks
 // them.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -260,6 +261,31 @@ TEST_F(LibraryCommand, ExportRefusesAKeptRiffThatIsNoRiffLine) {
     }
     EXPECT_EQ(toks_test::TempFolder::NamesIn(folder_.path()),
               (std::vector<std::string>{"library.sqlite3", "out"}));
+}
+
+// What another program wrote into the library's text fields cannot break
+// the list into more columns or lines, nor reach the terminal as a command.
+TEST_F(LibraryCommand, TheListShowsEveryFieldOnItsLineWhateverTheFileHolds) {
+    library::KeptRiff kept;
+    kept.name = "Riff1";
+    kept.notes = "E(1/4) ";
+    kept.tuning = "drop-d\tx";
+    kept.scale = "all";
+    kept.key = "E";
+    kept.style = "gallop\x1b]0;title\x07";
+    kept.note = "a\nb";
+    {
+        auto opened = library::Library::Open(file_);
+        ASSERT_TRUE(opened.ok()) << opened.detail;
+        ASSERT_TRUE(opened.value->Keep(kept).ok());
+    }
+    const Result listed = RunToks({"library", "list"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    const std::vector<std::string> lines = Lines(listed.out);
+    ASSERT_EQ(lines.size(), 1u) << listed.out;
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\t'), 8) << lines[0];
+    EXPECT_EQ(lines[0].find('\x1b'), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("drop-d\\tx"), std::string::npos) << lines[0];
 }
 
 #ifndef _WIN32
