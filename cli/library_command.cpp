@@ -89,6 +89,22 @@ Opened OpenLibrary(bool make, std::ostream& err) {
     return opened;
 }
 
+// The rows of the library opened, none when there is no library yet; the
+// exit status, the trouble told.
+int ReadRows(const Opened& opened, std::ostream& err, std::vector<library::RiffRow>& rows) {
+    if (opened.status != kExitOk) {
+        return opened.status;
+    }
+    if (opened.library) {
+        auto read = opened.library->ReadAll();
+        if (!read.ok()) {
+            return Tell(read, opened.file, err);
+        }
+        rows = std::move(read.value);
+    }
+    return kExitOk;
+}
+
 // A moment as the window shows it, in local time: "2025-03-14 18:02".
 std::string MomentText(std::int64_t secondsSince1970) {
     const std::int64_t local = secondsSince1970 + library::UtcOffsetAt(secondsSince1970);
@@ -352,16 +368,9 @@ int LibraryCommand::Run(const Invocation& io) const {
 
 int LibraryCommand::RunList(const Invocation& io) const {
     const Opened opened = OpenLibrary(false, io.err);
-    if (opened.status != kExitOk) {
-        return opened.status;
-    }
     std::vector<library::RiffRow> rows;
-    if (opened.library) {
-        auto read = opened.library->ReadAll();
-        if (!read.ok()) {
-            return Tell(read, opened.file, io.err);
-        }
-        rows = std::move(read.value);
+    if (const int status = ReadRows(opened, io.err, rows); status != kExitOk) {
+        return status;
     }
     if (json) {
         io.out << '[';
@@ -456,16 +465,9 @@ int LibraryCommand::RunAdd(const Invocation& io) const {
 
 int LibraryCommand::RunExport(const Invocation& io) const {
     const Opened opened = OpenLibrary(false, io.err);
-    if (opened.status != kExitOk) {
-        return opened.status;
-    }
     std::vector<library::RiffRow> rows;
-    if (opened.library) {
-        auto read = opened.library->ReadAll();
-        if (!read.ok()) {
-            return Tell(read, opened.file, io.err);
-        }
-        rows = std::move(read.value);
+    if (const int status = ReadRows(opened, io.err, rows); status != kExitOk) {
+        return status;
     }
     std::vector<library::KeptRiff> riffs;
     if (exportIds.empty()) {
