@@ -37,9 +37,9 @@ const std::vector<std::string>& Lines() {
     return lines;
 }
 
-// Building the text of one score, as the export does for every file.
-void BM_ScoreText(benchmark::State& state) {
-    const std::vector<std::string>& lines = Lines();
+// Building the text of one score of the lines after another, as the export
+// does for every file.
+void TimeScoresOf(benchmark::State& state, const std::vector<std::string>& lines) {
     std::size_t i = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -51,6 +51,10 @@ void BM_ScoreText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.SetLabel("items = scores");
+}
+
+void BM_ScoreText(benchmark::State& state) {
+    TimeScoresOf(state, Lines());
 }
 BENCHMARK(BM_ScoreText)->Unit(benchmark::kMicrosecond);
 
@@ -75,18 +79,7 @@ const std::vector<std::string>& LinesInBars() {
 }
 
 void BM_ScoreTextInBars(benchmark::State& state) {
-    const std::vector<std::string>& lines = LinesInBars();
-    std::size_t i = 0;
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::vector<std::uint8_t> score =
-            musicxml::MusicXmlFileBytesOfLine(lines[i++ % lines.size()]);
-        bytes += score.size();
-        benchmark::DoNotOptimize(score.data());
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.SetLabel("items = scores");
+    TimeScoresOf(state, LinesInBars());
 }
 BENCHMARK(BM_ScoreTextInBars)->Unit(benchmark::kMicrosecond);
 
